@@ -1,0 +1,20 @@
+#pragma once
+// Rounding of reals to integers as the stored formats and computations expect: halves go to the
+// even neighbour (437.5 -> 438, 462.5 -> 462). Never use std::round or qRound for this.
+#include <cmath>
+#include <cstdint>
+
+namespace lumora::common {
+
+// Round half to even. The caller must pass a finite value within the range of the result type.
+inline double RoundHalfEven(double value) { return std::nearbyint(value); }
+
+// Round to Int32, half to even. Raises lumora::Error "Invalid floating point operation" for NaN,
+// an infinity or a value outside the Int32 range, instead of producing an unspecified integer.
+int32_t Round(double value);
+// Round to Int64, half to even, with the same checks.
+int64_t Round64(double value);
+// Truncation toward zero, with the same checks.
+int32_t Trunc(double value);
+
+} // namespace lumora::common

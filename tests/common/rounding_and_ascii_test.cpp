@@ -1,0 +1,40 @@
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/rounding.h"
+#include <cmath>
+#include "gtest_qt.h"
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace lumora::common;
+
+TEST(Round, HalvesGoToEven) {
+    const std::pair<double, int> cases[] = {{437.5, 438}, {462.5, 462}, {0.5, 0},   {1.5, 2},
+                                            {-0.5, 0},    {-1.5, -2},   {2.4999, 2}, {-2.6, -3}};
+    for (auto [value, expected] : cases)
+        EXPECT_EQ(Round(value), expected) << value;
+}
+
+TEST(Round, RejectsValuesWithoutAnInteger) {
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 2147483648.0, -2147483649.0})
+        EXPECT_THROW(Round(bad), lumora::Error) << bad;
+    EXPECT_EQ(Round(-2147483648.0), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(Trunc(-2.9), -2);
+}
+
+TEST(AsciiText, FoldsOnlyAsciiLetters) {
+    EXPECT_EQ(AsciiUpperCase(u"alexa fluor® 488 ß é"), QString::fromUtf16(u"ALEXA FLUOR® 488 ß é"));
+    EXPECT_EQ(AsciiLowerCase(u"PE-Cy7 É"), QString::fromUtf16(u"pe-cy7 É"));
+    EXPECT_TRUE(AsciiSameText(u"fitc", u"FITC"));
+    EXPECT_FALSE(AsciiSameText(u"é", u"É"));
+    EXPECT_LT(AsciiCompareText(u"apc", u"APC-Cy7"), 0);
+    EXPECT_GT(AsciiCompareText(u"b", u"A"), 0);
+}
+
+TEST(AsciiText, TrimsEveryControlCharacterAndBlank) {
+    EXPECT_EQ(TrimControl(u"\t\r\n x y \x01"), QString("x y"));
+    EXPECT_EQ(TrimControl(u" \t "), QString());
+    EXPECT_EQ(TrimControlLeft(u"  a "), QString("a "));
+    EXPECT_EQ(TrimControlRight(u"  a "), QString("  a"));
+    EXPECT_EQ(TrimControl(u"\u00a0a"), QString::fromUtf16(u"\u00a0a")); // no-break space is kept
+}

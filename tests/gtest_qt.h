@@ -1,0 +1,13 @@
+#pragma once
+// Readable gtest output for Qt values: include in tests that compare QString/QStringList.
+#include <QString>
+#include <QStringList>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << '[';
+    for (const auto& s : l)
+        *os << '"' << s.toStdString() << "\",";
+    *os << ']';
+}
