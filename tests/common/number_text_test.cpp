@@ -147,8 +147,9 @@ TEST(NumberText, Integers) {
     for (const auto& c : cases) {
         int32_t value = -99;
         EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << QString::fromUtf16(c.text).toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(value, c.value);
+        }
         EXPECT_EQ(StrToIntDef(c.text, -7), c.ok ? c.value : -7);
     }
     try {

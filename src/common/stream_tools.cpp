@@ -1,0 +1,284 @@
+#include "common/stream_tools.h"
+
+#include "common/ansi_codepage.h"
+#include "common/error.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace lumora::common {
+
+namespace {
+
+const char* const kReadError = "Stream Read Error";
+const char* const kIntegerReadError = "Stream Read Error (integer)";
+
+// The device reported a failure (the counterpart of a stream raising its own exception).
+struct DeviceFailure {};
+
+void WriteRaw(QIODevice& stream, const void* data, qint64 size) {
+    if (size <= 0)
+        return;
+    if (stream.write(static_cast<const char*>(data), size) != size)
+        throw lumora::Error("Stream write error");
+}
+
+// Reads up to size bytes; returns how many arrived (0 at the end).
+qint64 ReadRaw(QIODevice& stream, void* data, qint64 size) {
+    auto* out = static_cast<char*>(data);
+    qint64 total = 0;
+    while (total < size) {
+        const qint64 got = stream.read(out + total, size - total);
+        if (got < 0)
+            throw DeviceFailure{};
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+qint64 BytesLeft(QIODevice& stream) {
+    const qint64 left =
+        stream.isSequential() ? stream.bytesAvailable() : stream.size() - stream.pos();
+    return left < 0 ? 0 : left;
+}
+
+template <typename T> void WriteLE(QIODevice& stream, T value) {
+    unsigned char bytes[sizeof(T)];
+    qToLittleEndian(value, bytes);
+    WriteRaw(stream, bytes, sizeof(T));
+}
+
+// Starts from zero; the bytes that arrive are the low-order bytes. Returns how many arrived.
+template <typename T> qint64 ReadLE(QIODevice& stream, T& value) {
+    unsigned char bytes[sizeof(T)] = {};
+    const qint64 got = ReadRaw(stream, bytes, sizeof(T));
+    value = qFromLittleEndian<T>(bytes);
+    return got;
+}
+
+// Result form of the scalar readers: an error only when nothing at all arrives.
+template <typename T> T ReadScalarOrFail(QIODevice& stream) {
+    T value{};
+    try {
+        if (ReadLE(stream, value) == 0)
+            throw lumora::Error(kReadError);
+    } catch (const DeviceFailure&) {
+        throw lumora::Error(kReadError);
+    }
+    return value;
+}
+
+void CheckCount(QIODevice& stream, int32_t count, qint64 bytesPerElement) {
+    if (count < 0 || qint64(count) * bytesPerElement > BytesLeft(stream))
+        throw lumora::Error(kReadError);
+}
+
+} // namespace
+
+void WriteInt32(QIODevice& stream, int32_t value) {
+    WriteLE(stream, value);
+}
+void WriteSingle(QIODevice& stream, float value) {
+    WriteLE(stream, value);
+}
+void WriteDouble(QIODevice& stream, double value) {
+    WriteLE(stream, value);
+}
+void WriteByte(QIODevice& stream, uint8_t value) {
+    WriteRaw(stream, &value, 1);
+}
+
+void WriteUnicodeString(QIODevice& stream, QStringView value) {
+    const auto length = static_cast<int32_t>(value.size());
+    WriteInt32(stream, length);
+    if (length <= 0)
+        return;
+    QByteArray bytes(qsizetype(length) * 2, Qt::Uninitialized);
+    qToLittleEndian<char16_t>(value.utf16(), length, bytes.data());
+    WriteRaw(stream, bytes.constData(), bytes.size());
+}
+
+void WriteAnsiString(QIODevice& stream, const QByteArray& value) {
+    const auto length = static_cast<int32_t>(value.size());
+    WriteInt32(stream, length);
+    if (length > 0)
+        WriteRaw(stream, value.constData(), length);
+}
+
+void WriteDoubleArray(QIODevice& stream, const std::vector<double>& value) {
+    const auto length = static_cast<int32_t>(value.size());
+    WriteInt32(stream, length);
+    if (length <= 0)
+        return;
+    QByteArray bytes(qsizetype(length) * 8, Qt::Uninitialized);
+    qToLittleEndian<double>(value.data(), length, bytes.data());
+    WriteRaw(stream, bytes.constData(), bytes.size());
+}
+
+void WriteStringArray(QIODevice& stream, const QStringList& value) {
+    WriteInt32(stream, static_cast<int32_t>(value.size()));
+    for (const QString& s : value)
+        WriteUnicodeString(stream, s);
+}
+
+void WriteStringList(QIODevice& stream, const QStringList* value) {
+    if (value == nullptr) {
+        WriteByte(stream, 0);
+        return;
+    }
+    WriteByte(stream, 1);
+    WriteInt32(stream, static_cast<int32_t>(value->size()));
+    for (const QString& s : *value)
+        WriteUnicodeString(stream, s);
+}
+
+int32_t ReadInt32(QIODevice& stream) {
+    return ReadScalarOrFail<int32_t>(stream);
+}
+
+void ReadInt32(QIODevice& stream, int32_t& value) {
+    unsigned char bytes[4];
+    qToLittleEndian(value, bytes);
+    qint64 got = 0;
+    try {
+        got = ReadRaw(stream, bytes, 4);
+    } catch (const DeviceFailure&) {
+        throw lumora::Error(kIntegerReadError);
+    }
+    // What did arrive lands in the variable, as a plain read into it would.
+    value = qFromLittleEndian<int32_t>(bytes);
+    if (got < 4)
+        throw lumora::Error(kIntegerReadError);
+}
+
+float ReadSingle(QIODevice& stream) {
+    float value = 0.0f;
+    try {
+        ReadLE(stream, value);
+    } catch (const DeviceFailure&) {
+        throw lumora::Error(kReadError);
+    }
+    return value;
+}
+
+void ReadSingle(QIODevice& stream, float& value) {
+    value = ReadSingle(stream);
+}
+
+double ReadDouble(QIODevice& stream) {
+    return ReadScalarOrFail<double>(stream);
+}
+void ReadDouble(QIODevice& stream, double& value) {
+    value = ReadDouble(stream);
+}
+
+uint8_t ReadByte(QIODevice& stream) {
+    return ReadScalarOrFail<uint8_t>(stream);
+}
+void ReadByte(QIODevice& stream, uint8_t& value) {
+    value = ReadByte(stream);
+}
+
+QString ReadUnicodeString(QIODevice& stream) {
+    try {
+        int32_t count = 0;
+        ReadLE(stream, count);
+        const qint64 maxCount = BytesLeft(stream) / 2;
+        if (count > maxCount)
+            count = static_cast<int32_t>(maxCount);
+        if (count <= 0)
+            return QString();
+        QByteArray bytes(qsizetype(count) * 2, '\0');
+        ReadRaw(stream, bytes.data(), bytes.size());
+        QString result(count, Qt::Uninitialized);
+        qFromLittleEndian<char16_t>(bytes.constData(), count, result.data());
+        return result;
+    } catch (const DeviceFailure&) {
+        throw lumora::Error(kReadError);
+    }
+}
+
+void ReadUnicodeString(QIODevice& stream, QString& value) {
+    value = ReadUnicodeString(stream);
+}
+
+QString ReadAnsiString(QIODevice& stream) {
+    int32_t count = ReadInt32(stream);
+    const qint64 left = BytesLeft(stream);
+    if (count > left)
+        count = static_cast<int32_t>(left);
+    if (count <= 0)
+        return QString();
+    QByteArray bytes(count, '\0');
+    try {
+        bytes.truncate(ReadRaw(stream, bytes.data(), count));
+    } catch (const DeviceFailure&) {
+        throw lumora::Error(kReadError);
+    }
+    return FromAnsi(bytes);
+}
+
+std::vector<double> ReadDoubleArray(QIODevice& stream) {
+    if (BytesLeft(stream) < 4)
+        return {};
+    const int32_t count = ReadInt32(stream);
+    CheckCount(stream, count, 8);
+    std::vector<double> result(size_t(count), 0.0);
+    if (count > 0) {
+        try {
+            ReadRaw(stream, result.data(), qint64(count) * 8);
+        } catch (const DeviceFailure&) {
+            throw lumora::Error(kReadError);
+        }
+        qFromLittleEndian<double>(result.data(), count, result.data());
+    }
+    return result;
+}
+
+void ReadDoubleArray(QIODevice& stream, std::vector<double>& value) {
+    int32_t count = 0;
+    ReadInt32(stream, count);
+    CheckCount(stream, count, 8);
+    value.resize(size_t(count), 0.0);
+    if (count <= 0)
+        return;
+    // Bytes that do not arrive leave the element bytes as they were.
+    qToLittleEndian<double>(value.data(), count, value.data());
+    try {
+        ReadRaw(stream, value.data(), qint64(count) * 8);
+    } catch (const DeviceFailure&) {
+        qFromLittleEndian<double>(value.data(), count, value.data());
+        throw lumora::Error(kReadError);
+    }
+    qFromLittleEndian<double>(value.data(), count, value.data());
+}
+
+QStringList ReadStringArray(QIODevice& stream) {
+    int32_t count = 0;
+    ReadInt32(stream, count);
+    // Every stored string takes at least its 4-byte count.
+    CheckCount(stream, count, 4);
+    QStringList result;
+    result.reserve(count);
+    for (int32_t i = 0; i < count; ++i)
+        result.append(ReadUnicodeString(stream));
+    return result;
+}
+
+void ReadStringList(QIODevice& stream, QStringList& list) {
+    list.clear();
+    if (ReadByte(stream) == 0)
+        return;
+    int32_t count = 0;
+    ReadInt32(stream, count);
+    if (count <= 0)
+        return;
+    CheckCount(stream, count, 4);
+    list.reserve(count);
+    for (int32_t i = 0; i < count; ++i)
+        list.append(ReadUnicodeString(stream));
+}
+
+} // namespace lumora::common

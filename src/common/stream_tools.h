@@ -1,0 +1,71 @@
+#pragma once
+// The binary primitives every stored file of the system is built from: little-endian Int32,
+// Single, Double and Byte; Unicode strings as an Int32 count of UTF-16 code units followed by
+// UTF-16LE; ANSI strings as an Int32 byte count followed by the bytes; arrays of doubles and of
+// strings as an Int32 count followed by the elements; string lists as a presence byte, a count
+// and the strings.
+//
+// The readers react differently to a stream that ends early, and the file formats depend on
+// exactly these differences; each function says what it does. Errors are lumora::Error with
+// "Stream Read Error" or "Stream Read Error (integer)". Counts of arrays and lists are checked
+// against the bytes left before anything is allocated, so a damaged file cannot exhaust memory.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <vector>
+
+namespace lumora::common {
+
+// Writers raise lumora::Error "Stream write error" when the device refuses the bytes.
+void WriteInt32(QIODevice& stream, int32_t value);
+void WriteSingle(QIODevice& stream, float value);
+void WriteDouble(QIODevice& stream, double value);
+void WriteByte(QIODevice& stream, uint8_t value);
+void WriteUnicodeString(QIODevice& stream, QStringView value);
+// The bytes are written as given: convert text with ToAnsi first.
+void WriteAnsiString(QIODevice& stream, const QByteArray& value);
+void WriteDoubleArray(QIODevice& stream, const std::vector<double>& value);
+void WriteStringArray(QIODevice& stream, const QStringList& value);
+// nullptr writes the byte 0 (no list); a list writes 1, the count and the lines.
+void WriteStringList(QIODevice& stream, const QStringList* value);
+
+// Raises "Stream Read Error" only when nothing at all arrives; a partial value fills the
+// low-order bytes (the bytes 01 02 alone give 513).
+int32_t ReadInt32(QIODevice& stream);
+// Raises "Stream Read Error (integer)" unless all 4 bytes arrive.
+void ReadInt32(QIODevice& stream, int32_t& value);
+// Never raises for a short stream: what is missing stays zero (an empty stream gives 0.0).
+float ReadSingle(QIODevice& stream);
+void ReadSingle(QIODevice& stream, float& value);
+// Like the result form of ReadInt32.
+double ReadDouble(QIODevice& stream);
+void ReadDouble(QIODevice& stream, double& value);
+// Raises "Stream Read Error" when the stream is at its end.
+uint8_t ReadByte(QIODevice& stream);
+void ReadByte(QIODevice& stream, uint8_t& value);
+
+// A missing count gives the empty string; a count larger than the bytes left allow is lowered
+// to what is there; a count of 0 or less gives the empty string.
+QString ReadUnicodeString(QIODevice& stream);
+void ReadUnicodeString(QIODevice& stream, QString& value);
+// Raises "Stream Read Error" when the count is missing; a count beyond the bytes left is
+// lowered; 0 or less gives the empty string. The bytes are Windows-1252.
+QString ReadAnsiString(QIODevice& stream);
+
+// Fewer than 4 bytes left: the empty array, nothing read. Otherwise raises "Stream Read Error"
+// for a negative count or one whose elements do not fit in the bytes left.
+std::vector<double> ReadDoubleArray(QIODevice& stream);
+// The count is read by the variable form of ReadInt32; the array keeps its earlier elements up
+// to the new size. A negative count or one that does not fit raises "Stream Read Error".
+void ReadDoubleArray(QIODevice& stream, std::vector<double>& value);
+// Raises "Stream Read Error" for a negative count or more strings than the bytes left can hold.
+QStringList ReadStringArray(QIODevice& stream);
+// Clears the list, then reads the presence byte ("Stream Read Error" at the end of the stream);
+// 0 leaves the list empty, anything else is followed by the count and the lines. A count of 0
+// or less adds nothing; more lines than the bytes left can hold raises "Stream Read Error".
+void ReadStringList(QIODevice& stream, QStringList& list);
+
+} // namespace lumora::common
