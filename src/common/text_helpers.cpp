@@ -1,0 +1,347 @@
+#include "common/text_helpers.h"
+
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/number_text.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTime>
+#include <algorithm>
+#include <cstdlib>
+
+namespace lumora::common {
+
+QStringList SplitTrimmed(QStringView text) {
+    QStringList result;
+    if (text.isEmpty())
+        return result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u';' || text[i] == u',') {
+            result.append(TrimControl(text.mid(start, i - start)));
+            start = i + 1;
+        }
+    }
+    return result;
+}
+
+QString CompactString(QStringView text) {
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        const QChar u = AsciiUpper(c);
+        const char16_t v = u.unicode();
+        if ((v >= u'A' && v <= u'Z') || (v >= u'0' && v <= u'9'))
+            result.append(u);
+    }
+    return result;
+}
+
+int CommonSubstringScore(QStringView a, QStringView b, bool caseSensitive) {
+    const QString textA = caseSensitive ? a.toString() : AsciiUpperCase(a);
+    const QString textB = caseSensitive ? b.toString() : AsciiUpperCase(b);
+    const qsizetype lenA = textA.size();
+    const qsizetype lenB = textB.size();
+    if (lenA < 2 || lenB < 2)
+        return 0;
+    // Two rows of the common-suffix-length table; column j+1 belongs to textB[j].
+    std::vector<int> previous(size_t(lenB + 1), 0);
+    std::vector<int> current(size_t(lenB + 1), 0);
+    QSet<QString> seen;
+    int score = 0;
+    for (qsizetype i = 0; i < lenA; ++i) {
+        current[0] = 0;
+        for (qsizetype j = 0; j < lenB; ++j) {
+            const int length = textA[i] == textB[j] ? previous[size_t(j)] + 1 : 0;
+            current[size_t(j + 1)] = length;
+            if (length < 2)
+                continue;
+            const bool maximal = i == lenA - 1 || j == lenB - 1 || textA[i + 1] != textB[j + 1];
+            if (!maximal)
+                continue;
+            const QString common = textA.mid(i - length + 1, length);
+            if (!seen.contains(common)) {
+                seen.insert(common);
+                score += length;
+            }
+        }
+        std::swap(previous, current);
+    }
+    return score;
+}
+
+uint16_t FcsMonthNumber(QStringView text) {
+    static const char16_t* const kMonths[12] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
+                                                u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+    const QString key = AsciiUpperCase(TrimControl(text));
+    for (int i = 0; i < 12; ++i)
+        if (key == QStringView(kMonths[i]))
+            return uint16_t(i + 1);
+    throw lumora::Error(QStringLiteral("Invalid month in $DATE: %1").arg(text));
+}
+
+bool ParseFcsTime(QStringView text, uint16_t& hour, uint16_t& minute, uint16_t& second,
+                  uint16_t& milliSecond) {
+    hour = minute = second = milliSecond = 0;
+    const QList<QStringView> parts = text.split(u':');
+    if (parts.size() != 3)
+        return false;
+    // A part that is no integer reads as 65535; a negative one wraps to a large value.
+    hour = uint16_t(StrToIntDef(parts[0], 0xFFFF));
+    minute = uint16_t(StrToIntDef(parts[1], 0xFFFF));
+    if (hour > 23 || minute > 59)
+        return false;
+    const QStringView secondsPart = parts[2];
+    const qsizetype dot = secondsPart.indexOf(u'.');
+    if (dot < 0) {
+        second = uint16_t(StrToIntDef(secondsPart, 0xFFFF));
+        if (second > 59)
+            return false;
+        milliSecond = 0;
+        return true;
+    }
+    second = uint16_t(StrToIntDef(secondsPart.left(dot), 0xFFFF));
+    if (second > 59)
+        return false;
+    QString fraction = secondsPart.mid(dot + 1).toString();
+    if (fraction.isEmpty()) {
+        milliSecond = 0;
+        return true;
+    }
+    if (fraction.size() == 1)
+        fraction += QLatin1Char('0');
+    else
+        fraction.truncate(2);
+    int32_t hundredths = 0;
+    if (!TryStrToInt(fraction, hundredths) || hundredths < 0 || hundredths > 99)
+        return false;
+    milliSecond = uint16_t(hundredths * 10);
+    return true;
+}
+
+TDateTime ParseFcsDateTime(QStringView dateText, QStringView timeText) {
+    const QString date = TrimControl(dateText);
+    const QList<QStringView> parts = QStringView(date).split(u'-');
+    if (parts.size() != 3)
+        return 0;
+    const int32_t day = StrToIntDef(parts[0], 0);
+    const uint16_t month = FcsMonthNumber(parts[1]);
+    const auto year = uint16_t(StrToIntDef(parts[2], 0));
+    if (year == 0)
+        return 0;
+    uint16_t hour, minute, second, milliSecond;
+    if (!ParseFcsTime(TrimControl(timeText), hour, minute, second, milliSecond))
+        hour = minute = second = milliSecond = 0;
+    return EncodeDate(year, month, day) + EncodeTime(hour, minute, second, milliSecond);
+}
+
+TDateTime ParseIso8601(QStringView text) {
+    if (text.isEmpty())
+        return 0;
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})"
+                       "(Z|([+\\-])(\\d{2})(?::?(\\d{2}))?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return 0;
+    const auto number = [&](int group) { return match.capturedView(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6));
+    TDateTime datePart = 0;
+    TDateTime timePart = 0;
+    if (!TryEncodeDate(number(1), number(2), number(3), datePart) ||
+        !TryEncodeTime(number(4), number(5), number(6), 0, timePart))
+        return 0;
+    const QStringView zone = match.capturedView(7);
+    if (zone.isEmpty())
+        return datePart + timePart;
+    try {
+        QDateTime utc(date, time, Qt::UTC);
+        if (zone.compare(u"Z", Qt::CaseInsensitive) != 0) {
+            const int sign = match.capturedView(8) == u"+" ? 1 : -1;
+            const int offsetMinutes = sign * (number(9) * 60 + number(10));
+            utc = utc.addSecs(-qint64(offsetMinutes) * 60);
+        }
+        return DateTimeFromQt(utc);
+    } catch (const lumora::Error&) {
+        return 0;
+    }
+}
+
+QString FormatIso8601(TDateTime value, int mode) {
+    const auto fields = [](const QDateTime& dt) {
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        return QStringLiteral("%1-%2-%3T%4:%5:%6")
+            .arg(d.year(), 4, 10, QLatin1Char('0'))
+            .arg(d.month(), 2, 10, QLatin1Char('0'))
+            .arg(d.day(), 2, 10, QLatin1Char('0'))
+            .arg(t.hour(), 2, 10, QLatin1Char('0'))
+            .arg(t.minute(), 2, 10, QLatin1Char('0'))
+            .arg(t.second(), 2, 10, QLatin1Char('0'));
+    };
+    const QDateTime local = QtFromDateTime(value);
+    if (mode != 1 && mode != 2)
+        return fields(local);
+    const int offset = local.offsetFromUtc();
+    if (mode == 1) {
+        // The same wall-clock fields moved by the offset, without a second zone look-up.
+        const QDateTime moved =
+            QDateTime(local.date(), local.time(), Qt::UTC).addMSecs(-qint64(offset) * 1000);
+        return fields(moved) + QLatin1Char('Z');
+    }
+    const int magnitude = std::abs(offset);
+    return fields(local) + (offset >= 0 ? QLatin1Char('+') : QLatin1Char('-')) +
+           QStringLiteral("%1:%2")
+               .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
+               .arg((magnitude / 60) % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString ValidFileName(QStringView name, QStringView replacement) {
+    static const char16_t kForbidden[] = u"\\/:*?\"<>|";
+    QString result;
+    result.reserve(name.size());
+    for (QChar c : name) {
+        if (std::char_traits<char16_t>::find(kForbidden, 9, c.unicode()) != nullptr)
+            result += replacement;
+        else
+            result += c;
+    }
+    while (!result.isEmpty() && (result.endsWith(u' ') || result.endsWith(u'.')))
+        result.chop(1);
+    const qsizetype dot = result.lastIndexOf(u'.');
+    QString base = dot < 0 ? result : result.left(dot);
+    const QString ext = dot < 0 ? QString() : result.mid(dot);
+    static const char16_t* const kReserved[] = {
+        u"CON",  u"PRN",  u"AUX",  u"NUL",  u"COM1", u"COM2", u"COM3", u"COM4",
+        u"COM5", u"COM6", u"COM7", u"COM8", u"COM9", u"LPT1", u"LPT2", u"LPT3",
+        u"LPT4", u"LPT5", u"LPT6", u"LPT7", u"LPT8", u"LPT9"};
+    for (const char16_t* reserved : kReserved) {
+        if (AsciiSameText(base, reserved)) {
+            base += replacement;
+            break;
+        }
+    }
+    result = base + ext;
+    result.truncate(255);
+    return result;
+}
+
+QString CsvQuote(QStringView field) {
+    const bool needsQuotes = field.contains(u',') || field.contains(u'"') ||
+                             field.contains(u'\r') || field.contains(u'\n');
+    if (!needsQuotes)
+        return field.toString();
+    QString result = field.toString();
+    result.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + result + QLatin1Char('"');
+}
+
+bool NamesToIndices(const QStringList& list, const QStringList& names, std::vector<int>& indices) {
+    indices.assign(size_t(names.size()), 0);
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const QString& entry) {
+            return AsciiSameText(entry, names[n]);
+        });
+        if (it == list.end()) {
+            indices.clear();
+            return false;
+        }
+        indices[size_t(n)] = int(it - list.begin());
+    }
+    return true;
+}
+
+bool EndsWithAny(QStringView text, const QStringList& suffixes) {
+    for (const QString& suffix : suffixes) {
+        if (suffix.isEmpty() || suffix.size() > text.size())
+            continue;
+        if (text.right(suffix.size()).compare(suffix, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+double MeanOfNumbersInText(QStringView text) {
+    static const QRegularExpression pattern(QStringLiteral("\\d+(\\.\\d+)?"));
+    double sum = 0;
+    int count = 0;
+    auto it = pattern.globalMatch(text);
+    while (it.hasNext()) {
+        sum += StrToFloatInvariant(it.next().capturedView(0));
+        ++count;
+    }
+    return count == 0 ? 0.0 : sum / count;
+}
+
+uint16_t StringDistanceOptions(bool lowerCase, bool trim) {
+    return uint16_t((lowerCase ? 1 : 0) | ((trim ? 1 : 0) << 8));
+}
+
+QString PrepareCompareText(QStringView text, uint16_t options) {
+    QString result = (options >> 8) != 0 ? TrimControl(text) : text.toString();
+    if ((options & 0xFF) != 0)
+        result = AsciiLowerCase(result);
+    return result;
+}
+
+double JaroSimilarity(QStringView a, QStringView b, uint16_t options) {
+    const QString textA = PrepareCompareText(a, options);
+    const QString textB = PrepareCompareText(b, options);
+    const qsizetype lenA = textA.size();
+    const qsizetype lenB = textB.size();
+    if (lenA == 0 && lenB == 0)
+        return 1;
+    if (lenA == 0 || lenB == 0)
+        return 0;
+    const qsizetype window = std::max<qsizetype>(std::max(lenA, lenB) / 2 - 1, 0);
+    std::vector<bool> matchedA(size_t(lenA), false);
+    std::vector<bool> matchedB(size_t(lenB), false);
+    int matches = 0;
+    for (qsizetype i = 0; i < lenA; ++i) {
+        const qsizetype last = std::min(i + window, lenB - 1);
+        for (qsizetype k = std::max<qsizetype>(0, i - window); k <= last; ++k) {
+            if (!matchedB[size_t(k)] && textA[i] == textB[k]) {
+                matchedA[size_t(i)] = matchedB[size_t(k)] = true;
+                ++matches;
+                break;
+            }
+        }
+    }
+    if (matches == 0)
+        return 0;
+    int differing = 0;
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < lenA; ++i) {
+        if (!matchedA[size_t(i)])
+            continue;
+        while (!matchedB[size_t(k)])
+            ++k;
+        if (textA[i] != textB[k])
+            ++differing;
+        ++k;
+    }
+    const double m = matches;
+    const double t = differing / 2.0;
+    return (m / double(lenA) + m / double(lenB) + (m - t) / m) / 3.0;
+}
+
+double JaroWinklerSimilarity(QStringView a, QStringView b, uint16_t options, double prefixScale) {
+    const QString textA = PrepareCompareText(a, options);
+    const QString textB = PrepareCompareText(b, options);
+    const double jaro = JaroSimilarity(textA, textB, 0);
+    const qsizetype limit = std::min<qsizetype>({4, textA.size(), textB.size()});
+    int prefix = 0;
+    while (prefix < limit && textA[prefix] == textB[prefix])
+        ++prefix;
+    return jaro + prefix * prefixScale * (1 - jaro);
+}
+
+double JaroWinklerDistance(QStringView a, QStringView b, uint16_t options, double prefixScale) {
+    return 1 - JaroWinklerSimilarity(a, b, options, prefixScale);
+}
+
+} // namespace lumora::common
