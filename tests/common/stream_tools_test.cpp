@@ -258,6 +258,10 @@ TEST(StreamTools, StringArrays) {
     Source src(bytes);
     EXPECT_EQ(ReadStringArray(src.buffer), values);
 
+    EXPECT_EQ(Written([](QIODevice& s) { WriteStringArray(s, {}); }), Bytes({0, 0, 0, 0}));
+    Source empty(Bytes({0, 0, 0, 0}));
+    EXPECT_TRUE(ReadStringArray(empty.buffer).isEmpty());
+
     Source negative(Bytes({0xFF, 0xFF, 0xFF, 0xFF}));
     ExpectError([&] { ReadStringArray(negative.buffer); }, "Stream Read Error");
     // Two strings need at least 8 more bytes.
