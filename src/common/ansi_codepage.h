@@ -1,0 +1,22 @@
+#pragma once
+// The single-byte "ANSI" text of the stored formats: always Windows-1252, independent of the
+// machine's locale, so that files move between machines unchanged.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace lumora::common {
+
+// Converts to Windows-1252; a character without a code in that page becomes '?' (a surrogate
+// pair counts as one character).
+QByteArray ToAnsi(QStringView text);
+// Converts from Windows-1252. The five unassigned codes (81, 8D, 8F, 90, 9D) map to the C1
+// control characters of the same value, as the platform's own conversion does.
+QString FromAnsi(QByteArrayView bytes);
+
+// Decodes the contents of a text file: a UTF-8 or UTF-16 byte-order mark decides the encoding;
+// without one the bytes are UTF-8 when they form valid UTF-8, else Windows-1252.
+QString DecodeTextFile(const QByteArray& bytes);
+
+} // namespace lumora::common

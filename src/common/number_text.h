@@ -1,0 +1,31 @@
+#pragma once
+// Numbers written as text. Two formats exist: the user's regional settings (the default QLocale,
+// e.g. "1,5" under de_DE) and the invariant format with "." as decimal separator. Neither ever
+// goes through the C library (strtod/printf follow the process locale).
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+namespace lumora::common {
+
+// --- user's regional settings ---
+// Leading and trailing blanks and control characters are ignored; group separators are refused.
+bool TryStrToFloat(QStringView text, double& value);
+// Raises lumora::Error "'<text>' is not a valid floating point value".
+double StrToFloat(QStringView text);
+// General format with 15 significant digits: no trailing zeros, plain digits unless the decimal
+// exponent is above 15 or below -4 (then "1.5E-7", "1E20"); "NAN", "INF", "-INF".
+QString FloatToStr(double value);
+
+// Decimal Int32 with an optional sign, or hexadecimal written "$1F" or "0x1F".
+bool TryStrToInt(QStringView text, int32_t& value);
+// Raises lumora::Error "'<text>' is not a valid integer value".
+int32_t StrToInt(QStringView text);
+int32_t StrToIntDef(QStringView text, int32_t defaultValue);
+
+// --- invariant format ("." as decimal separator, no group separators) ---
+bool TryStrToFloatInvariant(QStringView text, double& value);
+double StrToFloatInvariant(QStringView text);
+QString FloatToStrInvariant(double value);
+
+} // namespace lumora::common
