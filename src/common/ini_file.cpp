@@ -1,81 +1,20 @@
 #include "common/ini_file.h"
 
+#include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
 #include "common/error.h"
+#include "common/number_text.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <limits>
 #include <sys/stat.h>
 
 namespace lumora::common {
 
 namespace {
 
-// UTF-8 when the bytes are valid UTF-8 (a byte-order mark is dropped), else one byte per
-// character.
-QString DecodeIniBytes(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder latin1(QStringDecoder::Latin1);
-    return latin1.decode(bytes);
-}
-
 bool IsCommentOrBlank(QStringView trimmed) {
     return trimmed.isEmpty() || trimmed[0] == u';';
-}
-
-int DigitValue(QChar c, int base) {
-    const char16_t u = c.unicode();
-    int d = 99;
-    if (u >= u'0' && u <= u'9')
-        d = u - u'0';
-    else if (u >= u'a' && u <= u'f')
-        d = u - u'a' + 10;
-    else if (u >= u'A' && u <= u'F')
-        d = u - u'A' + 10;
-    return d < base ? d : -1;
-}
-
-// The classic integer reading of a settings value: optional sign, then decimal digits or "$" and
-// up to eight hexadecimal digits (hexadecimal wraps into the negative range like a 32-bit
-// pattern). Anything else, or a decimal outside the 32-bit range, is not a number.
-bool ParseIniInteger(QStringView text, int& result) {
-    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
-        return ParseIniInteger(QString(u'$' + text.mid(2).toString()), result);
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    const bool hex = i < text.size() && text[i] == u'$';
-    if (hex)
-        ++i;
-    if (i >= text.size())
-        return false;
-    const int base = hex ? 16 : 10;
-    uint64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const int d = DigitValue(text[i], base);
-        if (d < 0)
-            return false;
-        magnitude = magnitude * base + uint64_t(d);
-        if (magnitude > 0xFFFFFFFFull)
-            return false;
-    }
-    int64_t value;
-    if (hex) {
-        value = int64_t(int32_t(uint32_t(magnitude)));
-    } else {
-        value = int64_t(magnitude);
-        if (negative ? value > int64_t(std::numeric_limits<int>::max()) + 1
-                     : value > std::numeric_limits<int>::max())
-            return false;
-    }
-    result = int(negative ? -value : value);
-    return true;
 }
 
 } // namespace
@@ -106,7 +45,7 @@ void IniFile::Refresh() const {
     if (now.exists) {
         QFile file(fileName_);
         if (file.open(QIODevice::ReadOnly)) {
-            const QString text = DecodeIniBytes(file.readAll());
+            const QString text = DecodeTextFile(file.readAll());
             lines_ = text.split(u'\n');
             for (QString& line : lines_)
                 if (line.endsWith(u'\r'))
@@ -199,8 +138,7 @@ void IniFile::WriteString(QStringView section, QStringView key, QStringView valu
 }
 
 int IniFile::ReadInteger(QStringView section, QStringView key, int defaultValue) const {
-    int value = 0;
-    return ParseIniInteger(ReadString(section, key, QString()), value) ? value : defaultValue;
+    return StrToIntDef(ReadString(section, key, QString()), defaultValue);
 }
 
 void IniFile::WriteInteger(QStringView section, QStringView key, int value) {
@@ -213,6 +151,16 @@ bool IniFile::ReadBool(QStringView section, QStringView key, bool defaultValue) 
 
 void IniFile::WriteBool(QStringView section, QStringView key, bool value) {
     WriteString(section, key, value ? u"1" : u"0");
+}
+
+double IniFile::ReadFloat(QStringView section, QStringView key, double defaultValue) const {
+    double value = 0;
+    const QString text = ReadString(section, key, QString());
+    return !text.isEmpty() && TryStrToFloat(text, value) ? value : defaultValue;
+}
+
+void IniFile::WriteFloat(QStringView section, QStringView key, double value) {
+    WriteString(section, key, FloatToStr(value));
 }
 
 bool IniFile::SectionExists(QStringView section) const {

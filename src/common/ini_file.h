@@ -30,6 +30,10 @@ public:
     bool ReadBool(QStringView section, QStringView key, bool defaultValue) const;
     void WriteBool(QStringView section, QStringView key, bool value);
 
+    // In the user's regional settings; the default when missing or not a number.
+    double ReadFloat(QStringView section, QStringView key, double defaultValue) const;
+    void WriteFloat(QStringView section, QStringView key, double value);
+
     bool SectionExists(QStringView section) const;
     bool ValueExists(QStringView section, QStringView key) const;
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,6 +101,24 @@ TEST_F(IniFileTest, IntegersAndBooleansReadTheClassicWay) {
     EXPECT_TRUE(Get().endsWith("on=1\noff=0\nn=-42\n"));
     EXPECT_TRUE(ini.ReadBool(u"S", u"on", false));
     EXPECT_FALSE(ini.ReadBool(u"S", u"off", true));
+}
+
+TEST_F(IniFileTest, FloatsFollowTheUserLocale) {
+    IniFile ini(Path());
+    ini.WriteFloat(u"S", u"f", 1.5);
+    EXPECT_EQ(ini.ReadString(u"S", u"f", ""), "1.5");
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ini.WriteFloat(u"S", u"g", 0.25);
+    const double g = ini.ReadFloat(u"S", u"g", -1);
+    const double f = ini.ReadFloat(u"S", u"f", -1); // "1.5" is no number in German
+    const QString text = ini.ReadString(u"S", u"g", "");
+    QLocale::setDefault(saved);
+    EXPECT_EQ(text, "0,25");
+    EXPECT_EQ(g, 0.25);
+    EXPECT_EQ(f, -1);
+    EXPECT_EQ(ini.ReadFloat(u"S", u"missing", 2.5), 2.5);
+    EXPECT_EQ(ini.ReadFloat(u"S", u"f", -1), 1.5);
 }
 
 TEST_F(IniFileTest, TwoObjectsOnOneFileSeeEachOthersWrites) {
