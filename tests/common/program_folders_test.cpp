@@ -1,46 +1,16 @@
 #include "common/error.h"
 #include "common/program_folders.h"
+#include "env_guard.h"
 #include "gtest_qt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <optional>
-#include <vector>
 
 using namespace lumora::common;
 
 namespace {
-
-// Sets environment variables for one test and restores them afterwards.
-class EnvGuard {
-public:
-    void Set(const char* name, const QByteArray& value) {
-        Remember(name);
-        qputenv(name, value);
-    }
-    void Unset(const char* name) {
-        Remember(name);
-        qunsetenv(name);
-    }
-    ~EnvGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                qputenv(it->first, *it->second);
-            else
-                qunsetenv(it->first);
-        }
-    }
-
-private:
-    void Remember(const char* name) {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name)
-                                      ? std::optional<QByteArray>(qgetenv(name))
-                                      : std::nullopt);
-    }
-    std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_;
-};
 
 class ProgramFoldersTest : public ::testing::Test {
 protected:
