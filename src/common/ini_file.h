@@ -5,7 +5,8 @@
 //
 // Every write is stored at once (the whole file is rewritten through a temporary file in the
 // same folder) and every read sees the file's current content, so two objects on one file see
-// each other's writes and nothing has to be saved at exit.
+// each other's writes and nothing has to be saved at exit. An object is used by one thread at
+// a time.
 #include <QString>
 #include <QStringList>
 #include <QStringView>
