@@ -3,6 +3,12 @@
 // en_US locale pinned (tests that need another locale set and restore it themselves).
 #include <QApplication>
 #include <QLocale>
+#ifdef LUMORA_TEST_APPLICATION
+#include "app/lumora_application.h"
+using TestApplication = lumora::app::LumoraApplication; // the program's own event handling
+#else
+using TestApplication = QApplication;
+#endif
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -17,7 +23,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,21 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/lumora_application.h"
+#include "app/main_window.h"
+#include "app/module_startup.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Lumora");
-    window.resize(1200, 800);
-    window.show();
-    return app.exec();
+    lumora::app::LumoraApplication app(argc, argv);
+    try {
+        lumora::app::ModuleLifetime modules;
+        int result = 0;
+        {
+            // The window goes before the module objects it uses.
+            lumora::app::MainWindow window;
+            window.show();
+            result = app.exec();
+        }
+        return result;
+    } catch (...) {
+        lumora::app::ShowCurrentException();
+        return 1;
+    }
 }

@@ -1,0 +1,182 @@
+#include "common/gui/ui_services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <stdexcept>
+
+namespace lumora::common {
+
+namespace {
+
+std::unique_ptr<UiServices> services;
+
+QWidget* DialogParent() {
+    return QApplication::activeWindow();
+}
+
+QString Title() {
+    return QGuiApplication::applicationDisplayName();
+}
+
+std::optional<QString> Chosen(const QString& path) {
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+} // namespace
+
+bool IsWebUrl(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+bool UiServices::OpenUrl(const QUrl& url) {
+    return IsWebUrl(url) && DoOpenUrl(url);
+}
+
+QString MessageKindName(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Information:
+        return QStringLiteral("Information");
+    case MessageKind::Warning:
+        return QStringLiteral("Warning");
+    case MessageKind::Error:
+        return QStringLiteral("Error");
+    }
+    return QString();
+}
+
+// --- real dialogs ---
+
+void QtUiServices::ShowMessage(const QString& text, MessageKind kind) {
+    const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
+                                   : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+    QMessageBox box(icon, Title(), text, QMessageBox::Ok, DialogParent());
+    box.exec();
+}
+
+DialogAnswer QtUiServices::Question(const QString& text, bool withCancel) {
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, Title(), text, buttons, DialogParent());
+    box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return DialogAnswer::Yes;
+    case QMessageBox::Cancel:
+        return DialogAnswer::Cancel;
+    default:
+        return DialogAnswer::No;
+    }
+}
+
+std::optional<QString> QtUiServices::InputBox(const QString& caption, const QString& prompt,
+                                              const QString& defaultValue) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(DialogParent(), caption, prompt, QLineEdit::Normal,
+                                               defaultValue, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::optional<QString> QtUiServices::OpenFileName(const QString& caption, const QString& startPath,
+                                                  const QString& filter) {
+    return Chosen(QFileDialog::getOpenFileName(DialogParent(), caption, startPath, filter));
+}
+
+std::optional<QString> QtUiServices::SaveFileName(const QString& caption, const QString& startPath,
+                                                  const QString& filter) {
+    return Chosen(QFileDialog::getSaveFileName(DialogParent(), caption, startPath, filter));
+}
+
+std::optional<QString> QtUiServices::ChooseFolder(const QString& caption,
+                                                  const QString& startFolder) {
+    return Chosen(QFileDialog::getExistingDirectory(DialogParent(), caption, startFolder));
+}
+
+bool QtUiServices::DoOpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+// --- test double ---
+
+std::optional<QString> RecordingUiServices::NextText() {
+    if (answers_.empty())
+        return std::nullopt;
+    auto* text = std::get_if<std::optional<QString>>(&answers_.front());
+    if (!text)
+        throw std::logic_error("RecordingUiServices: the next queued answer is not a text");
+    const bool given = text->has_value();
+    const QString value = given ? **text : QString();
+    answers_.pop_front();
+    return given ? std::optional<QString>(value) : std::nullopt;
+}
+
+void RecordingUiServices::ShowMessage(const QString& text, MessageKind kind) {
+    calls_.push_back({QStringLiteral("ShowMessage"), {text, MessageKindName(kind)}});
+}
+
+DialogAnswer RecordingUiServices::Question(const QString& text, bool withCancel) {
+    calls_.push_back(
+        {QStringLiteral("Question"),
+         {text, withCancel ? QStringLiteral("YesNoCancel") : QStringLiteral("YesNo")}});
+    if (answers_.empty())
+        return withCancel ? DialogAnswer::Cancel : DialogAnswer::No;
+    const auto* answer = std::get_if<DialogAnswer>(&answers_.front());
+    if (!answer || (*answer == DialogAnswer::Cancel && !withCancel))
+        throw std::logic_error(
+            "RecordingUiServices: the next queued answer does not fit a question");
+    const DialogAnswer result = *answer;
+    answers_.pop_front();
+    return result;
+}
+
+std::optional<QString> RecordingUiServices::InputBox(const QString& caption, const QString& prompt,
+                                                     const QString& defaultValue) {
+    calls_.push_back({QStringLiteral("InputBox"), {caption, prompt, defaultValue}});
+    return NextText();
+}
+
+std::optional<QString> RecordingUiServices::OpenFileName(const QString& caption,
+                                                         const QString& startPath,
+                                                         const QString& filter) {
+    calls_.push_back({QStringLiteral("OpenFileName"), {caption, startPath, filter}});
+    return NextText();
+}
+
+std::optional<QString> RecordingUiServices::SaveFileName(const QString& caption,
+                                                         const QString& startPath,
+                                                         const QString& filter) {
+    calls_.push_back({QStringLiteral("SaveFileName"), {caption, startPath, filter}});
+    return NextText();
+}
+
+std::optional<QString> RecordingUiServices::ChooseFolder(const QString& caption,
+                                                         const QString& startFolder) {
+    calls_.push_back({QStringLiteral("ChooseFolder"), {caption, startFolder}});
+    return NextText();
+}
+
+bool RecordingUiServices::DoOpenUrl(const QUrl& url) {
+    calls_.push_back({QStringLiteral("OpenUrl"), {url.toString()}});
+    return urlResult_;
+}
+
+// --- program-wide services ---
+
+std::unique_ptr<UiServices> SetUiServices(std::unique_ptr<UiServices> next) {
+    std::swap(services, next);
+    return next;
+}
+
+UiServices& Ui() {
+    if (!services)
+        services = std::make_unique<QtUiServices>();
+    return *services;
+}
+
+} // namespace lumora::common

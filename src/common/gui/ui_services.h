@@ -1,0 +1,117 @@
+#pragma once
+// Every modal interaction with the user (message boxes, questions, input boxes, file and folder
+// dialogs) and the opening of web links goes through one replaceable object, so that tests can
+// answer in advance and no test ever waits on a modal window.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace lumora::common {
+
+enum class MessageKind { Information, Warning, Error };
+enum class DialogAnswer { Yes, No, Cancel };
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // A message box with an OK button.
+    virtual void ShowMessage(const QString& text, MessageKind kind = MessageKind::Information) = 0;
+    // Yes/No, or Yes/No/Cancel; closing the box answers No (Cancel when offered).
+    virtual DialogAnswer Question(const QString& text, bool withCancel = false) = 0;
+    // A one-line text; nothing when the user cancels.
+    virtual std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                            const QString& defaultValue) = 0;
+    // File dialogs; filter in Qt's form ("CSV files (*.csv);;All files (*)"). Nothing when the
+    // user cancels.
+    virtual std::optional<QString> OpenFileName(const QString& caption, const QString& startPath,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
+                                                const QString& filter) = 0;
+    virtual std::optional<QString> ChooseFolder(const QString& caption,
+                                                const QString& startFolder) = 0;
+
+    // Opens an http or https link in the user's browser; any other link is refused (false).
+    bool OpenUrl(const QUrl& url);
+
+protected:
+    virtual bool DoOpenUrl(const QUrl& url) = 0;
+};
+
+bool IsWebUrl(const QUrl& url);
+
+// The real dialogs, modal to the active window.
+class QtUiServices : public UiServices {
+public:
+    void ShowMessage(const QString& text, MessageKind kind) override;
+    DialogAnswer Question(const QString& text, bool withCancel) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                    const QString& defaultValue) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& startPath,
+                                        const QString& filter) override;
+    std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
+                                        const QString& filter) override;
+    std::optional<QString> ChooseFolder(const QString& caption,
+                                        const QString& startFolder) override;
+
+protected:
+    bool DoOpenUrl(const QUrl& url) override;
+};
+
+// Test double: answers from a queue filled in advance and records every call. A call that
+// needs an answer takes the next queued one; with the queue empty it answers like a user who
+// closes the window (No, or Cancel when offered; nothing for texts and file names). An answer
+// of the wrong type at the head of the queue raises std::logic_error, so a test that expected
+// another dialog fails loudly.
+class RecordingUiServices : public UiServices {
+public:
+    struct Call {
+        QString name; // "ShowMessage", "Question", "InputBox", "OpenFileName", ...
+        QStringList args;
+        bool operator==(const Call&) const = default;
+    };
+    using Answer = std::variant<DialogAnswer, std::optional<QString>>;
+
+    void QueueAnswer(DialogAnswer answer) { answers_.emplace_back(answer); }
+    void QueueAnswer(std::optional<QString> answer) { answers_.emplace_back(std::move(answer)); }
+    void SetUrlResult(bool result) { urlResult_ = result; }
+
+    const std::vector<Call>& Calls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
+    bool AllAnswersUsed() const { return answers_.empty(); }
+
+    void ShowMessage(const QString& text, MessageKind kind) override;
+    DialogAnswer Question(const QString& text, bool withCancel) override;
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                    const QString& defaultValue) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& startPath,
+                                        const QString& filter) override;
+    std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
+                                        const QString& filter) override;
+    std::optional<QString> ChooseFolder(const QString& caption,
+                                        const QString& startFolder) override;
+
+protected:
+    bool DoOpenUrl(const QUrl& url) override;
+
+private:
+    std::optional<QString> NextText();
+
+    std::deque<Answer> answers_;
+    std::vector<Call> calls_;
+    bool urlResult_ = true;
+};
+
+QString MessageKindName(MessageKind kind);
+
+// Installs the services for the whole program and returns the previous ones. Ui() gives the
+// installed services, the real dialogs when none were installed.
+std::unique_ptr<UiServices> SetUiServices(std::unique_ptr<UiServices> services);
+UiServices& Ui();
+
+} // namespace lumora::common

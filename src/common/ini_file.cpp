@@ -1,0 +1,236 @@
+#include "common/ini_file.h"
+
+#include "common/ansi_codepage.h"
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/number_text.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <sys/stat.h>
+
+namespace lumora::common {
+
+namespace {
+
+bool IsCommentOrBlank(QStringView trimmed) {
+    return trimmed.isEmpty() || trimmed[0] == u';';
+}
+
+} // namespace
+
+IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {}
+
+IniFile::Stamp IniFile::StampOf(const QString& fileName) {
+    Stamp stamp;
+    struct stat info {};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = uint64_t(info.st_dev);
+    stamp.inode = uint64_t(info.st_ino);
+    stamp.size = int64_t(info.st_size);
+    stamp.seconds = int64_t(info.st_mtim.tv_sec);
+    stamp.nanoseconds = int64_t(info.st_mtim.tv_nsec);
+    return stamp;
+}
+
+// Re-reads the file whenever it is not the one read last time. Writes replace the file by
+// renaming, so even a write of the same size within one clock tick gives a new inode.
+void IniFile::Refresh() const {
+    const Stamp now = StampOf(fileName_);
+    if (loaded_ && now == stamp_)
+        return;
+    lines_.clear();
+    if (now.exists) {
+        QFile file(fileName_);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QString text = DecodeTextFile(file.readAll());
+            lines_ = text.split(u'\n');
+            for (QString& line : lines_)
+                if (line.endsWith(u'\r'))
+                    line.chop(1);
+            if (!lines_.isEmpty() && lines_.last().isEmpty())
+                lines_.removeLast();
+        }
+    }
+    stamp_ = now;
+    loaded_ = true;
+    Parse();
+}
+
+void IniFile::Parse() const {
+    sections_.clear();
+    Section current{QString(), -1, -1, 0, {}};
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const QString trimmed = TrimControl(lines_[i]);
+        if (trimmed.startsWith(u'[')) {
+            current.endLine = i;
+            sections_.append(std::move(current));
+            qsizetype close = trimmed.indexOf(u']');
+            if (close < 0)
+                close = trimmed.size();
+            current = Section{TrimControl(QStringView(trimmed).mid(1, close - 1)), i, i, i + 1, {}};
+            continue;
+        }
+        if (IsCommentOrBlank(trimmed))
+            continue;
+        current.lastContentLine = i;
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (eq < 0 || current.headerLine < 0)
+            continue;
+        current.entries.append(Entry{TrimControl(QStringView(trimmed).left(eq)),
+                                     TrimControl(QStringView(trimmed).mid(eq + 1)), i});
+    }
+    current.endLine = lines_.size();
+    sections_.append(std::move(current));
+}
+
+void IniFile::Save() {
+    QSaveFile file(fileName_);
+    QByteArray bytes;
+    for (const QString& line : std::as_const(lines_)) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("Unable to write to %1").arg(fileName_));
+    stamp_ = StampOf(fileName_);
+    Parse();
+}
+
+const IniFile::Section* IniFile::FindSection(QStringView name) const {
+    for (const Section& section : std::as_const(sections_))
+        if (section.headerLine >= 0 && AsciiSameText(section.name, name))
+            return &section;
+    return nullptr;
+}
+
+const IniFile::Entry* IniFile::FindEntry(const Section& section, QStringView key) {
+    for (const Entry& entry : section.entries)
+        if (AsciiSameText(entry.key, key))
+            return &entry;
+    return nullptr;
+}
+
+QString IniFile::ReadString(QStringView section, QStringView key,
+                            const QString& defaultValue) const {
+    Refresh();
+    if (const Section* s = FindSection(section))
+        if (const Entry* e = FindEntry(*s, key))
+            return e->value;
+    return defaultValue;
+}
+
+void IniFile::WriteString(QStringView section, QStringView key, QStringView value) {
+    Refresh();
+    const QString line = key.toString() + u'=' + value.toString();
+    if (const Section* s = FindSection(section)) {
+        if (const Entry* e = FindEntry(*s, key))
+            lines_[e->line] = e->key + u'=' + value.toString();
+        else
+            lines_.insert(s->lastContentLine + 1, line);
+    } else {
+        lines_.append(u'[' + section.toString() + u']');
+        lines_.append(line);
+    }
+    Save();
+}
+
+int IniFile::ReadInteger(QStringView section, QStringView key, int defaultValue) const {
+    return StrToIntDef(ReadString(section, key, QString()), defaultValue);
+}
+
+void IniFile::WriteInteger(QStringView section, QStringView key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+bool IniFile::ReadBool(QStringView section, QStringView key, bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::WriteBool(QStringView section, QStringView key, bool value) {
+    WriteString(section, key, value ? u"1" : u"0");
+}
+
+double IniFile::ReadFloat(QStringView section, QStringView key, double defaultValue) const {
+    double value = 0;
+    const QString text = ReadString(section, key, QString());
+    return !text.isEmpty() && TryStrToFloat(text, value) ? value : defaultValue;
+}
+
+void IniFile::WriteFloat(QStringView section, QStringView key, double value) {
+    WriteString(section, key, FloatToStr(value));
+}
+
+bool IniFile::SectionExists(QStringView section) const {
+    Refresh();
+    return FindSection(section) != nullptr;
+}
+
+bool IniFile::ValueExists(QStringView section, QStringView key) const {
+    Refresh();
+    const Section* s = FindSection(section);
+    return s && FindEntry(*s, key);
+}
+
+QStringList IniFile::ReadSection(QStringView section) const {
+    Refresh();
+    QStringList keys;
+    if (const Section* s = FindSection(section))
+        for (const Entry& entry : s->entries)
+            if (FindEntry(*s, entry.key) == &entry) // a repeated key reads as its first line
+                keys.append(entry.key);
+    return keys;
+}
+
+QStringList IniFile::ReadSections() const {
+    Refresh();
+    QStringList names;
+    for (const Section& section : std::as_const(sections_))
+        if (section.headerLine >= 0 && FindSection(section.name) == &section)
+            names.append(section.name);
+    return names;
+}
+
+QStringList IniFile::ReadSectionValues(QStringView section) const {
+    Refresh();
+    QStringList result;
+    if (const Section* s = FindSection(section))
+        for (const Entry& entry : s->entries)
+            if (FindEntry(*s, entry.key) == &entry)
+                result.append(entry.key + u'=' + entry.value);
+    return result;
+}
+
+void IniFile::EraseSection(QStringView section) {
+    Refresh();
+    bool changed = false;
+    // Every header of that name goes, so the section is gone for good.
+    for (qsizetype i = sections_.size() - 1; i >= 0; --i) {
+        const Section& s = sections_[i];
+        if (s.headerLine >= 0 && AsciiSameText(s.name, section)) {
+            lines_.remove(s.headerLine, s.endLine - s.headerLine);
+            changed = true;
+        }
+    }
+    if (changed)
+        Save();
+}
+
+void IniFile::DeleteKey(QStringView section, QStringView key) {
+    Refresh();
+    const Section* s = FindSection(section);
+    if (!s)
+        return;
+    bool changed = false;
+    for (qsizetype i = s->entries.size() - 1; i >= 0; --i)
+        if (AsciiSameText(s->entries[i].key, key)) {
+            lines_.removeAt(s->entries[i].line);
+            changed = true;
+        }
+    if (changed)
+        Save();
+}
+
+} // namespace lumora::common

@@ -1,0 +1,100 @@
+#include "app/main_window.h"
+#include "app/module_startup.h"
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/gui/ui_services.h"
+#include "common/program_folders.h"
+#include "gtest_qt.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace lumora;
+using lumora::common::RecordingUiServices;
+
+namespace {
+
+TEST(ModuleLifetime, StartsInOrderAndStopsInReverse) {
+    QStringList trace;
+    auto step = [&trace](const QString& name) {
+        return app::ModuleStep{name, [&trace, name] { trace << "start " + name; },
+                               [&trace, name] { trace << "stop " + name; }};
+    };
+    {
+        app::ModuleLifetime modules({step("a"), step("b"), step("c")});
+        EXPECT_EQ(trace, QStringList({"start a", "start b", "start c"}));
+    }
+    EXPECT_EQ(trace, QStringList({"start a", "start b", "start c", "stop c", "stop b", "stop a"}));
+}
+
+TEST(ModuleLifetime, AFailingStepStopsOnlyWhatAlreadyStarted) {
+    QStringList trace;
+    std::vector<app::ModuleStep> steps = {
+        {"a", [&] { trace << "start a"; }, [&] { trace << "stop a"; }},
+        {"b", [] { throw Error("b failed"); }, [&] { trace << "stop b"; }},
+        {"c", [&] { trace << "start c"; }, [&] { trace << "stop c"; }},
+    };
+    EXPECT_THROW(app::ModuleLifetime modules(std::move(steps)), Error);
+    EXPECT_EQ(trace, QStringList({"start a", "stop a"}));
+}
+
+TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
+    QStringList names;
+    for (const app::ModuleStep& step : app::StartupSteps())
+        names << step.name;
+    EXPECT_EQ(names, QStringList({"random seeds", "program folders", "error log"}));
+}
+
+TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
+    using namespace lumora::common;
+    EXPECT_EQ(LogLines(), nullptr);
+    {
+        app::ModuleLifetime modules;
+        const ProgramFolders& f = Folders();
+        ASSERT_TRUE(f.DefaultIni);
+        EXPECT_EQ(f.IniName, f.AppData + f.ExeName + ".ini");
+        EXPECT_TRUE(QFile::exists(f.IniName));
+        EXPECT_TRUE(f.IniName.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/"));
+        ASSERT_NE(LogLines(), nullptr);
+        ErrorMessage("x");
+        EXPECT_EQ(LogLines()->Count(), 1);
+    }
+    EXPECT_EQ(LogLines(), nullptr);
+    EXPECT_FALSE(Folders().DefaultIni);
+}
+
+TEST(MainWindow, IsCaptionedLumora) {
+    app::MainWindow window;
+    EXPECT_EQ(window.windowTitle(), "Lumora");
+}
+
+// An object whose event handler fails, as a handler of a window may.
+class FailingObject : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User)
+            throw Error("Stream Read Error");
+        return QObject::event(e);
+    }
+};
+
+TEST(LumoraApplication, ShowsAnExceptionThatReachesTheEventLoop) {
+    auto recording = std::make_unique<RecordingUiServices>();
+    RecordingUiServices* ui = recording.get();
+    auto previous = common::SetUiServices(std::move(recording));
+
+    FailingObject object;
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&object, QEvent::User);
+    QEvent direct(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&object, &direct));
+
+    const RecordingUiServices::Call shown{"ShowMessage", {"Stream Read Error", "Error"}};
+    EXPECT_EQ(ui->Calls(), std::vector<RecordingUiServices::Call>({shown, shown}));
+    common::SetUiServices(std::move(previous));
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#include "common/gui/ui_services.h"
+#include "gtest_qt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace lumora::common;
+using Call = RecordingUiServices::Call;
+
+namespace {
+
+TEST(RecordingUiServices, AnswersInQueueOrderAndRecordsEveryCall) {
+    RecordingUiServices ui;
+    ui.QueueAnswer(DialogAnswer::Yes);
+    ui.QueueAnswer(QString("My subset"));
+    ui.QueueAnswer(std::optional<QString>()); // the user cancels the file dialog
+    ui.QueueAnswer(QString("/tmp/out"));
+    ui.ShowMessage("Saved", MessageKind::Information);
+    EXPECT_EQ(ui.Question("Overwrite?", false), DialogAnswer::Yes);
+    EXPECT_EQ(ui.InputBox("Subset", "Name:", "New"), std::optional<QString>("My subset"));
+    EXPECT_EQ(ui.OpenFileName("Open", "/data", "CSV (*.csv)"), std::nullopt);
+    EXPECT_EQ(ui.ChooseFolder("Export to", "/home"), std::optional<QString>("/tmp/out"));
+    EXPECT_TRUE(ui.AllAnswersUsed());
+    const std::vector<Call> want = {
+        {"ShowMessage", {"Saved", "Information"}},
+        {"Question", {"Overwrite?", "YesNo"}},
+        {"InputBox", {"Subset", "Name:", "New"}},
+        {"OpenFileName", {"Open", "/data", "CSV (*.csv)"}},
+        {"ChooseFolder", {"Export to", "/home"}},
+    };
+    EXPECT_EQ(ui.Calls(), want);
+}
+
+TEST(RecordingUiServices, WithoutAnswersTheUserClosesTheWindow) {
+    RecordingUiServices ui;
+    EXPECT_EQ(ui.Question("q", false), DialogAnswer::No);
+    EXPECT_EQ(ui.Question("q", true), DialogAnswer::Cancel);
+    EXPECT_EQ(ui.InputBox("c", "p", "d"), std::nullopt);
+    EXPECT_EQ(ui.SaveFileName("c", "p", "f"), std::nullopt);
+}
+
+TEST(RecordingUiServices, AnAnswerForAnotherDialogFailsLoudly) {
+    RecordingUiServices ui;
+    ui.QueueAnswer(QString("text"));
+    EXPECT_THROW(ui.Question("q", false), std::logic_error);
+    RecordingUiServices ui2;
+    ui2.QueueAnswer(DialogAnswer::Cancel);
+    EXPECT_THROW(ui2.Question("q", false), std::logic_error); // no Cancel button offered
+    EXPECT_THROW(ui2.InputBox("c", "p", "d"), std::logic_error);
+}
+
+TEST(UiServices, OpensOnlyWebLinks) {
+    RecordingUiServices ui;
+    const std::pair<const char*, bool> cases[] = {
+        {"https://pubchem.ncbi.nlm.nih.gov/compound/1", true},
+        {"http://example.org/x", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org/", false},
+        {"https://", false},
+        {"relative/path", false},
+    };
+    for (const auto& [url, opens] : cases)
+        EXPECT_EQ(ui.OpenUrl(QUrl(url)), opens) << url;
+    const std::vector<Call> want = {{"OpenUrl", {"https://pubchem.ncbi.nlm.nih.gov/compound/1"}},
+                                    {"OpenUrl", {"http://example.org/x"}}};
+    EXPECT_EQ(ui.Calls(), want);
+    ui.SetUrlResult(false); // no browser: reported, not hidden
+    EXPECT_FALSE(ui.OpenUrl(QUrl("https://example.org")));
+}
+
+TEST(UiServices, InstalledServicesServeTheWholeProgram) {
+    auto recording = std::make_unique<RecordingUiServices>();
+    RecordingUiServices* raw = recording.get();
+    auto previous = SetUiServices(std::move(recording));
+    Ui().ShowMessage("hello");
+    EXPECT_EQ(raw->Calls(), std::vector<Call>({{"ShowMessage", {"hello", "Information"}}}));
+    auto back = SetUiServices(std::move(previous));
+    EXPECT_EQ(back.get(), raw);
+}
+
+// Presses a button of the message box once it is shown; nothing here can wait for ever, as
+// the helper keeps looking until a box is there.
+void WhenModal(std::function<void(QMessageBox*)> act) {
+    QTimer::singleShot(0, [act] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            act(box);
+        else
+            WhenModal(act);
+    });
+}
+
+TEST(QtUiServices, QuestionReturnsTheButtonPressed) {
+    QtUiServices ui;
+    WhenModal([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+    EXPECT_EQ(ui.Question("Delete?", true), DialogAnswer::Yes);
+    WhenModal([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(ui.Question("Delete?", true), DialogAnswer::Cancel);
+    WhenModal([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+    EXPECT_EQ(ui.Question("Delete?", false), DialogAnswer::No);
+    QString shown;
+    WhenModal([&shown](QMessageBox* box) {
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui.ShowMessage("Stream Read Error", MessageKind::Error);
+    EXPECT_EQ(shown, "Stream Read Error");
+}
+
+} // namespace
