@@ -2,6 +2,7 @@
 
 #include "common/error_log.h"
 #include "common/program_folders.h"
+#include "spectra/spectrum_collection.h"
 
 namespace lumora::app {
 
@@ -12,6 +13,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("random seeds"), [] {}, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
+        // Opened by the first training run; only its release belongs to the sequence.
+        {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
     };
 }
 
