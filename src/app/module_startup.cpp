@@ -5,6 +5,7 @@
 #include "common/error_log.h"
 #include "common/lib_cblas.h"
 #include "common/program_folders.h"
+#include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
 namespace lumora::app {
@@ -26,6 +27,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
+        // Before any window exists; the libraries stay loaded until the process ends.
+        {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
     };
 }
 

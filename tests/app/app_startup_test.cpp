@@ -47,7 +47,8 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
     EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
-                                  "OpenBLAS binding", "BLAS entries", "measured spectra"}));
+                                  "OpenBLAS binding", "BLAS entries", "measured spectra",
+                                  "structure pictures"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
