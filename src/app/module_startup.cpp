@@ -3,14 +3,14 @@
 #include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
 
 namespace lumora::app {
 
 std::vector<ModuleStep> StartupSteps() {
     using namespace lumora::common;
     return {
-        // The random generators get their seeds here once the random-number module exists.
-        {QStringLiteral("random seeds"), [] {}, [] {}},
+        {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},

@@ -4,6 +4,7 @@
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
 #include "gtest_qt.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,12 @@ TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
     }
     EXPECT_EQ(LogLines(), nullptr);
     EXPECT_FALSE(Folders().DefaultIni);
+}
+
+TEST(ModuleLifetime, StartUpSetsTheFixedRandomSeeds) {
+    lumora::common::SetRandomSeeds(1, 1);
+    app::ModuleLifetime modules;
+    EXPECT_EQ(lumora::common::RandomMWC32(), 4011902011u);
 }
 
 TEST(MainWindow, IsCaptionedLumora) {
