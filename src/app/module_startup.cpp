@@ -2,6 +2,7 @@
 
 #include "common/error_log.h"
 #include "common/program_folders.h"
+#include "spectra/device_spectra.h"
 
 namespace lumora::app {
 
@@ -12,6 +13,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("random seeds"), [] {}, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
+        {QStringLiteral("instrument list"), &spectra::InitInstalledDevices,
+         &spectra::DoneInstalledDevices},
     };
 }
 
