@@ -1,5 +1,6 @@
 #include "app/module_startup.h"
 
+#include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
 #include "spectra/device_spectra.h"
@@ -11,6 +12,7 @@ std::vector<ModuleStep> StartupSteps() {
     return {
         // The random generators get their seeds here once the random-number module exists.
         {QStringLiteral("random seeds"), [] {}, [] {}},
+        {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
         {QStringLiteral("instrument list"), &spectra::InitInstalledDevices,

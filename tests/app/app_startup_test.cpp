@@ -45,8 +45,8 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names,
-              QStringList({"random seeds", "program folders", "error log", "instrument list"}));
+    EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
+                                  "instrument list"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
