@@ -4,6 +4,7 @@
 #include "common/error_log.h"
 #include "common/program_folders.h"
 #include "spectra/device_spectra.h"
+#include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
 namespace lumora::app {
@@ -20,6 +21,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
         {QStringLiteral("instrument list"), &spectra::InitInstalledDevices,
          &spectra::DoneInstalledDevices},
+        // Before any window exists; the libraries stay loaded until the process ends.
+        {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
     };
 }
 
