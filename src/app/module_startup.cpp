@@ -6,6 +6,7 @@
 #include "common/lib_cblas.h"
 #include "common/program_folders.h"
 #include "common/random_numbers.h"
+#include "spectra/device_spectra.h"
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
@@ -27,6 +28,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
+        {QStringLiteral("instrument list"), &spectra::InitInstalledDevices,
+         &spectra::DoneInstalledDevices},
         // Before any window exists; the libraries stay loaded until the process ends.
         {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
     };

@@ -49,7 +49,7 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
         names << step.name;
     EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
                                   "OpenBLAS binding", "BLAS entries", "measured spectra",
-                                  "structure pictures"}));
+                                  "instrument list", "structure pictures"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
