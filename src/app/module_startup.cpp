@@ -5,6 +5,8 @@
 #include "common/error_log.h"
 #include "common/lib_cblas.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
+#include "spectra/device_spectra.h"
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
@@ -13,8 +15,7 @@ namespace lumora::app {
 std::vector<ModuleStep> StartupSteps() {
     using namespace lumora::common;
     return {
-        // The random generators get their seeds here once the random-number module exists.
-        {QStringLiteral("random seeds"), [] {}, [] {}},
+        {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
@@ -27,6 +28,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
+        {QStringLiteral("instrument list"), &spectra::InitInstalledDevices,
+         &spectra::DoneInstalledDevices},
         // Before any window exists; the libraries stay loaded until the process ends.
         {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
     };
