@@ -3,6 +3,7 @@
 #include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
+#include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
 namespace lumora::app {
@@ -17,6 +18,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
+        // Before any window exists; the libraries stay loaded until the process ends.
+        {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
     };
 }
 
