@@ -5,6 +5,7 @@
 #include "common/error_log.h"
 #include "common/lib_cblas.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
 #include "spectra/device_spectra.h"
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
@@ -14,8 +15,7 @@ namespace lumora::app {
 std::vector<ModuleStep> StartupSteps() {
     using namespace lumora::common;
     return {
-        // The random generators get their seeds here once the random-number module exists.
-        {QStringLiteral("random seeds"), [] {}, [] {}},
+        {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
