@@ -108,7 +108,7 @@ QByteArray EncodePng(const QImage& image) {
     return png.data();
 }
 
-// TEMPORARY until the common helper lands.
+// Longest run of characters common to both, ASCII letters compared without case.
 int LongestCommonSubstringTmp(QStringView a, QStringView b) {
     int best = 0;
     std::vector<int> prev(size_t(b.size()) + 1, 0), cur(size_t(b.size()) + 1, 0);

@@ -21,7 +21,10 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumora::spectra {
@@ -196,6 +199,38 @@ public:
     // Orders the links by the position of their cell row, then of their CD row (an ID without a
     // row counts as -1).
     void SortLinks();
+
+    // --- import from the three CSV files, exports, tests (cd_antigen_import.cpp) ---
+    using MessageSink = std::function<void(const QString&)>;
+    static const char* const kAlternateNamesFile; // "CD groups alternate names_update_QV.csv"
+    static const char* const kMarkersFile;        // "CD groups indiv_markers.csv"
+    static const char* const kIntracellularFile;  // "CD groups IC_antigens.csv"
+    // Rebuilds the database from the three files in folder. False, with nothing changed, when
+    // a file is missing (silently) or the two marker matrices differ in their column count
+    // ("Get Lost, pls"). Cells and markers that cannot be found are reported through
+    // showMessage and skipped. Read errors of the files are raised, with nothing changed.
+    bool ImportFromFolder(const QString& folder, const MessageSink& showMessage);
+    // Links from a marker matrix: the first line names a cell type in every even column, the
+    // lines below name markers in those columns and their levels ("0" to "3") beside them.
+    void ImportLinks(const TCDTable& m, const MessageSink& showMessage);
+    // "CD Antigen" and the cell names, then one line per CD with the level codes of its links.
+    void ExportMatrix(const QString& filename) const;
+    // The headings, then items 0 to 4 of every CD, quoted, with "," turned into "/".
+    void ExportCdSynonyms(const QString& filename) const;
+    // Cell ID -> level code (as text) for every link of the marker; nothing for no marker.
+    // Raises "Duplicates not allowed" for a second link to the same cell.
+    std::optional<std::map<int32_t, QString>> GetMarkerCellsID(const TRow* marker) const;
+    // One row per cell, one column per CD ID: the level of that cell for that CD (0: no link).
+    std::vector<std::vector<int32_t>> BuildTable(const std::vector<int32_t>& ids) const;
+    // The cells whose levels for the CDs fit the requested levels.
+    std::vector<TRow*> Test(const std::vector<int32_t>& ids, const std::vector<int32_t>& levels,
+                            bool strictmode) const;
+    std::vector<TRow*> Test(const std::vector<std::vector<int32_t>>& fasttrack,
+                            const std::vector<int32_t>& levels, bool strictmode) const;
 };
+
+// Reads a CSV file line by line into the table (one row per non-empty line, its fields as the
+// items), replacing what the table held. Raises lumora::Error when the file cannot be read.
+void ReadCsvTable(const QString& fileName, TCDTable& table);
 
 } // namespace lumora::spectra
