@@ -1,7 +1,11 @@
 #include "app/module_startup.h"
 
 #include "common/error_log.h"
+#include "common/gui/ui_services.h"
+#include "common/message_bus.h"
 #include "common/program_folders.h"
+#include "common/system_log.h"
+#include "common/worker_pool.h"
 
 namespace lumora::app {
 
@@ -12,6 +16,19 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("random seeds"), [] {}, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
+        {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
+        {QStringLiteral("system log and worker pool"),
+         [] {
+             const auto show = [](const QString& text) {
+                 Ui().ShowMessage(text, MessageKind::Error);
+             };
+             InitSystemLog(show);
+             InitWorkerPool(show);
+         },
+         [] {
+             DoneWorkerPool();
+             DoneSystemLog();
+         }},
     };
 }
 
