@@ -1,11 +1,13 @@
 #include "app/module_startup.h"
 
+#include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
 #include "common/system_log.h"
 #include "common/worker_pool.h"
+#include "spectra/spectrum_collection.h"
 
 namespace lumora::app {
 
@@ -14,6 +16,7 @@ std::vector<ModuleStep> StartupSteps() {
     return {
         // The random generators get their seeds here once the random-number module exists.
         {QStringLiteral("random seeds"), [] {}, [] {}},
+        {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
         {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
@@ -29,6 +32,8 @@ std::vector<ModuleStep> StartupSteps() {
              DoneWorkerPool();
              DoneSystemLog();
          }},
+        // Opened by the first training run; only its release belongs to the sequence.
+        {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
     };
 }
 
