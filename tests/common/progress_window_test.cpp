@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,11 +53,22 @@ TEST(ProgressWindow, ShowsTitleBarAndCancelButton) {
 
 TEST(ProgressWindow, BarIsThrottledBelowTheMaximum) {
     TProgressWndThread p("t", 100, false);
-    p.SetPosition(10, "ten");
-    EXPECT_EQ(Bar(p)->value(), 100);
+    // A second call within 30 ms leaves the bar; a busy machine may take longer between the
+    // two calls, so a few tries are allowed.
+    bool throttled = false;
+    for (int attempt = 0; attempt < 5 && !throttled; ++attempt) {
+        QTest::qWait(40);
+        QElapsedTimer clock;
+        clock.start();
+        p.SetPosition(10, "ten");
+        EXPECT_EQ(Bar(p)->value(), 100);
+        p.SetPosition(20);
+        throttled = Bar(p)->value() == 100 && clock.elapsed() < 30;
+        if (clock.elapsed() < 25)
+            EXPECT_EQ(Bar(p)->value(), 100);
+    }
+    EXPECT_TRUE(throttled);
     EXPECT_EQ(Text(p)->text(), "ten");
-    p.SetPosition(20); // within 30 ms: the bar waits
-    EXPECT_EQ(Bar(p)->value(), 100);
     EXPECT_EQ(p.Position(), 20);
     p.StepBy(80); // reaches the maximum: at once
     EXPECT_EQ(Bar(p)->value(), 1000);
