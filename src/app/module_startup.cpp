@@ -7,6 +7,7 @@
 #include "common/program_folders.h"
 #include "common/system_log.h"
 #include "common/worker_pool.h"
+#include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
 namespace lumora::app {
@@ -20,6 +21,10 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
         {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
+        // Opened by the first training run; only its release belongs to the sequence.
+        {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
+        // Before any window exists; the libraries stay loaded until the process ends.
+        {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
         {QStringLiteral("system log and worker pool"),
          [] {
              const auto show = [](const QString& text) {
@@ -32,8 +37,6 @@ std::vector<ModuleStep> StartupSteps() {
              DoneWorkerPool();
              DoneSystemLog();
          }},
-        // Opened by the first training run; only its release belongs to the sequence.
-        {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
     };
 }
 

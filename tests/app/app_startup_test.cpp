@@ -45,9 +45,9 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names,
-              QStringList({"random seeds", "colour tools", "program folders", "error log",
-                           "message bus", "system log and worker pool", "measured spectra"}));
+    EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
+                                  "message bus", "measured spectra", "structure pictures",
+                                  "system log and worker pool"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
