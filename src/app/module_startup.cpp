@@ -1,12 +1,15 @@
 #include "app/module_startup.h"
 
+#include "common/blas_binding.h"
 #include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
+#include "common/lib_cblas.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
 #include "common/system_log.h"
 #include "common/worker_pool.h"
+#include "spectra/device_spectra.h"
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
@@ -20,9 +23,18 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
+        // OpenBLAS is optional and nothing calls it; a missing library is not reported.
+        {QStringLiteral("OpenBLAS binding"), [] { LoadCBLAS(QStringLiteral("libopenblas.so.0")); },
+         [] {
+             UnloadCBLAS();
+             ClearCBLASLibraryName();
+         }},
+        {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
         {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
+        {QStringLiteral("instrument list"), &spectra::InitInstalledDevices,
+         &spectra::DoneInstalledDevices},
         // Before any window exists; the libraries stay loaded until the process ends.
         {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
         {QStringLiteral("system log and worker pool"),

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
+#include "common/lib_cblas.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 
@@ -45,9 +46,10 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
-                                  "message bus", "measured spectra", "structure pictures",
-                                  "system log and worker pool"}));
+    EXPECT_EQ(names,
+              QStringList({"random seeds", "colour tools", "program folders", "error log",
+                           "OpenBLAS binding", "BLAS entries", "message bus", "measured spectra",
+                           "instrument list", "structure pictures", "system log and worker pool"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
@@ -63,8 +65,11 @@ TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
         ASSERT_NE(LogLines(), nullptr);
         ErrorMessage("x");
         EXPECT_EQ(LogLines()->Count(), 1);
+        EXPECT_EQ(CBLASLoadCount(), 1); // bound whether or not the library is there
     }
     EXPECT_EQ(LogLines(), nullptr);
+    EXPECT_EQ(CBLASLoadCount(), 0);
+    EXPECT_FALSE(CBLASLoaded());
     EXPECT_FALSE(Folders().DefaultIni);
 }
 
