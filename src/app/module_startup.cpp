@@ -7,6 +7,7 @@
 #include "common/lib_cblas.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
 #include "common/system_log.h"
 #include "common/worker_pool.h"
 #include "spectra/device_spectra.h"
@@ -18,8 +19,7 @@ namespace lumora::app {
 std::vector<ModuleStep> StartupSteps() {
     using namespace lumora::common;
     return {
-        // The random generators get their seeds here once the random-number module exists.
-        {QStringLiteral("random seeds"), [] {}, [] {}},
+        {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},

@@ -5,6 +5,7 @@
 #include "common/gui/ui_services.h"
 #include "common/lib_cblas.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
 #include "gtest_qt.h"
 
 #include <QCoreApplication>
@@ -71,6 +72,12 @@ TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
     EXPECT_EQ(CBLASLoadCount(), 0);
     EXPECT_FALSE(CBLASLoaded());
     EXPECT_FALSE(Folders().DefaultIni);
+}
+
+TEST(ModuleLifetime, StartUpSetsTheFixedRandomSeeds) {
+    lumora::common::SetRandomSeeds(1, 1);
+    app::ModuleLifetime modules;
+    EXPECT_EQ(lumora::common::RandomMWC32(), 4011902011u);
 }
 
 TEST(MainWindow, IsCaptionedLumora) {
