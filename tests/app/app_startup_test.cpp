@@ -45,7 +45,8 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log"}));
+    EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
+                                  "measured spectra"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
