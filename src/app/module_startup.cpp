@@ -3,6 +3,7 @@
 #include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
+#include "spectra/dye_library.h"
 #include "spectra/spectrum_collection.h"
 
 namespace lumora::app {
@@ -15,6 +16,8 @@ std::vector<ModuleStep> StartupSteps() {
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
+        {QStringLiteral("reference library"), &spectra::InitReferenceLibrary,
+         &spectra::DoneReferenceLibrary},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
     };

@@ -3,6 +3,7 @@
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/error_log.h"
+#include "common/matrix_algebra.h"
 #include "common/program_folders.h"
 #include "common/stable_sort.h"
 #include "common/stream_tools.h"
@@ -348,6 +349,32 @@ float TLumoraList::MinWL() const {
 void TLumoraList::SetExValue(float wl) {
     for (TQZSpectrum* dye : items_)
         dye->ExValue = dye->ex.Value(wl);
+}
+
+std::vector<std::vector<float>> TLumoraList::TotalSpectrum(bool excitation) const {
+    if (items_.empty())
+        return {};
+    const float from = excitation ? MinWLex() : MinWLem();
+    const float to = excitation ? MaxWLex() : MaxWLem();
+    auto curve = [excitation](const TQZSpectrum* dye) -> const TQZPointList& {
+        return excitation ? dye->ex : dye->em;
+    };
+    std::vector<std::vector<float>> rows(2);
+    rows[1] = curve(items_.front()).Spectrum(from, to, 1.0f);
+    rows[0].resize(rows[1].size());
+    for (size_t i = 0; i < rows[0].size(); ++i)
+        rows[0][i] = i == 0 ? from : float(rows[0][i - 1] + 1.0f);
+    for (size_t d = 1; d < items_.size(); ++d)
+        AddToVector(rows[1], curve(items_[d]).Spectrum(from, to, 1.0f));
+    return rows;
+}
+
+std::vector<std::vector<float>> TLumoraList::TotalSpectrumEx() const {
+    return TotalSpectrum(true);
+}
+
+std::vector<std::vector<float>> TLumoraList::TotalSpectrumEm() const {
+    return TotalSpectrum(false);
 }
 
 template <typename Key> void TLumoraList::SortByKey(Key key, bool ascending) {

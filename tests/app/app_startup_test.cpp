@@ -46,7 +46,7 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
     EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
-                                  "measured spectra"}));
+                                  "reference library", "measured spectra"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
