@@ -49,7 +49,8 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
         names << step.name;
     EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
                                   "OpenBLAS binding", "BLAS entries", "reference library",
-                                  "measured spectra", "instrument list", "structure pictures"}));
+                                  "message bus", "measured spectra", "instrument list",
+                                  "structure pictures", "system log and worker pool"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
