@@ -1,6 +1,7 @@
 #include "app/module_startup.h"
 
 #include "common/blas_binding.h"
+#include "common/colour_scale.h"
 #include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
@@ -30,6 +31,7 @@ std::vector<ModuleStep> StartupSteps() {
              ClearCBLASLibraryName();
          }},
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
+        {QStringLiteral("colour scales"), &InitColorScaleTables, [] {}},
         {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
