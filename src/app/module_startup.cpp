@@ -12,6 +12,7 @@
 #include "common/system_log.h"
 #include "common/worker_pool.h"
 #include "spectra/device_spectra.h"
+#include "spectra/dye_library.h"
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
@@ -32,6 +33,8 @@ std::vector<ModuleStep> StartupSteps() {
          }},
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
         {QStringLiteral("colour scales"), &InitColorScaleTables, [] {}},
+        {QStringLiteral("reference library"), &spectra::InitReferenceLibrary,
+         &spectra::DoneReferenceLibrary},
         {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
