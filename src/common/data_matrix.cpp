@@ -4,7 +4,6 @@
 #include "common/error.h"
 #include "common/index_arrays.h"
 #include "common/matrices.h"
-#include "common/parallel_loop.h"
 
 #include <atomic>
 
@@ -255,7 +254,7 @@ TKmeansResult TNSingleMatrix::K_means(int k) const {
     bool done;
     do {
         std::atomic<bool> unchanged{true};
-        ParallelFor(0, n, [&](int s) {
+        const auto assign = [&](int s) {
             float best = 3.4028235e38f;
             int32_t chosen = cluster[size_t(s)];
             for (int c = 0; c < k; ++c) {
@@ -269,7 +268,9 @@ TKmeansResult TNSingleMatrix::K_means(int k) const {
                 unchanged.store(false, std::memory_order_relaxed);
                 cluster[size_t(s)] = chosen;
             }
-        });
+        };
+        for (int i = 0; i < n; ++i)
+            assign(i);
         done = unchanged.load();
         ZeroRows(centres);
         IntVector counts(size_t(k), 0);
