@@ -202,7 +202,8 @@ void TParName_Dlg::PlaceBottomRow() {
     // Offsets from the bottom edge as in the design size.
     const int dy = height() - kClientHeight;
     Panel1->setGeometry(0, 0, width(), 760 + dy);
-    Enabledckbx->setGeometry(8, 772 + dy, 57, 17);
+    // At least as wide as its caption in the font in use.
+    Enabledckbx->setGeometry(8, 772 + dy, std::max(57, Enabledckbx->sizeHint().width()), 17);
     Setbtn->setGeometry(88, 768 + dy, 75, 25);
     unsetbtn->setGeometry(184, 768 + dy, 75, 25);
     cancelbtn->setGeometry(272, 768 + dy, 75, 25);
