@@ -1,5 +1,6 @@
 #include "spectra/point_list.h"
 
+#include "common/curve_integrals.h"
 #include "common/error.h"
 #include "common/rounding.h"
 #include "common/stable_sort.h"
@@ -224,6 +225,10 @@ float TQZPointList::Value(float wl) const {
     if (it == points_.begin() || it == points_.end())
         return 0.0f;
     return Interpolate(*(it - 1), *it, wl);
+}
+
+float TQZPointList::BandArea(float start, float finish) const {
+    return common::IntegrateBetween(XValues(), YValues(), start, finish);
 }
 
 std::vector<float> TQZPointList::Spectrum(float fromWL, float toWL, float step) const {

@@ -32,10 +32,16 @@ TEST(PointList, ValueInterpolatesAndIsZeroOutside) {
         float wl, expected;
     };
     const Case cases[] = {
-        {399.9f, 0},         {700.1f, 0}, {400, 0.2f},     {500, 1}, {450, 0.6f},
-        {550, 0.7f},         {700, 0.1f}, {699.96f, 0.1f}, // within the tolerance of the last
-                                                           // point: no interpolation
-        {599.96f, 0.40024f},                               // an inner point interpolates
+        {399.9f, 0},
+        {700.1f, 0},
+        {400, 0.2f},
+        {500, 1},
+        {450, 0.6f},
+        {550, 0.7f},
+        {700, 0.1f},
+        {699.96f, 0.1f},     // within the tolerance of the last
+                             // point: no interpolation
+        {599.96f, 0.40024f}, // an inner point interpolates
     };
     for (const Case& c2 : cases)
         EXPECT_NEAR(c.Value(c2.wl), c2.expected, 1e-5) << c2.wl;
