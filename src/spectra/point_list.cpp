@@ -117,12 +117,17 @@ QString TQZPointList::PeakWL() const {
         if (p.Y > m)
             m = p.Y;
     QStringList runs;
+    // A damaged wavelength (NaN, infinite, huge) is shown as it is instead of failing.
+    auto whole = [](float x) {
+        return std::isfinite(x) && std::fabs(x) < 2e9f ? QString::number(common::Round(x))
+                                                       : QString::number(x);
+    };
     auto closeRun = [&](size_t first, size_t last) {
         const float a = points_[first].X, b = points_[last].X;
         if (a == b)
-            runs << QString::number(common::Round(a));
+            runs << whole(a);
         else
-            runs << QString::number(common::Round(a)) + u'-' + QString::number(common::Round(b));
+            runs << whole(a) + u'-' + whole(b);
     };
     bool open = false;
     size_t first = 0;

@@ -113,6 +113,7 @@ TEST(PointList, PeakWL) {
     EXPECT_EQ(Curve({{350, 0}, {550, 0}, {750, 0}}).PeakWL(), "350-750");
     EXPECT_EQ(Curve({{437.5f, 1}, {438, 0}}).PeakWL(), "438");
     EXPECT_EQ(TQZPointList().PeakWL(), "");
+    EXPECT_EQ(Curve({{NAN, 1}, {500, 0}}).PeakWL(), "nan-nan"); // no error for a damaged curve
 }
 
 TEST(PointList, IsWLCorrect) {
