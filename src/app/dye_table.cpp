@@ -53,6 +53,7 @@ void SetUpDyeTable(QTableWidget& grid, MainWindow* window) {
     grid.setColumnCount(1);
     grid.setRowCount(0);
     grid.setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
+    grid.horizontalHeader()->setMinimumSectionSize(10);
     grid.setColumnWidth(0, kCheckColumnWidth);
     grid.horizontalHeader()->setSectionsClickable(true);
     grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -145,6 +146,9 @@ void DyeTableHeader::paintSection(QPainter* p, const QRect& rect, int logicalInd
     const double dy = rect.height() * 0.2;
     const QRectF r = QRectF(rect).adjusted(dx, dy, -dx, -dy);
     p->save();
+    p->setClipRect(rect); // the style may leave a narrower clip behind
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setOpacity(1);
     p->setPen(QPen(Qt::black, 1));
     p->drawLine(r.topLeft(), r.bottomRight());
     p->drawLine(r.topRight(), r.bottomLeft());

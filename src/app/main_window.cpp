@@ -333,8 +333,9 @@ void MainWindow::FormCreate() {
             windowIni_.reset();
         }
         const QString dataDir = Folders().DataDir;
+        // With its parents: a fresh Linux home may have no Documents folder yet.
         if (!dataDir.isEmpty() && !QDir(dataDir).exists())
-            QDir().mkdir(dataDir);
+            QDir().mkpath(dataDir);
         // The update check starts here once it exists.
         setWindowTitle(windowTitle() + QStringLiteral(" V") + version);
         originalCaption_ = windowTitle();
@@ -372,6 +373,9 @@ void MainWindow::FormCreate() {
     FillMyDevGrid();
     showWL_ = true;
     SetCursorWL(static_cast<float>(WavelengthFromBox(440)));
+    // The table was filled before the cursor had its wavelength: show the column at it.
+    if (qzList_)
+        RefreshExColumn();
 }
 
 void MainWindow::ReadBoolArray() {

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -93,9 +94,18 @@ protected:
         QDir().mkpath(DataDir());
         MakeLibrary(defs)->SaveToFile(DataDir() + "LumoraDB.stream");
     }
+    // The window's own settings file.
     void WriteSettings(const QByteArray& text) {
-        QDir().mkpath(home.path() + "/.config/Lumora");
-        QFile f(home.path() + "/.config/Lumora/Lumora.ini");
+        WriteFile(home.path() + "/.config/Lumora/Lumora.ini", text);
+    }
+    // The shared settings file, named after the program file (the test program here).
+    void WriteSharedSettings(const QByteArray& text) {
+        WriteFile(common::ComputeProgramFolders(QCoreApplication::applicationFilePath()).IniName,
+                  text);
+    }
+    void WriteFile(const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(name).path());
+        QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
@@ -191,7 +201,7 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     EXPECT_EQ(Cell(2, af), "Alexa Fluor 488,AF488");
     EXPECT_EQ(Cell(3, af), "435 - 535");
     EXPECT_EQ(Cell(4, af), "495");
-    EXPECT_EQ(Cell(5, af), "97"); // exp(-0.5 (7/15)^2)
+    EXPECT_EQ(Cell(5, af), "90"); // exp(-0.5 (7/15)^2)
     EXPECT_EQ(Cell(6, af), "489 - 599");
     EXPECT_EQ(Cell(7, af), "519");
     EXPECT_EQ(window->Wls()->count(), 2);
@@ -238,7 +248,8 @@ TEST_F(MainWindowTest, HeaderClicksSortAndStoreTheDirection) {
     EXPECT_EQ(Names().front(), "APC"); // longest excitation peak on top
     clickHeader(4);
     EXPECT_EQ(Header(4), QString::fromUtf8("\u2193 Ex Peak"));
-    EXPECT_EQ(Names().front(), "DAPI");
+    EXPECT_EQ(Names().front(), "Broken"); // no excitation peak at all
+    EXPECT_EQ(Names()[1], "DAPI");
     EXPECT_FALSE(common::Folders().DefaultIni->ReadBool(u"Lumora", u"SortOrder2", true));
     EXPECT_TRUE(common::Folders().DefaultIni->ReadBool(u"Lumora", u"SortOrder0", false));
     // Every column sorts.
@@ -252,12 +263,13 @@ TEST_F(MainWindowTest, HeaderClicksSortAndStoreTheDirection) {
 
 TEST_F(MainWindowTest, StoredFlagTurnsTheExcitationSort) {
     InstallLibrary();
-    WriteSettings("[Lumora]\nSortOrder3=0\n[QZLasers]\nWLs=488\n");
+    WriteSharedSettings("[Lumora]\nSortOrder3=0\n");
+    WriteSettings("[QZLasers]\nWLs=488\n");
     Start();
     window->GridHeaderClick(5);
     EXPECT_EQ(Header(5), QString::fromUtf8("\u2193 Ex % at 488"));
     EXPECT_EQ(Cell(5, 0), "0");
-    EXPECT_EQ(Names().back(), "FITC"); // most excited at 488 at the bottom
+    EXPECT_EQ(Names().back(), "PerCP"); // most excited at 488 at the bottom
     // Moving the cursor re-sorts and renames the column.
     window->SetCursorWL(405);
     window->RefreshExColumn();
@@ -354,7 +366,7 @@ TEST_F(MainWindowTest, PaintedCells) {
             white = pixel(2, broken, x, y).lightness() > 200;
     EXPECT_TRUE(white);
     // The X mark across the check column's header: its centre is dark.
-    const QHeaderView* h = Grid().horizontalHeader();
+    QHeaderView* h = Grid().horizontalHeader();
     const QImage head = h->grab().toImage();
     const QPoint c(Grid().columnWidth(0) / 2, h->height() / 2);
     EXPECT_LT(head.pixelColor(c).lightness(), 100);
