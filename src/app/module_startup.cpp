@@ -1,6 +1,7 @@
 #include "app/module_startup.h"
 
 #include "common/blas_binding.h"
+#include "common/colour_scale.h"
 #include "common/colour_tools.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
@@ -11,6 +12,7 @@
 #include "common/system_log.h"
 #include "common/worker_pool.h"
 #include "spectra/device_spectra.h"
+#include "spectra/dye_library.h"
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
@@ -30,6 +32,9 @@ std::vector<ModuleStep> StartupSteps() {
              ClearCBLASLibraryName();
          }},
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
+        {QStringLiteral("colour scales"), &InitColorScaleTables, [] {}},
+        {QStringLiteral("reference library"), &spectra::InitReferenceLibrary,
+         &spectra::DoneReferenceLibrary},
         {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},

@@ -49,8 +49,9 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
         names << step.name;
     EXPECT_EQ(names,
               QStringList({"random seeds", "colour tools", "program folders", "error log",
-                           "OpenBLAS binding", "BLAS entries", "message bus", "measured spectra",
-                           "instrument list", "structure pictures", "system log and worker pool"}));
+                           "OpenBLAS binding", "BLAS entries", "colour scales", "reference library",
+                           "message bus", "measured spectra", "instrument list",
+                           "structure pictures", "system log and worker pool"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
