@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toUtf8());
+#ifdef LUMORA_SOURCE_DIR_DEFAULT
+    if (qEnvironmentVariableIsEmpty("LUMORA_SOURCE_DIR"))
+        qputenv("LUMORA_SOURCE_DIR", LUMORA_SOURCE_DIR_DEFAULT);
+#endif
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -3,7 +3,9 @@
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
+#include "common/lib_cblas.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
 #include "gtest_qt.h"
 
 #include <QCoreApplication>
@@ -45,8 +47,11 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
-                                  "measured spectra"}));
+    EXPECT_EQ(names,
+              QStringList({"random seeds", "colour tools", "program folders", "error log",
+                           "OpenBLAS binding", "BLAS entries", "colour scales", "reference library",
+                           "message bus", "measured spectra", "instrument list",
+                           "structure pictures", "system log and worker pool"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
@@ -62,9 +67,18 @@ TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
         ASSERT_NE(LogLines(), nullptr);
         ErrorMessage("x");
         EXPECT_EQ(LogLines()->Count(), 1);
+        EXPECT_EQ(CBLASLoadCount(), 1); // bound whether or not the library is there
     }
     EXPECT_EQ(LogLines(), nullptr);
+    EXPECT_EQ(CBLASLoadCount(), 0);
+    EXPECT_FALSE(CBLASLoaded());
     EXPECT_FALSE(Folders().DefaultIni);
+}
+
+TEST(ModuleLifetime, StartUpSetsTheFixedRandomSeeds) {
+    lumora::common::SetRandomSeeds(1, 1);
+    app::ModuleLifetime modules;
+    EXPECT_EQ(lumora::common::RandomMWC32(), 4011902011u);
 }
 
 TEST(MainWindow, IsCaptionedLumora) {
