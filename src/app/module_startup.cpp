@@ -1,11 +1,18 @@
 #include "app/module_startup.h"
 
 #include "common/blas_binding.h"
+#include "common/colour_scale.h"
 #include "common/colour_tools.h"
 #include "common/error_log.h"
+#include "common/gui/ui_services.h"
 #include "common/lib_cblas.h"
+#include "common/message_bus.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
+#include "common/system_log.h"
+#include "common/worker_pool.h"
 #include "spectra/device_spectra.h"
+#include "spectra/dye_library.h"
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/spectrum_collection.h"
 
@@ -14,8 +21,7 @@ namespace lumora::app {
 std::vector<ModuleStep> StartupSteps() {
     using namespace lumora::common;
     return {
-        // The random generators get their seeds here once the random-number module exists.
-        {QStringLiteral("random seeds"), [] {}, [] {}},
+        {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
@@ -26,12 +32,28 @@ std::vector<ModuleStep> StartupSteps() {
              ClearCBLASLibraryName();
          }},
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
+        {QStringLiteral("colour scales"), &InitColorScaleTables, [] {}},
+        {QStringLiteral("reference library"), &spectra::InitReferenceLibrary,
+         &spectra::DoneReferenceLibrary},
+        {QStringLiteral("message bus"), &InitMessageBus, &DoneMessageBus},
         // Opened by the first training run; only its release belongs to the sequence.
         {QStringLiteral("measured spectra"), [] {}, &spectra::FreeSpectrumCollectionInstance},
         {QStringLiteral("instrument list"), &spectra::InitInstalledDevices,
          &spectra::DoneInstalledDevices},
         // Before any window exists; the libraries stay loaded until the process ends.
         {QStringLiteral("structure pictures"), &spectra::LoadIndigo, [] {}},
+        {QStringLiteral("system log and worker pool"),
+         [] {
+             const auto show = [](const QString& text) {
+                 Ui().ShowMessage(text, MessageKind::Error);
+             };
+             InitSystemLog(show);
+             InitWorkerPool(show);
+         },
+         [] {
+             DoneWorkerPool();
+             DoneSystemLog();
+         }},
     };
 }
 

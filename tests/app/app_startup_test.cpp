@@ -5,6 +5,7 @@
 #include "common/gui/ui_services.h"
 #include "common/lib_cblas.h"
 #include "common/program_folders.h"
+#include "common/random_numbers.h"
 #include "gtest_qt.h"
 
 #include <QCoreApplication>
@@ -46,9 +47,11 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names, QStringList({"random seeds", "colour tools", "program folders", "error log",
-                                  "OpenBLAS binding", "BLAS entries", "measured spectra",
-                                  "instrument list", "structure pictures"}));
+    EXPECT_EQ(names,
+              QStringList({"random seeds", "colour tools", "program folders", "error log",
+                           "OpenBLAS binding", "BLAS entries", "colour scales", "reference library",
+                           "message bus", "measured spectra", "instrument list",
+                           "structure pictures", "system log and worker pool"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
@@ -70,6 +73,12 @@ TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
     EXPECT_EQ(CBLASLoadCount(), 0);
     EXPECT_FALSE(CBLASLoaded());
     EXPECT_FALSE(Folders().DefaultIni);
+}
+
+TEST(ModuleLifetime, StartUpSetsTheFixedRandomSeeds) {
+    lumora::common::SetRandomSeeds(1, 1);
+    app::ModuleLifetime modules;
+    EXPECT_EQ(lumora::common::RandomMWC32(), 4011902011u);
 }
 
 TEST(MainWindow, IsCaptionedLumora) {

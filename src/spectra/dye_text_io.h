@@ -1,0 +1,36 @@
+#pragma once
+// Dye spectra as plain text: the spectra CSV file (wavelength, excitation, emission; one dye per
+// file, named after the file) and the single-curve text file ("<dye> em.txt" / "<dye> ex.txt").
+// The library import (TLumoraList::AddFile) and the CSV export (TQZSpectrum::ExportTo,
+// TLumoraList::ExportTo) are members of those classes; these are the routines they share.
+#include "common/point_f.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <vector>
+
+namespace lumora::spectra {
+
+// Reads a spectra CSV file: a point for every non-zero excitation or emission value of every
+// data line, in file order. The dye name is the file's base name cut before its first "_".
+// True when at least one data line was found. A file that cannot be read raises.
+bool ReadSpectrumCsv(const QString& fileName, std::vector<common::TPointF>& abs,
+                     std::vector<common::TPointF>& ems, QString& dyeName);
+// A data line: its first three fields are each empty or a number (empty gives 0).
+bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em);
+// The first three fields of a CSV line (double quotes group, "" inside quotes is a quote),
+// trimmed; missing fields are empty.
+void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3);
+// The user's number format, then "." as decimal separator, then "," read as ".", then "." read
+// as the user's separator: both 488.5 and 488,5 read as 488.5.
+bool TryParseNumber(QStringView text, double& value);
+// Scales the values so that the largest becomes target (nothing when it is 0).
+void ScaleToMax(std::vector<float>& values, float target);
+// The lines of a text file: a byte-order mark or valid UTF-8 decides, else Windows-1252.
+QStringList ReadTextLines(const QString& fileName);
+// A number of the exported CSV file: rounded to 5 significant digits, written with the given
+// decimals and "." as separator (scientific notation from 100000 on).
+QString FormatCsvNumber(double value, int decimals);
+
+} // namespace lumora::spectra

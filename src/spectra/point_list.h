@@ -1,0 +1,77 @@
+#pragma once
+// The curve of one spectrum: points (wavelength in nm, relative intensity) in list order, with
+// interpolated lookup, resampling on a regular grid and the peak position.
+#include "common/point_f.h"
+
+#include <QString>
+#include <QStringList>
+#include <span>
+#include <vector>
+
+namespace lumora::spectra {
+
+using common::TPointF;
+
+// Two Single values are equal when |a - b| <= max(min(|a|, |b|) * 0.0001, 0.0001).
+bool SameSingle(float a, float b);
+// 0 for values equal within that tolerance, else -1 when a < b and 1 otherwise.
+int CompareSingle(float a, float b);
+
+class TQZPointList {
+public:
+    TQZPointList() = default;
+    explicit TQZPointList(std::span<const TPointF> points);
+
+    int Count() const { return int(points_.size()); }
+    bool IsEmpty() const { return points_.empty(); }
+    const TPointF& operator[](int i) const { return points_[size_t(i)]; }
+    std::span<const TPointF> Points() const { return points_; }
+
+    void Add(TPointF point);
+    void Add(float x, float y) { Add(TPointF{x, y}); }
+    void SetPoint(int i, TPointF point);
+    void Delete(int i);
+    // Removes every point and forgets the cached peak.
+    void Reset();
+    // Copies the points and the cached peak. A null source raises "Source is nil".
+    void Assign(const TQZPointList* source);
+
+    std::vector<float> XValues() const;
+    std::vector<float> YValues() const;
+    // First and last wavelength (the range only while sorted); 0 for an empty curve.
+    float MinWL() const;
+    float MaxWL() const;
+    // Wavelength of the first point with the largest intensity; cached until Reset.
+    float MaxPeakWL();
+    // The wavelength runs at the peak, e.g. "401-402:404".
+    QString PeakWL() const;
+    // Strictly increasing wavelengths, none negative, no negative intensity.
+    bool IsWLCorrect() const;
+    void SortWL();
+    // Collapses a run of points at the last wavelength into the one closest to the point before.
+    void RemoveVerticalTail();
+    // Linear interpolation; 0 outside the curve. Safe to call from several threads at once.
+    float Value(float wl) const;
+    // Values at from, from + step, ... below to.
+    std::vector<float> Spectrum(float fromWL, float toWL, float step) const;
+    // Divides every intensity by m (double precision, stored as Single).
+    void ScaleY(double divisor);
+    void SetY(int i, float y);
+
+    // The linear scan that Value uses for curves whose wavelengths decrease somewhere.
+    float ValueByScan(float wl) const;
+
+private:
+    void UpdateOrder();
+
+    std::vector<TPointF> points_;
+    float maxPeakWL_ = 0.0f;
+    // Wavelengths never decrease (and none is NaN): Value may search by bisection.
+    bool nonDecreasing_ = true;
+};
+
+// Divides every intensity by the largest one (nothing for a null or empty curve, or a largest
+// intensity of 0).
+void NormalizeCurve(TQZPointList* curve);
+
+} // namespace lumora::spectra
