@@ -4,11 +4,13 @@
 
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
-#include <map>
 #include <memory>
+#include <thread>
 
 namespace lumora::spectra {
 
@@ -74,18 +76,33 @@ public:
 
     int Count() const { return count_; }
 
+    ~CosineRows() {
+        for (std::atomic<double*>& row : rows_)
+            delete[] row.load();
+    }
+    CosineRows(const CosineRows&) = delete;
+    CosineRows& operator=(const CosineRows&) = delete;
+
+    // Safe from several threads at once: a row computed twice has the same bits either way and
+    // the first one stored is kept.
     const double* Row(int x) {
-        std::unique_ptr<double[]>& row = rows_[static_cast<size_t>(x)];
-        if (!row)
-            row = Compute(x);
-        return row.get();
+        std::atomic<double*>& slot = rows_[static_cast<size_t>(x)];
+        double* row = slot.load(std::memory_order_acquire);
+        if (row)
+            return row;
+        std::unique_ptr<double[]> fresh = Compute(x);
+        if (slot.compare_exchange_strong(row, fresh.get(), std::memory_order_acq_rel))
+            return fresh.release();
+        return row;
     }
 
 private:
-    std::unique_ptr<double[]> Compute(int x) const {
-        // Two doubles per vector: element-wise products and sums, the same IEEE operations as
-        // one dot product after another.
-        typedef double Pair __attribute__((vector_size(16)));
+    // The vector type is four doubles wide; processors with 256-bit registers get a clone of
+    // this function that uses them. Products and sums stay separate IEEE operations (no fused
+    // multiply-add), so every clone gives the same bits.
+    __attribute__((target_clones("avx2", "default"))) std::unique_ptr<double[]>
+    Compute(int x) const {
+        typedef double Quad __attribute__((vector_size(32)));
         std::vector<double> own(width_);
         const double* xBlock = &packed_[static_cast<size_t>(x / kBlock) * width_ * kBlock];
         for (size_t i = 0; i < width_; ++i)
@@ -93,24 +110,18 @@ private:
         auto out = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(blocks_) * kBlock);
         for (int b = 0; b < blocks_; ++b) {
             const double* column = &packed_[static_cast<size_t>(b) * width_ * kBlock];
-            Pair s0 = {0.0, 0.0}, s1 = s0, s2 = s0, s3 = s0;
+            Quad s0 = {0.0, 0.0, 0.0, 0.0}, s1 = s0;
             for (size_t i = 0; i < width_; ++i, column += kBlock) {
-                const Pair a = {own[i], own[i]};
-                Pair c0, c1, c2, c3;
+                const Quad a = {own[i], own[i], own[i], own[i]};
+                Quad c0, c1;
                 std::memcpy(&c0, column, sizeof c0);
-                std::memcpy(&c1, column + 2, sizeof c1);
-                std::memcpy(&c2, column + 4, sizeof c2);
-                std::memcpy(&c3, column + 6, sizeof c3);
+                std::memcpy(&c1, column + 4, sizeof c1);
                 s0 += a * c0;
                 s1 += a * c1;
-                s2 += a * c2;
-                s3 += a * c3;
             }
             double* target = out.get() + static_cast<size_t>(b) * kBlock;
             std::memcpy(target, &s0, sizeof s0);
-            std::memcpy(target + 2, &s1, sizeof s1);
-            std::memcpy(target + 4, &s2, sizeof s2);
-            std::memcpy(target + 6, &s3, sizeof s3);
+            std::memcpy(target + 4, &s1, sizeof s1);
         }
         out[static_cast<size_t>(x)] = 1.0;
         return out;
@@ -120,7 +131,7 @@ private:
     size_t width_;
     int blocks_;
     std::vector<double> packed_;
-    std::vector<std::unique_ptr<double[]>> rows_;
+    std::vector<std::atomic<double*>> rows_;
 };
 
 // The largest cosine between two members; entries that are not numbers are passed over.
@@ -147,22 +158,34 @@ Selection GreedyMaximinSelect(CosineRows& cos, int m, int start) {
     Selection s{start};
     s.reserve(static_cast<size_t>(m));
     chosen[static_cast<size_t>(start)] = 1;
+    // The next pick is found while the nearest cosines are brought up to date, in index order.
+    int best = -1;
+    double bestValue = kLargest;
+    for (int j = 0; j < n; ++j)
+        if (!chosen[static_cast<size_t>(j)] && nearest[static_cast<size_t>(j)] < bestValue) {
+            best = j;
+            bestValue = nearest[static_cast<size_t>(j)];
+        }
     for (int p = 1; p < m; ++p) {
-        int best = -1;
-        double bestValue = kLargest;
-        for (int j = 0; j < n; ++j)
-            if (!chosen[static_cast<size_t>(j)] && nearest[static_cast<size_t>(j)] < bestValue) {
-                best = j;
-                bestValue = nearest[static_cast<size_t>(j)];
-            }
         if (best < 0)
             throw Error("Failed to find next candidate.");
-        s.push_back(best);
-        chosen[static_cast<size_t>(best)] = 1;
-        const double* row = cos.Row(best);
-        for (int j = 0; j < n; ++j)
-            if (!chosen[static_cast<size_t>(j)] && row[j] > nearest[static_cast<size_t>(j)])
-                nearest[static_cast<size_t>(j)] = row[j];
+        const int picked = best;
+        s.push_back(picked);
+        chosen[static_cast<size_t>(picked)] = 1;
+        const double* row = cos.Row(picked);
+        best = -1;
+        bestValue = kLargest;
+        for (int j = 0; j < n; ++j) {
+            if (chosen[static_cast<size_t>(j)])
+                continue;
+            double& near = nearest[static_cast<size_t>(j)];
+            if (row[j] > near)
+                near = row[j];
+            if (near < bestValue) {
+                best = j;
+                bestValue = near;
+            }
+        }
     }
     return s;
 }
@@ -279,34 +302,73 @@ TSelectionResult SelectMaximinSubset(const DoubleMatrix& m, int M, int Restarts,
     CosineRows cos(unit);
     const int step = std::max(1, c / Restarts);
 
-    // Restarts from the same start, or whose greedy pass ends in the same selection, end alike.
-    std::map<int, Selection> greedyByStart;
-    std::map<Selection, std::pair<Selection, double>> improved;
-    double bestScore = kLargest;
-    Selection best;
+    // Restarts are independent and share only the cosine rows: run each distinct start once,
+    // spread over the cores, then take the results in restart order, where only a strictly
+    // smaller score replaces the best so far (and the first failure in that order is raised).
+    std::vector<int> startOf(static_cast<size_t>(Restarts));
+    std::vector<int> starts;
+    std::vector<int> task(static_cast<size_t>(c), -1);
     for (int g = 0; g < Restarts; ++g) {
         const int start = static_cast<int>((static_cast<int64_t>(g) * step) % c);
-        auto known = greedyByStart.find(start);
-        if (known == greedyByStart.end())
-            known = greedyByStart.emplace(start, GreedyMaximinSelect(cos, M, start)).first;
-        auto done = improved.find(known->second);
-        if (done == improved.end()) {
-            Selection s = known->second;
-            double score = MaxPairwiseCosine(cos, s);
-            if (Swap)
-                SwapImprove(cos, s, score);
-            done = improved.emplace(known->second, std::make_pair(std::move(s), score)).first;
+        startOf[static_cast<size_t>(g)] = start;
+        if (task[static_cast<size_t>(start)] < 0) {
+            task[static_cast<size_t>(start)] = static_cast<int>(starts.size());
+            starts.push_back(start);
         }
-        if (done->second.second < bestScore) {
-            best = done->second.first;
-            bestScore = done->second.second;
+    }
+    struct Outcome {
+        Selection selection;
+        double score = kLargest;
+        std::exception_ptr failure;
+    };
+    std::vector<Outcome> outcomes(starts.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t t = next++; t < starts.size(); t = next++) {
+            Outcome& o = outcomes[t];
+            try {
+                o.selection = GreedyMaximinSelect(cos, M, starts[t]);
+                o.score = MaxPairwiseCosine(cos, o.selection);
+                if (Swap)
+                    SwapImprove(cos, o.selection, o.score);
+            } catch (...) {
+                o.failure = std::current_exception();
+            }
+        }
+    };
+    // Small searches are over before threads would have started.
+    const bool parallel = static_cast<int64_t>(c) * M >= 4000 && starts.size() > 1;
+    const size_t helpers =
+        parallel
+            ? std::min<size_t>(starts.size(), std::max(1u, std::thread::hardware_concurrency())) - 1
+            : 0;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t k = 0; k < helpers; ++k)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+
+    double bestScore = kLargest;
+    const Selection* best = nullptr;
+    for (int g = 0; g < Restarts; ++g) {
+        const Outcome& o = outcomes[static_cast<size_t>(
+            task[static_cast<size_t>(startOf[static_cast<size_t>(g)])])];
+        if (o.failure)
+            std::rethrow_exception(o.failure);
+        if (o.score < bestScore) {
+            best = &o.selection;
+            bestScore = o.score;
         }
     }
 
     TSelectionResult result;
-    result.Indices.reserve(best.size());
-    for (int p : best)
-        result.Indices.push_back(index[static_cast<size_t>(p)]);
+    if (best) {
+        result.Indices.reserve(best->size());
+        for (int p : *best)
+            result.Indices.push_back(index[static_cast<size_t>(p)]);
+    }
     result.MaxDot = bestScore;
     return result;
 }

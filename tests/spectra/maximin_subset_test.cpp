@@ -145,6 +145,17 @@ TEST(MaximinSubset, Failures) {
     const double inf = std::numeric_limits<double>::infinity();
     const Matrix bad{{inf, 1}, {inf, 2}, {1, inf}};
     EXPECT_EQ(Shipped(bad, 2, 1, true), Reference(bad, 2, 1, true));
+    // The same on a search large enough to spread its restarts over threads; some restarts
+    // fail and the first failure in restart order is the one reported.
+    Matrix many;
+    for (int r = 0; r < 300; ++r) {
+        const double x = r;
+        // Rows 18, 54, ... (restarts 1, 3, ...) hold an infinity; restart 0 succeeds first.
+        many.push_back(r % 4 == 2 ? std::vector<double>{1, x, inf} : std::vector<double>{1, x, 3});
+    }
+    const Outcome expected = Reference(many, 30, 16, true);
+    EXPECT_EQ(expected.error, "Failed to find next candidate.");
+    EXPECT_EQ(Shipped(many, 30, 16, true), expected);
 }
 
 TEST(MaximinSubset, RowsAreNormalisedByTheirOwnLength) {

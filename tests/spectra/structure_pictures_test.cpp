@@ -1,9 +1,11 @@
 #include "spectra/gui/structure_pictures.h"
 
+#include "common/delimited_text.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
 
 #include <QDir>
+#include <QFile>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,11 +22,11 @@ bool LibraryPresent(const char* name) {
     return h != nullptr; // kept open: the module loads the same library next
 }
 
-int CountDarkPixels(const QImage& image) {
+int CountDarkPixels(const QImage& image, int below = 128) {
     int dark = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
+            if (qGray(image.pixel(x, y)) < below)
                 ++dark;
     return dark;
 }
@@ -155,6 +157,28 @@ TEST_F(StructurePictures, MissingRendererTurnsPicturesOffSilently) {
     EXPECT_TRUE(ui_->Calls().empty());
     LoadInstalled();
     EXPECT_TRUE(spectra::IndigoAvailable());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StructurePictures, EveryShippedStructureDraws) {
+    REQUIRE_INDIGO();
+    QFile file(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/DyeSmiles.csv");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 30);
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList fields = common::FromDelimitedText(lines[i], u',', u'"', true);
+        ASSERT_EQ(fields.size(), 7) << lines[i].toStdString();
+        QImage bitmap;
+        spectra::DrawSmilesSized(fields[6], bitmap, 200, 200);
+        EXPECT_EQ(bitmap.size(), QSize(200, 200)) << fields[0].toStdString();
+        // Large molecules are drawn small, in thin grey lines: count every pixel drawn.
+        EXPECT_GT(CountDarkPixels(bitmap, 250), 200) << fields[0].toStdString();
+    }
+    EXPECT_TRUE(ui_->Calls().empty());
 }
 
 } // namespace

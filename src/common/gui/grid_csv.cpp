@@ -1,0 +1,122 @@
+#include "common/gui/grid_csv.h"
+
+#include "common/ansi_codepage.h"
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/gui/grid_helpers.h"
+#include "common/rounding.h"
+#include "common/text_helpers.h"
+
+#include <QFontMetricsF>
+#include <QSaveFile>
+#include <QTableWidget>
+
+namespace lumora::common {
+
+namespace {
+
+class UpdateBlock {
+public:
+    explicit UpdateBlock(QWidget& widget) : widget_(widget), was_(widget.updatesEnabled()) {
+        widget_.setUpdatesEnabled(false);
+    }
+    ~UpdateBlock() { widget_.setUpdatesEnabled(was_); }
+    UpdateBlock(const UpdateBlock&) = delete;
+    UpdateBlock& operator=(const UpdateBlock&) = delete;
+
+private:
+    QWidget& widget_;
+    bool was_;
+};
+
+[[noreturn]] void CannotCreate(const QString& fileName, const QString& reason) {
+    throw lumora::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
+}
+
+// A column whose cells are all check boxes gets no width from texts.
+bool IsCheckBoxColumn(const QTableWidget& grid, int col) {
+    bool any = false;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const QTableWidgetItem* item = grid.item(row, col);
+        if (item == nullptr)
+            continue;
+        if (!item->data(Qt::CheckStateRole).isValid())
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, int arow,
+                   const std::vector<bool>& rowMask) {
+    TStringGridHelper cells(const_cast<QTableWidget&>(grid));
+    const int firstCol = std::max(acol, 0);
+    QString text;
+    for (int col = firstCol; col < grid.columnCount(); ++col) {
+        text += CsvQuote(cells.ColumnHeader(col));
+        if (col < grid.columnCount() - 1)
+            text += u',';
+    }
+    text += QStringLiteral("\r\n");
+    for (int row = std::max(arow, 0); row < grid.rowCount(); ++row) {
+        const bool wanted =
+            rowMask.empty() || (size_t(row) < rowMask.size() && rowMask[size_t(row)]);
+        if (wanted) {
+            for (int col = firstCol; col < grid.columnCount(); ++col) {
+                text += CsvQuote(cells.Cells(col, row));
+                if (col < grid.columnCount() - 1)
+                    text += u',';
+            }
+        }
+        text += QStringLiteral("\r\n");
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        CannotCreate(fileName, file.errorString());
+    const QByteArray bytes = ToAnsi(text);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        CannotCreate(fileName, file.errorString());
+}
+
+void AutoSizeGridColumns(QTableWidget& grid, int minWidth, int maxWidth) {
+    UpdateBlock block(grid);
+    TStringGridHelper cells(grid);
+    const QFontMetricsF metrics(grid.font());
+    const double digit = metrics.horizontalAdvance(QStringLiteral("0"));
+    for (int col = 0; col < grid.columnCount(); ++col) {
+        if (IsCheckBoxColumn(grid, col))
+            continue;
+        double w = metrics.horizontalAdvance(TrimControl(cells.ColumnHeader(col)));
+        for (int row = 0; row < grid.rowCount(); ++row)
+            w = std::max(w, metrics.horizontalAdvance(TrimControl(cells.Cells(col, row))));
+        if (minWidth > 0)
+            w = std::max(double(minWidth), w);
+        if (maxWidth > 0)
+            w = std::min(double(maxWidth), w);
+        if (w > 0)
+            grid.setColumnWidth(col, Round(w + 1.5 * digit));
+    }
+}
+
+void ClearGridCells(QTableWidget* grid, int acol, int arow) {
+    if (grid == nullptr)
+        return;
+    UpdateBlock block(*grid);
+    TStringGridHelper cells(*grid);
+    for (int col = std::max(acol, 0); col < grid->columnCount(); ++col)
+        for (int row = std::max(arow, 0); row < grid->rowCount(); ++row) {
+            if (grid->item(row, col) != nullptr)
+                cells.SetCells(col, row, QString());
+            cells.SetObject(col, row, nullptr);
+        }
+}
+
+void NumberGridRows(QTableWidget& grid) {
+    TStringGridHelper cells(grid);
+    for (int row = 0; row < grid.rowCount(); ++row)
+        cells.SetCells(0, row, QString::number(row + 1));
+}
+
+} // namespace lumora::common

@@ -1,0 +1,28 @@
+#pragma once
+// String grids and CSV files, and the routine grid chores: column widths from their texts,
+// clearing a block of cells, numbering rows.
+#include <QString>
+#include <vector>
+
+class QTableWidget;
+
+namespace lumora::common {
+
+// Writes the header texts and then the cell texts of the columns from acol and the rows from
+// arow, each field CSV-quoted, in Windows-1252 with CR LF line ends. A row whose rowMask entry
+// is false (or that the mask, when given, does not reach) is written as an empty line; an empty
+// mask writes every row. The file is replaced whole or not at all. Raises lumora::Error
+// "Cannot create file "<name>". <reason>" when it cannot be written.
+void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, int arow,
+                   const std::vector<bool>& rowMask);
+// Each column (check-box columns apart) gets the width of its widest trimmed text, header
+// included, kept within minWidth and maxWidth where these are above 0, plus one and a half
+// digit widths; a column without text keeps its width.
+void AutoSizeGridColumns(QTableWidget& grid, int minWidth, int maxWidth);
+// Every cell from column acol and row arow to the last gets the empty text and no object.
+// Nothing happens without a grid.
+void ClearGridCells(QTableWidget* grid, int acol, int arow);
+// Column 0 of row r shows r + 1.
+void NumberGridRows(QTableWidget& grid);
+
+} // namespace lumora::common
