@@ -22,7 +22,6 @@ std::vector<ModuleStep> StartupSteps() {
     using namespace lumora::common;
     return {
         {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
-        {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
         // OpenBLAS is optional and nothing calls it; a missing library is not reported.
@@ -32,6 +31,7 @@ std::vector<ModuleStep> StartupSteps() {
              ClearCBLASLibraryName();
          }},
         {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
+        {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("colour scales"), &InitColorScaleTables, [] {}},
         {QStringLiteral("reference library"), &spectra::InitReferenceLibrary,
          &spectra::DoneReferenceLibrary},

@@ -48,8 +48,8 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
     EXPECT_EQ(names,
-              QStringList({"random seeds", "colour tools", "program folders", "error log",
-                           "OpenBLAS binding", "BLAS entries", "colour scales", "reference library",
+              QStringList({"random seeds", "program folders", "error log", "OpenBLAS binding",
+                           "BLAS entries", "colour tools", "colour scales", "reference library",
                            "message bus", "measured spectra", "instrument list",
                            "structure pictures", "system log and worker pool"}));
 }
