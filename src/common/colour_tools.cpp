@@ -161,7 +161,8 @@ TAlphaColor SpectrumColor(std::span<const TPointF> points) {
         sb = float(double(sb) + b * intensity);
     }
     const float m = std::max({sr, sg, sb});
-    if (!(m > 0.0f))
+    // A damaged curve (an infinite or NaN intensity) gets no colour rather than an error.
+    if (!(m > 0.0f) || !std::isfinite(sr) || !std::isfinite(sg) || !std::isfinite(sb))
         return kOpaqueBlack;
     const auto part = [m](float x) { return uint32_t(Round(double(x) * 255.0 / double(m))); };
     return kOpaqueBlack | (part(sr) << 16) | (part(sg) << 8) | part(sb);

@@ -404,13 +404,11 @@ void StandardizeRow(SingleVector& row, size_t cols, float& offset, float& norm) 
 
 void StandardizeRows(SingleMatrix& m, const IntVector& inds, DoubleVector& offset,
                      DoubleVector& norm) {
-    if (m.empty() || inds.empty())
+    if (m.empty() || inds.empty() || m[0].empty())
         return;
     const size_t cols = m[0].size();
     offset.assign(inds.size(), 0.0);
     norm.assign(inds.size(), 1.0);
-    if (cols == 0)
-        return;
     for (size_t k = 0; k < inds.size(); ++k) {
         float o = 0.0f, f = 1.0f;
         StandardizeRow(m[static_cast<size_t>(inds[k])], cols, o, f);

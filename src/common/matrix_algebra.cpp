@@ -182,8 +182,12 @@ DoubleVector LinearDependency(const DoubleMatrix& m) {
         for (size_t i = next++; i < n; i = next++)
             result[i] = DependencyOfRow(m, i);
     };
+    // Small sets are done before threads would have started.
+    const size_t cols = static_cast<size_t>(MatrixColCount(m));
     const size_t helpers =
-        std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency())) - 1;
+        n * n * cols < 16000
+            ? 0
+            : std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency())) - 1;
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     for (size_t k = 0; k < helpers; ++k)

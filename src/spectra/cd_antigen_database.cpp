@@ -2,6 +2,7 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
+#include "common/common_helpers.h"
 #include "common/delimited_text.h"
 #include "common/error.h"
 #include "common/stream_tools.h"
@@ -106,21 +107,6 @@ QByteArray EncodePng(const QImage& image) {
     if (!writer.write(image))
         throw lumora::Error("PNG codec not available.");
     return png.data();
-}
-
-// Longest run of characters common to both, ASCII letters compared without case.
-int LongestCommonSubstringTmp(QStringView a, QStringView b) {
-    int best = 0;
-    std::vector<int> prev(size_t(b.size()) + 1, 0), cur(size_t(b.size()) + 1, 0);
-    for (qsizetype i = 1; i <= a.size(); ++i) {
-        for (qsizetype j = 1; j <= b.size(); ++j) {
-            const bool same = common::AsciiUpper(a[i - 1]) == common::AsciiUpper(b[j - 1]);
-            cur[size_t(j)] = same ? prev[size_t(j - 1)] + 1 : 0;
-            best = std::max(best, cur[size_t(j)]);
-        }
-        std::swap(prev, cur);
-    }
-    return best;
 }
 
 [[noreturn]] void RaiseArgumentOutOfRange() {
@@ -483,7 +469,7 @@ int TCDTable::GetClosestInd(const QString& str) const {
             const QString item = rows_[size_t(i)]->GetItems(j);
             if (item.isEmpty())
                 continue;
-            const int score = LongestCommonSubstringTmp(str, item);
+            const int score = common::LongestCommonSubstring(str, item);
             if (score > bestScore) {
                 bestScore = score;
                 best = i;

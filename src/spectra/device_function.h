@@ -5,6 +5,7 @@
 // and emission spectra it predicts the dye's signal in every channel; it builds signal matrices,
 // picks well-separated dyes and is stored in its own binary file (.devfn).
 #include "common/date_time.h"
+#include "common/numeric_arrays.h"
 #include "spectra/dye_inputs.h"
 #include "spectra/train_options.h"
 
@@ -20,7 +21,7 @@ namespace lumora::spectra {
 class TQZSpectrum;
 class TLumoraList;
 
-using DoubleMatrix = std::vector<std::vector<double>>;
+using common::DoubleMatrix;
 
 // Inputs and measured targets for a list of dyes on one instrument; row d belongs to dye d.
 struct TTrainingSet {

@@ -9,6 +9,7 @@
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -472,7 +473,15 @@ void TLumoraList::LoadFromFile(const QString& fname) {
     QFile file(fname);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, file.errorString()));
-    LoadFromStream(file);
+    // One read of the whole file: the many small field reads then cost no system calls.
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fname, file.errorString()));
+    file.close();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    DBFile = fname;
+    LoadFromStream(buffer);
 }
 
 QString TLumoraList::DBFileName() const {

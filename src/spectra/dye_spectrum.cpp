@@ -2,6 +2,7 @@
 
 #include "common/ascii_text.h"
 #include "common/error.h"
+#include "common/number_text.h"
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
 
@@ -243,6 +244,24 @@ float TQZSpectrum::MaxWL() const {
 
 float TQZSpectrum::MinWL() const {
     return std::min(MinWLex(), MinWLem());
+}
+
+float TQZSpectrum::BandArea(const TQZFilter& f) const {
+    float start, finish;
+    if (AsciiSameText(f.Width, u"LP")) {
+        start = f.Center;
+        finish = 10000.0f;
+    } else if (AsciiSameText(f.Width, u"SP")) {
+        start = 0.0f;
+        finish = f.Center;
+    } else {
+        double w = 0.0;
+        if (!TryStrToFloat(f.Width, w))
+            w = 0.0;
+        start = float(f.Center - w / 2);
+        finish = float(f.Center + w / 2);
+    }
+    return ex.Value(f.Laser) * em.BandArea(start, finish);
 }
 
 TAlphaColor TQZSpectrum::Color() const {

@@ -65,6 +65,9 @@ public:
     float MinWLem() const { return em.IsEmpty() ? kNoMinWL : em.MinWL(); }
     float MaxWL() const;
     float MinWL() const;
+    // Signal in a detector band: excitation at the laser times the emission area in the band
+    // (from the centre up to 10000 nm for "LP", from 0 for "SP").
+    float BandArea(const TQZFilter& f) const;
     // Display colour: the colour of the emission curve, opaque.
     common::TAlphaColor Color() const;
 

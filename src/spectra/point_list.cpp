@@ -1,5 +1,6 @@
 #include "spectra/point_list.h"
 
+#include "common/curve_integrals.h"
 #include "common/error.h"
 #include "common/rounding.h"
 #include "common/stable_sort.h"
@@ -116,12 +117,17 @@ QString TQZPointList::PeakWL() const {
         if (p.Y > m)
             m = p.Y;
     QStringList runs;
+    // A damaged wavelength (NaN, infinite, huge) is shown as it is instead of failing.
+    auto whole = [](float x) {
+        return std::isfinite(x) && std::fabs(x) < 2e9f ? QString::number(common::Round(x))
+                                                       : QString::number(x);
+    };
     auto closeRun = [&](size_t first, size_t last) {
         const float a = points_[first].X, b = points_[last].X;
         if (a == b)
-            runs << QString::number(common::Round(a));
+            runs << whole(a);
         else
-            runs << QString::number(common::Round(a)) + u'-' + QString::number(common::Round(b));
+            runs << whole(a) + u'-' + whole(b);
     };
     bool open = false;
     size_t first = 0;
@@ -224,6 +230,10 @@ float TQZPointList::Value(float wl) const {
     if (it == points_.begin() || it == points_.end())
         return 0.0f;
     return Interpolate(*(it - 1), *it, wl);
+}
+
+float TQZPointList::BandArea(float start, float finish) const {
+    return common::IntegrateBetween(XValues(), YValues(), start, finish);
 }
 
 std::vector<float> TQZPointList::Spectrum(float fromWL, float toWL, float step) const {

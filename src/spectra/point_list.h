@@ -52,6 +52,8 @@ public:
     void RemoveVerticalTail();
     // Linear interpolation; 0 outside the curve. Safe to call from several threads at once.
     float Value(float wl) const;
+    // Area under the curve between start and finish (trapezoids, linear interpolation).
+    float BandArea(float start, float finish) const;
     // Values at from, from + step, ... below to.
     std::vector<float> Spectrum(float fromWL, float toWL, float step) const;
     // Divides every intensity by m (double precision, stored as Single).

@@ -101,6 +101,8 @@ TEST(ColourTools, SpectrumColor) {
     EXPECT_EQ(SpectrumColor({}), kOpaqueBlack);
     const std::vector<TPointF> invisible = {{300, 1}, {800, 1}, {500, 0}, {600, -2}};
     EXPECT_EQ(SpectrumColor(invisible), kOpaqueBlack);
+    const std::vector<TPointF> damaged = {{610, INFINITY}, {500, 1}};
+    EXPECT_EQ(SpectrumColor(damaged), kOpaqueBlack);
     const std::vector<TPointF> orange = {{610, 5}};
     EXPECT_EQ(SpectrumColor(orange), 0xFFFF9B00u);
     const std::vector<TPointF> doubled = {{610, 10}};

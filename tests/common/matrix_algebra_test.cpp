@@ -138,3 +138,25 @@ TEST(MatrixAlgebra, GaussJordanOnASubBlockLeavesTheRestAlone) {
     ASSERT_EQ(GaussJordan(a, 1, 2, b), 0);
     ExpectNear(b, {{-1, -1, -1}, {-1, 0.25, 0}, {-1, 0, 0.5}}, 1e-15);
 }
+
+TEST(MatrixAlgebra, LinearDependencyOfALargerSetEqualsRowByRowFits) {
+    // Large enough to be shared out over threads; every value must be the one-row fit.
+    DoubleMatrix m(24, DoubleVector(60));
+    uint32_t seed = 99;
+    for (auto& row : m)
+        for (double& x : row) {
+            seed = seed * 1664525u + 1013904223u;
+            x = (seed >> 8) / 16777216.0;
+        }
+    m[23] = m[0];
+    for (size_t j = 0; j < 60; ++j)
+        m[23][j] += 0.5 * m[1][j];
+    const DoubleVector d = LinearDependency(m);
+    ASSERT_EQ(d.size(), m.size());
+    for (size_t i = 0; i < m.size(); ++i) {
+        const DoubleMatrix t = TransposeDoubleMatrix(RowsExcept(m, static_cast<int>(i)));
+        const DoubleVector fit = MatrixTimesVector(t, RegressionCoefficients(t, m[i]));
+        EXPECT_EQ(d[i], InnerProduct(m[i], fit)) << i;
+    }
+    EXPECT_NEAR(d[23], InnerProduct(m[23], m[23]), 1e-9);
+}

@@ -290,3 +290,13 @@ TEST(DyeSpectrum, DamagedBlocksRaiseReadErrors) {
         EXPECT_EQ(e.message(), "Stream Read Error");
     }
 }
+
+TEST(DyeSpectrum, BandArea) {
+    // Excitation 0.5 at 488 nm; emission a flat 1 from 500 to 700 nm.
+    TQZSpectrum dye(P({{400, 0}, {488, 0.5f}, {500, 0}}), P({{500, 1}, {700, 1}}), "X");
+    EXPECT_FLOAT_EQ(dye.BandArea(TQZFilter(u"FL1 488nm 530/30")), 0.5f * 30);
+    EXPECT_FLOAT_EQ(dye.BandArea(TQZFilter(u"FL1 488nm 600/LP")), 0.5f * 100);
+    EXPECT_FLOAT_EQ(dye.BandArea(TQZFilter(u"FL1 488nm 550/SP")), 0.5f * 50);
+    EXPECT_EQ(dye.BandArea(TQZFilter(u"FL1 561nm 530/30")), 0.0f);
+    EXPECT_EQ(dye.BandArea(TQZFilter(u"Blue-A")), 0.0f);
+}

@@ -32,10 +32,16 @@ TEST(PointList, ValueInterpolatesAndIsZeroOutside) {
         float wl, expected;
     };
     const Case cases[] = {
-        {399.9f, 0},         {700.1f, 0}, {400, 0.2f},     {500, 1}, {450, 0.6f},
-        {550, 0.7f},         {700, 0.1f}, {699.96f, 0.1f}, // within the tolerance of the last
-                                                           // point: no interpolation
-        {599.96f, 0.40024f},                               // an inner point interpolates
+        {399.9f, 0},
+        {700.1f, 0},
+        {400, 0.2f},
+        {500, 1},
+        {450, 0.6f},
+        {550, 0.7f},
+        {700, 0.1f},
+        {699.96f, 0.1f},     // within the tolerance of the last
+                             // point: no interpolation
+        {599.96f, 0.40024f}, // an inner point interpolates
     };
     for (const Case& c2 : cases)
         EXPECT_NEAR(c.Value(c2.wl), c2.expected, 1e-5) << c2.wl;
@@ -107,6 +113,7 @@ TEST(PointList, PeakWL) {
     EXPECT_EQ(Curve({{350, 0}, {550, 0}, {750, 0}}).PeakWL(), "350-750");
     EXPECT_EQ(Curve({{437.5f, 1}, {438, 0}}).PeakWL(), "438");
     EXPECT_EQ(TQZPointList().PeakWL(), "");
+    EXPECT_EQ(Curve({{NAN, 1}, {500, 0}}).PeakWL(), "nan-nan"); // no error for a damaged curve
 }
 
 TEST(PointList, IsWLCorrect) {

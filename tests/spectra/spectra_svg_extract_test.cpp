@@ -129,7 +129,8 @@ TEST(SvgSpectra, PathParsingKeepsALeftToRightRun) {
         {u"", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Wavelengths(ParsePathPoints(c.d, 0, 0, id, id)), c.xs) << QStringView(c.d).toString().toStdString();
+        EXPECT_EQ(Wavelengths(ParsePathPoints(c.d, 0, 0, id, id)), c.xs)
+            << QStringView(c.d).toString().toStdString();
     const auto translated = ParsePathPoints(u"M 1 2", 10, 20, {2, 1}, {3, -1});
     ASSERT_EQ(translated.size(), 1u);
     EXPECT_DOUBLE_EQ(translated[0].Wavelength, 23);

@@ -1,0 +1,105 @@
+// Builds dye libraries from the source table of published peaks:
+//   dyelib <dyes.csv> <LumoraDB.stream>            the sample library
+//   dyelib --synthetic <count> <file.stream>        made-up dyes for benchmarks
+//   dyelib --plot <dyes.csv> <out.png> <name>...     excitation (dashed) and emission curves
+#include "dye_curves.h"
+
+#include "common/colour_tools.h"
+#include "common/error.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cstdio>
+
+using namespace lumora;
+
+namespace {
+
+int Plot(const QString& table, const QString& out, const QStringList& names) {
+    const auto facts = dyelib::ReadDyeTable(table);
+    spectra::TLumoraList library;
+    for (const auto& f : facts)
+        library.Add(dyelib::MakeDye(f));
+    const int w = 1200, h = 520, left = 50, right = 20, top = 20, bottom = 40;
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    p.setFont(font);
+    auto x = [&](double wl) { return left + (wl - 300.0) / 600.0 * (w - left - right); };
+    auto y = [&](double v) { return top + (1.0 - v) * (h - top - bottom); };
+    p.setPen(QColor(200, 200, 200));
+    for (int wl = 300; wl <= 900; wl += 50) {
+        p.drawLine(QPointF(x(wl), y(0)), QPointF(x(wl), y(1)));
+        p.setPen(Qt::black);
+        p.drawText(QPointF(x(wl) - 12, h - bottom + 16), QString::number(wl));
+        p.setPen(QColor(200, 200, 200));
+    }
+    p.setPen(Qt::black);
+    p.drawLine(QPointF(x(300), y(0)), QPointF(x(900), y(0)));
+    int legend = 0;
+    for (const QString& name : names) {
+        const int i = library.IndexOf(name);
+        if (i < 0) {
+            std::fprintf(stderr, "no dye %s\n", qPrintable(name));
+            continue;
+        }
+        const spectra::TQZSpectrum& dye = library[i];
+        QColor colour = QColor::fromRgba(dye.Color());
+        if (colour.lightness() > 200)
+            colour = colour.darker(140);
+        for (int curve = 0; curve < 2; ++curve) {
+            const spectra::TQZPointList& points = curve == 0 ? dye.ex : dye.em;
+            QPainterPath path;
+            for (int k = 0; k < points.Count(); ++k) {
+                const QPointF pt(x(points[k].X), y(points[k].Y));
+                k == 0 ? path.moveTo(pt) : path.lineTo(pt);
+            }
+            p.setPen(QPen(colour, 2, curve == 0 ? Qt::DashLine : Qt::SolidLine));
+            p.drawPath(path);
+        }
+        p.setPen(colour);
+        p.drawText(
+            QPointF(w - 260, top + 16 + 16 * legend++),
+            QStringLiteral("%1  ex %2 / em %3").arg(dye.Dye(), dye.ex.PeakWL(), dye.em.PeakWL()));
+    }
+    p.end();
+    return image.save(out) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    try {
+        if (args.size() >= 3 && args[0] == u"--synthetic") {
+            spectra::TLumoraList library;
+            dyelib::FillSyntheticLibrary(library, args[1].toInt());
+            library.SaveToFile(args[2]);
+            return 0;
+        }
+        if (args.size() >= 3 && args[0] == u"--plot")
+            return Plot(args[1], args[2], args.mid(3));
+        if (args.size() == 2) {
+            spectra::TLumoraList library;
+            for (const auto& facts : dyelib::ReadDyeTable(args[0]))
+                library.Add(dyelib::MakeDye(facts));
+            library.SaveToFile(args[1]);
+            std::printf("%d dyes written to %s\n", library.Count(), qPrintable(args[1]));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "dyelib: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "usage: dyelib <dyes.csv> <out.stream> | --synthetic <count> <out.stream>"
+                         " | --plot <dyes.csv> <out.png> <name>...\n");
+    return 2;
+}
