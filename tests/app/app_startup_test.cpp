@@ -83,7 +83,7 @@ TEST(ModuleLifetime, StartUpSetsTheFixedRandomSeeds) {
 
 TEST(MainWindow, IsCaptionedLumora) {
     app::MainWindow window;
-    EXPECT_EQ(window.windowTitle(), "Lumora");
+    EXPECT_EQ(window.windowTitle(), "Lumora V2.26");
 }
 
 // An object whose event handler fails, as a handler of a window may.
