@@ -6,6 +6,8 @@
 #include "app/suggest_edit.h"
 #include "common/ansi_codepage.h"
 #include "common/error.h"
+#include "common/gui/column_tags.h"
+#include "common/gui/control_helpers.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolTip>
@@ -223,8 +226,7 @@ void MainWindow::SetHeader(int column, const QString& text) {
 void MainWindow::ApplySortArrow() {
     if (sortColumn_ < 2 || sortColumn_ > 7)
         return;
-    QTableWidgetItem* h = grid_->horizontalHeaderItem(sortColumn_);
-    const QString tag = h ? h->data(Qt::UserRole).toString() : QString();
+    const QString tag = common::ColumnTagString(*grid_, sortColumn_);
     const QString arrow =
         ascending_[sortColumn_ - 2] ? QStringLiteral("\u2191 ") : QStringLiteral("\u2193 ");
     SetHeader(sortColumn_, arrow + tag);
@@ -264,11 +266,9 @@ void MainWindow::FillDyeTable() {
         if (n > 0) {
             grid_->setRowCount(n);
             grid_->setColumnCount(kDyeTableColumns);
-            for (int c = 1; c < kDyeTableColumns; ++c) {
-                const QString plain = PlainHeader(c, fCursorWL_);
-                SetHeader(c, plain);
-                grid_->horizontalHeaderItem(c)->setData(Qt::UserRole, plain);
-            }
+            for (int c = 1; c < kDyeTableColumns; ++c)
+                SetHeader(c, PlainHeader(c, fCursorWL_));
+            common::HeadersToTagStrings(*grid_);
             ApplySortArrow();
             for (int r = 0; r < n; ++r)
                 FillRow(r);
@@ -282,6 +282,7 @@ void MainWindow::FillDyeTable() {
             grid_->setFont(f);
         }
         SizeColumns();
+        FitTableWidth();
     } catch (...) {
         grid_->setUpdatesEnabled(true);
         throw;
@@ -310,6 +311,22 @@ void MainWindow::SizeColumns() {
     grid_->setColumnWidth(0, kCheckColumnWidth);
 }
 
+void MainWindow::FitTableWidth() {
+    // The table panel takes the width of the columns, a scroll bar and one pixel per column line.
+    int w = common::ScrollBarWidth() + grid_->columnCount() + 2 * grid_->frameWidth();
+    for (int c = 0; c < grid_->columnCount(); ++c)
+        w += grid_->columnWidth(c);
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    if (!splitter || splitter->count() < 2)
+        return;
+    // Before the window is laid out the sizes are small; the plot area takes what is left later.
+    QList<int> sizes = splitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = w;
+    sizes[1] = std::max(total - w, 20);
+    splitter->setSizes(sizes);
+}
+
 void MainWindow::RefreshExColumn() {
     if (qzList_ && sortColumn_ == 5)
         qzList_->SortByExWl(fCursorWL_, ascending_[3]);
@@ -318,7 +335,7 @@ void MainWindow::RefreshExColumn() {
     const QString plain = PlainHeader(5, fCursorWL_);
     if (grid_->columnCount() > 5) {
         SetHeader(5, plain);
-        grid_->horizontalHeaderItem(5)->setData(Qt::UserRole, plain);
+        common::SetColumnTagString(*grid_, 5, plain);
     }
     if (qzList_ && qzList_->Count() > 0 && grid_->columnCount() == kDyeTableColumns) {
         ApplySortArrow();

@@ -2,9 +2,11 @@
 
 #include "app/dye_table.h"
 #include "app/suggest_edit.h"
+#include "common/common_helpers.h"
 #include "common/message_bus.h"
 #include "common/number_text.h"
 #include "common/program_folders.h"
+#include "common/rounding.h"
 #include "spectra/device_spectra.h"
 #include "spectra/dye_library.h"
 
@@ -464,6 +466,8 @@ double MainWindow::WavelengthFromBox(double defaultValue) const {
 
 void MainWindow::SetCursorWL(float wl) {
     fCursorWL_ = wl;
+    ramanLbl_->setText(QStringLiteral("Raman ") +
+                       QString::number(common::Round(common::WaterRamanWavelength(wl))));
     if (qzList_)
         qzList_->SetExValue(wl);
 }

@@ -112,6 +112,7 @@ private:
     void FillRow(int row);
     void SetCell(int col, int row, const QString& text);
     void SizeColumns();
+    void FitTableWidth();
     bool ValidRow(int row) const;
     void ReadBoolArray();
     void WriteBoolArray();

@@ -2,6 +2,7 @@
 // Colours shared by the whole program: readable text on a background, a dye's display colour
 // from its emission curve, RGB <-> HSV, and a fixed palette of 26 well-distinguishable colours
 // for numbered clusters. A colour is 0xAARRGGBB (the layout of QRgb).
+#include "common/alpha_color.h"
 #include "common/point_f.h"
 
 #include <array>
@@ -9,8 +10,6 @@
 #include <span>
 
 namespace lumora::common {
-
-using TAlphaColor = uint32_t;
 
 constexpr TAlphaColor kOpaqueBlack = 0xFF000000u;
 constexpr TAlphaColor kOpaqueWhite = 0xFFFFFFFFu;

@@ -205,6 +205,7 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     EXPECT_EQ(Cell(6, af), "489 - 599");
     EXPECT_EQ(Cell(7, af), "519");
     EXPECT_EQ(window->Wls()->count(), 2);
+    EXPECT_EQ(window->RamanLabel()->text(), "Raman 585");
     EXPECT_EQ(window->Subsets()->itemText(0), "Default DB");
     EXPECT_EQ(window->PlotCount(), 0); // the plot waits while the window is being made
 }
