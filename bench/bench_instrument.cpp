@@ -1,5 +1,6 @@
 // Select Colors on an instrument: the signal matrix of a 2,000-dye library over the 64 bands of
 // the sample spectral instrument, and the whole answer (matrix plus maximin selection) for N dyes.
+#include "dye_curves.h"
 #include "spectra/device_spectra.h"
 #include "spectra/dye_library.h"
 #include "spectra/dye_spectrum.h"
@@ -7,9 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 using namespace lumora;
@@ -17,32 +16,10 @@ using namespace lumora::spectra;
 
 namespace {
 
-// Skewed peak sampled at 1 nm from 300 to 900 nm, as the sample library's curves are.
-std::vector<common::TPointF> Peak(double centre, double width, double skew, double shoulder) {
-    std::vector<common::TPointF> points;
-    for (int w = 300; w <= 900; ++w) {
-        const double d = (w - centre) / (w > centre ? width * skew : width);
-        const double y = std::exp(-0.5 * d * d) + shoulder * std::exp(-0.5 * (d + 1.6) * (d + 1.6));
-        points.push_back({float(w), float(y)});
-    }
-    return points;
-}
-
-// A library of dyes whose excitation peaks spread from 340 to 780 nm and whose Stokes shifts
-// run from 15 to 250 nm, the way real libraries hold small dyes, polymers and tandems.
+// The sample library's curve generator with made-up peaks.
 std::unique_ptr<TLumoraList> SyntheticLibrary(int count) {
-    std::mt19937 rng(2026);
-    std::uniform_real_distribution<double> exPeak(340, 780), stokes(15, 250), width(8, 40),
-        skew(1.0, 1.8), shoulder(0, 0.4);
     auto library = std::make_unique<TLumoraList>();
-    for (int i = 0; i < count; ++i) {
-        const double ex = exPeak(rng);
-        const double em = std::min(ex + stokes(rng), 880.0);
-        const auto exCurve = Peak(ex, width(rng), 1 / skew(rng), shoulder(rng));
-        const auto emCurve = Peak(em, width(rng), skew(rng), shoulder(rng));
-        library->Add(
-            std::make_unique<TQZSpectrum>(exCurve, emCurve, QStringLiteral("Dye %1").arg(i)));
-    }
+    dyelib::FillSyntheticLibrary(*library, count);
     return library;
 }
 

@@ -1,4 +1,5 @@
 // Select Colors on the shipped instruments, checked against the plain maximin reference.
+#include "dye_curves.h"
 #include "gtest_qt.h"
 #include "spectra/device_spectra.h"
 #include "spectra/dye_library.h"
@@ -86,6 +87,21 @@ TEST(SelectColors, ShippedInstrumentsAgreeWithTheReference) {
     ASSERT_EQ(conventional.BandCount(), 12);
     conventional.Lasers[1].Checked = false; // the 488 nm laser
     ExpectSameAsReference(conventional, *library, 6, true);
+}
+
+TEST(SelectColors, SampleLibraryOnTheSampleInstruments) {
+    TLumoraList library;
+    for (const auto& facts :
+         dyelib::ReadDyeTable(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/sources/dyes.csv"))
+        library.Add(dyelib::MakeDye(facts));
+    ASSERT_GE(library.Count(), 100);
+    const TDevices list(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/Devices");
+    ASSERT_GE(list.Count(), 4);
+    for (const auto& device : list) {
+        ExpectSameAsReference(*device, library, 8, true);
+        if (device->BandCount() >= 40)
+            ExpectSameAsReference(*device, library, 20, false);
+    }
 }
 
 } // namespace
