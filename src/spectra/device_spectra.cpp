@@ -8,11 +8,17 @@
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
+#include "spectra/dye_library.h"
+#include "spectra/dye_spectrum.h"
+#include "spectra/maximin_subset.h"
+#include "spectra/point_list.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace lumora::spectra {
 
@@ -110,6 +116,170 @@ void SkipWarning(const QString& path, const QString& reason) {
     common::WarningMessage(QStringLiteral("Instrument file skipped: %1: %2").arg(path, reason));
 }
 
+// --- band sums ---
+
+// The whole wavelengths of a band: its edges rounded half to even; empty when hi < lo.
+struct WholeRange {
+    int64_t lo = 0;
+    int64_t hi = -1;
+};
+
+WholeRange BandRange(const TBand& band) {
+    return {common::Round(double(band.Center) - double(band.SPWidth)),
+            common::Round(double(band.Center) + double(band.LPWidth))};
+}
+
+// A curve is 0 outside its first and last wavelength, and adding 0 leaves a sum unchanged, so
+// only the whole wavelengths inside the curve need a look-up. That also keeps an absurdly wide
+// band from running for minutes.
+WholeRange ClampToCurve(WholeRange r, const TQZPointList& curve) {
+    if (curve.IsEmpty() || r.hi < r.lo)
+        return {};
+    const double first = double(curve[0].X);
+    const double last = double(curve[curve.Count() - 1].X);
+    if (!std::isfinite(first) || !std::isfinite(last))
+        return r;
+    const double lo = std::max(double(r.lo), std::ceil(first));
+    const double hi = std::min(double(r.hi), std::floor(last));
+    if (hi < lo)
+        return {};
+    return {int64_t(lo), int64_t(hi)};
+}
+
+// Single-precision running sum: each addition in double precision, stored back as Single.
+inline float AddSingle(float sum, float value) {
+    return float(double(sum) + double(value));
+}
+
+float SumCurve(const TQZPointList& curve, WholeRange r) {
+    r = ClampToCurve(r, curve);
+    float sum = 0;
+    for (int64_t w = r.lo; w <= r.hi; ++w)
+        sum = AddSingle(sum, curve.Value(float(w)));
+    return sum;
+}
+
+// The emission of one dye at the whole wavelengths that the bands of a signal matrix cover,
+// looked up once for all of its bands (the lasers of a spectral instrument share most of the
+// range). Sums read from it equal the direct ones: the same values, added in the same order.
+class WholeNmValues {
+public:
+    WholeNmValues(const TQZPointList& curve, WholeRange span) : curve_(curve) {
+        constexpr int64_t kMaxTable = 1 << 16; // beyond this, look each value up directly
+        span = ClampToCurve(span, curve);
+        if (span.hi >= span.lo && span.hi - span.lo < kMaxTable) {
+            first_ = span.lo;
+            values_.reserve(size_t(span.hi - span.lo + 1));
+            for (int64_t w = span.lo; w <= span.hi; ++w)
+                values_.push_back(curve.Value(float(w)));
+        }
+    }
+
+    float Sum(WholeRange r) const {
+        r = ClampToCurve(r, curve_);
+        const int64_t last = first_ + int64_t(values_.size()) - 1;
+        if (r.hi < r.lo)
+            return 0;
+        if (r.lo < first_ || r.hi > last)
+            return SumCurve(curve_, r);
+        float sum = 0;
+        for (int64_t w = r.lo; w <= r.hi; ++w)
+            sum = AddSingle(sum, values_[size_t(w - first_)]);
+        return sum;
+    }
+
+private:
+    const TQZPointList& curve_;
+    int64_t first_ = 0;
+    std::vector<float> values_;
+};
+
+// "<laser>nm - <name> <centre>nm"
+QString MatrixFormName(const TBandList& laser, const TBand& band) {
+    return laser.LaserName + QStringLiteral("nm - ") + band.Name + u' ' +
+           QString::number(common::Round(double(band.Center))) + QStringLiteral("nm");
+}
+
+// "<laser>nm - <centre>/<width>"
+QString WidthFormName(const TBandList& laser, const TBand& band) {
+    return laser.LaserName + QStringLiteral("nm - ") +
+           QString::number(common::Round(double(band.Center))) + u'/' + band.WidthToStr();
+}
+
+// Stokes-only rule: a band reaching down to its laser line would see scattered laser light.
+bool PassesStokes(const TBandList& laser, const TBand& band, bool stokesOnly) {
+    return !stokesOnly || !(laser.LaserWL >= band.ShortEdge());
+}
+
+double Signal(float excitation, float bandSum) {
+    return double(excitation) * double(bandSum);
+}
+
+template <typename V>
+void AppendValues(const TBandList& laser, const TQZSpectrum& qzs,
+                  common::TOrderedDictionary<QString, V>& devSpec, bool stokesOnly) {
+    const float excitation = qzs.ex.Value(laser.LaserWL);
+    const QStringList names = laser.ParNameList();
+    for (int i = 0; i < laser.Count(); ++i) {
+        const TBand& band = laser[i];
+        if (PassesStokes(laser, band, stokesOnly))
+            devSpec.Add(names[i], V(Signal(excitation, band.GetIntencity(qzs.em))));
+    }
+}
+
+// The columns of a signal matrix: every band of every checked laser that passes the rule.
+struct MatrixPlan {
+    struct Laser {
+        const TBandList* laser;
+        std::vector<WholeRange> bands;
+    };
+    std::vector<Laser> lasers;
+    QStringList names;
+    WholeRange span; // all bands together
+};
+
+MatrixPlan PlanMatrix(const TLaserList& lasers, bool stokesOnly) {
+    MatrixPlan plan;
+    bool any = false;
+    for (const auto& laser : lasers) {
+        if (!laser->Checked)
+            continue;
+        MatrixPlan::Laser columns{laser.get(), {}};
+        for (const TBand& band : *laser) {
+            if (!PassesStokes(*laser, band, stokesOnly))
+                continue;
+            const WholeRange r = BandRange(band);
+            columns.bands.push_back(r);
+            plan.names.append(MatrixFormName(*laser, band));
+            if (r.hi >= r.lo) {
+                plan.span =
+                    any ? WholeRange{std::min(plan.span.lo, r.lo), std::max(plan.span.hi, r.hi)}
+                        : r;
+                any = true;
+            }
+        }
+        plan.lasers.push_back(std::move(columns));
+    }
+    return plan;
+}
+
+common::DoubleMatrix BuildMatrix(const MatrixPlan& plan, std::span<TQZSpectrum* const> qzs) {
+    common::DoubleMatrix rows;
+    rows.reserve(qzs.size());
+    for (const TQZSpectrum* dye : qzs) {
+        const WholeNmValues emission(dye->em, plan.span);
+        common::DoubleVector row;
+        row.reserve(size_t(plan.names.size()));
+        for (const MatrixPlan::Laser& laser : plan.lasers) {
+            const float excitation = dye->ex.Value(laser.laser->LaserWL);
+            for (const WholeRange& r : laser.bands)
+                row.push_back(Signal(excitation, emission.Sum(r)));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::unique_ptr<TDevices> installedDevices;
 int initCount = 0;
 
@@ -138,7 +308,30 @@ QString TBand::WidthToStr() const {
     return RoundedText(double(SPWidth) + double(LPWidth));
 }
 
+float TBand::GetIntencity(const TQZPointList& qzs) const {
+    return SumCurve(qzs, BandRange(*this));
+}
+
 // --- TBandList ---
+
+void TBandList::GetValues(const TQZSpectrum& qzs,
+                          common::TOrderedDictionary<QString, double>& DevSpec,
+                          bool StoksOnly) const {
+    AppendValues(*this, qzs, DevSpec, StoksOnly);
+}
+
+void TBandList::GetValues(const TQZSpectrum& qzs,
+                          common::TOrderedDictionary<QString, float>& DevSpec,
+                          bool StoksOnly) const {
+    AppendValues(*this, qzs, DevSpec, StoksOnly);
+}
+
+QStringList TBandList::ParNameList() const {
+    QStringList names;
+    for (const TBand& band : bands_)
+        names.append(MatrixFormName(*this, band));
+    return names;
+}
 
 void TBandList::SaveToINI(IniFile& f) const {
     for (const TBand& band : bands_) {
@@ -173,6 +366,24 @@ QStringList TLaserList::LaserNamesAsArray() const {
     for (const auto& laser : lasers_)
         names.append(laser->LaserName);
     return names;
+}
+
+QStringList TLaserList::ParNameList() const {
+    QStringList names;
+    for (const auto& laser : lasers_)
+        for (const TBand& band : *laser)
+            names.append(WidthFormName(*laser, band));
+    return names;
+}
+
+common::SingleVector TLaserList::ValueList(const TQZSpectrum& qzs) const {
+    common::SingleVector values;
+    for (const auto& laser : lasers_) {
+        const float excitation = qzs.ex.Value(laser->LaserWL);
+        for (const TBand& band : *laser)
+            values.push_back(float(Signal(excitation, band.GetIntencity(qzs.em))));
+    }
+    return values;
 }
 
 // --- TDeviceInfo ---
@@ -227,6 +438,51 @@ void TDeviceInfo::SaveToFile(const QString& Dir) const {
     f.WriteString(u"Header", u"DeviceName", DeviceName);
     for (const auto& laser : Lasers)
         laser->SaveToINI(f);
+}
+
+common::DoubleMatrix TDeviceInfo::SpectrumMatrix(std::span<TQZSpectrum* const> qzs,
+                                                 QStringList& Dyes, bool StokesOnly) const {
+    Dyes.clear();
+    if (qzs.empty())
+        return {};
+    MatrixPlan plan = PlanMatrix(Lasers, StokesOnly);
+    common::DoubleMatrix rows = BuildMatrix(plan, qzs);
+    Dyes = std::move(plan.names);
+    return rows;
+}
+
+common::DoubleMatrix TDeviceInfo::SpectrumMatrix(std::span<TQZSpectrum* const> qzs,
+                                                 bool StokesOnly) const {
+    QStringList names;
+    return SpectrumMatrix(qzs, names, StokesOnly);
+}
+
+common::DoubleMatrix TDeviceInfo::CheckedMatrix(const TLumoraList& qzsl, bool StokesOnly) const {
+    return SpectrumMatrix(qzsl.CheckedToArray(), StokesOnly);
+}
+
+QStringList TDeviceInfo::SpectrumPars(std::span<TQZSpectrum* const> qzs) const {
+    QStringList names;
+    if (qzs.empty())
+        return names;
+    for (const auto& laser : Lasers)
+        if (laser->Checked)
+            names.append(laser->ParNameList());
+    return names;
+}
+
+common::IntVector TDeviceInfo::FindSubset(const TLumoraList& qzsl, int n, bool StokesOnly,
+                                          common::PMatrix Mat) const {
+    const std::vector<TQZSpectrum*> dyes(qzsl.begin(), qzsl.end());
+    const common::DoubleMatrix rows = SpectrumMatrix(dyes, StokesOnly);
+    const TSelectionResult selection = SelectMaximinSubset(rows, n, 16, true, 1e-12);
+    common::IntVector indices(selection.Indices.begin(), selection.Indices.end());
+    if (Mat) {
+        Mat->clear();
+        for (const int i : indices)
+            Mat->push_back(rows[size_t(i)]);
+    }
+    return indices;
 }
 
 // --- TDevices ---

@@ -9,10 +9,19 @@
 //               500=550       a width larger than the centre is the upper edge (500 to 550)
 //   named form  BV421=450,50  name=centre,width (one field: DefaultWidth)
 // Numbers follow the user's regional settings. Entries that cannot be read are skipped.
+//
+// A dye's signal in a band is its excitation at the laser line times the sum of its emission at
+// every whole nanometre of the band. Channels are named in two forms:
+//   matrix form  "405nm - BV421 450nm"  (laser section, band name, rounded centre)
+//   width form   "405nm - 450/50"       (laser section, rounded centre, WidthToStr)
+#include "common/numeric_arrays.h"
+#include "common/ordered_dictionary.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace lumora::common {
@@ -20,6 +29,10 @@ class IniFile;
 }
 
 namespace lumora::spectra {
+
+class TQZPointList;
+class TQZSpectrum;
+class TLumoraList;
 
 // One detector band. The lower edge is Center - SPWidth, the upper edge Center + LPWidth.
 struct TBand {
@@ -35,6 +48,10 @@ struct TBand {
     // "LP" for a band without lower half, "SP" for one without upper half, else the whole width
     // rounded to an integer.
     QString WidthToStr() const;
+    // The sum of the curve's values at every whole wavelength from the rounded lower edge to the
+    // rounded upper edge (halves to even), accumulated in single precision; 0 when the upper
+    // edge lies below the lower one.
+    float GetIntencity(const TQZPointList& qzs) const;
 };
 
 // One laser and its bands, in file order.
@@ -58,6 +75,16 @@ public:
     // header gets the edges of long- and short-pass bands.
     void SaveToINI(common::IniFile& f) const;
 
+    // Appends the matrix-form name and signal of every band; with StoksOnly a band whose lower
+    // edge is at or below the laser line is left out.
+    void GetValues(const TQZSpectrum& qzs, common::TOrderedDictionary<QString, double>& DevSpec,
+                   bool StoksOnly) const;
+    // The same with each signal rounded to single precision.
+    void GetValues(const TQZSpectrum& qzs, common::TOrderedDictionary<QString, float>& DevSpec,
+                   bool StoksOnly) const;
+    // Matrix-form names of all bands, in band order.
+    QStringList ParNameList() const;
+
 private:
     std::vector<TBand> bands_;
 };
@@ -74,6 +101,11 @@ public:
     // Bands over all lasers, checked or not.
     int ParCount() const;
     QStringList LaserNamesAsArray() const;
+    // Width-form names of all bands of all lasers, checked or not.
+    QStringList ParNameList() const;
+    // The dye's signals in all bands of all lasers, checked or not, without the Stokes-only
+    // rule, in the order of ParNameList; rounded to single precision.
+    common::SingleVector ValueList(const TQZSpectrum& qzs) const;
 
 private:
     std::vector<std::unique_ptr<TBandList>> lasers_;
@@ -100,6 +132,23 @@ public:
     // Writes the instrument in the plain form to Dir/<DeviceName>.ini, keeping what that file
     // already holds. Characters that cannot stand in a file name are replaced.
     void SaveToFile(const QString& Dir) const;
+
+    // One row per dye over the bands of the checked lasers (with StokesOnly, only the bands
+    // whose lower edge lies above their laser line); Dyes receives the matrix-form channel names
+    // of the columns (empty without dyes).
+    common::DoubleMatrix SpectrumMatrix(std::span<TQZSpectrum* const> qzs, QStringList& Dyes,
+                                        bool StokesOnly) const;
+    common::DoubleMatrix SpectrumMatrix(std::span<TQZSpectrum* const> qzs, bool StokesOnly) const;
+    // The matrix of the library's checked dyes.
+    common::DoubleMatrix CheckedMatrix(const TLumoraList& qzsl, bool StokesOnly) const;
+    // Matrix-form names of every band of every checked laser; empty without dyes.
+    QStringList SpectrumPars(std::span<TQZSpectrum* const> qzs) const;
+    // Indices into qzsl of the n dyes (checked or not) whose signal vectors over the checked
+    // lasers are best separated, in the order the selection holds them; Mat, when given,
+    // receives their rows. Raises the selection's errors ("M must be >= 1.", "Not enough
+    // non-zero vectors: need n, found c.").
+    common::IntVector FindSubset(const TLumoraList& qzsl, int n, bool StokesOnly,
+                                 common::PMatrix Mat = nullptr) const;
 
 private:
     float longPass_ = 0;

@@ -35,7 +35,8 @@ void ExpectBands(const TBandList& laser, const std::vector<BandRow>& want) {
         EXPECT_FLOAT_EQ(laser[i].Center, want[size_t(i)].center);
         EXPECT_FLOAT_EQ(laser[i].SPWidth, want[size_t(i)].sp);
         EXPECT_FLOAT_EQ(laser[i].LPWidth, want[size_t(i)].lp);
-        EXPECT_EQ(laser[i].Name, QString::fromUtf8(want[size_t(i)].name));
+        if (want[size_t(i)].name) // null: any name
+            EXPECT_EQ(laser[i].Name, QString::fromUtf8(want[size_t(i)].name));
     }
 }
 
@@ -313,6 +314,26 @@ TEST(SampleInstruments, ShippedDefinitionsLoad) {
                 EXPECT_GE(band.ShortEdge(), device->ShortPass());
                 EXPECT_LE(band.Center + band.LPWidth, device->LongPass());
             }
+        }
+    }
+}
+
+TEST(SampleInstruments, ReadTheSameUnderACommaDecimalLocale) {
+    const QString dir = qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/Devices";
+    const TDevices english(dir);
+    const LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+    const TDevices comma(dir);
+    ASSERT_EQ(comma.Count(), english.Count());
+    for (int d = 0; d < english.Count(); ++d) {
+        ASSERT_EQ(comma[d].Lasers.Count(), english[d].Lasers.Count());
+        for (int l = 0; l < english[d].Lasers.Count(); ++l) {
+            const TBandList& want = english[d].Lasers[l];
+            std::vector<BandRow> rows;
+            for (const TBand& b : want)
+                rows.push_back({b.Center, b.SPWidth, b.LPWidth, nullptr});
+            ExpectBands(comma[d].Lasers[l], rows);
+            for (int i = 0; i < want.Count(); ++i)
+                EXPECT_EQ(comma[d].Lasers[l][i].Name, want[i].Name);
         }
     }
 }
