@@ -1,6 +1,7 @@
 #include "common/bisecting_kmeans.h"
 
 #include "common/error.h"
+#include "common/parallel_loop.h"
 #include "common/random_numbers.h"
 
 #include <algorithm>
@@ -65,13 +66,12 @@ BoolVector BypolarKMeans(const SingleMatrix& mat, int& count1, int& count2, Sing
     c1 = mat[size_t(i)];
     c2 = mat[size_t(j)];
 
-    // Bytes, not vector<bool>: each assignment writes only its own flag, so the pass can be
-    // split across threads.
+    // Bytes, not vector<bool>: every iteration of the parallel loop writes its own flag.
     std::vector<uint8_t> flags(size_t(n), 0);
     bool done;
     do {
         std::atomic<bool> unchanged{true};
-        const auto assign = [&](int p) {
+        ParallelFor(0, n, [&](int p) {
             const float d1 = SquaredDistance(mat[size_t(p)], c1);
             const float d2 = SquaredDistance(mat[size_t(p)], c2);
             const uint8_t flag = d1 > d2; // a tie or NaN stays in the first group
@@ -79,9 +79,7 @@ BoolVector BypolarKMeans(const SingleMatrix& mat, int& count1, int& count2, Sing
                 unchanged.store(false, std::memory_order_relaxed);
                 flags[size_t(p)] = flag;
             }
-        };
-        for (int i = 0; i < n; ++i)
-            assign(i);
+        });
         done = unchanged.load();
         std::fill(c1.begin(), c1.end(), 0.0f);
         std::fill(c2.begin(), c2.end(), 0.0f);

@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/index_arrays.h"
 #include "common/matrices.h"
+#include "common/parallel_loop.h"
 
 #include <atomic>
 
@@ -254,7 +255,7 @@ TKmeansResult TNSingleMatrix::K_means(int k) const {
     bool done;
     do {
         std::atomic<bool> unchanged{true};
-        const auto assign = [&](int s) {
+        ParallelFor(0, n, [&](int s) {
             float best = 3.4028235e38f;
             int32_t chosen = cluster[size_t(s)];
             for (int c = 0; c < k; ++c) {
@@ -268,9 +269,7 @@ TKmeansResult TNSingleMatrix::K_means(int k) const {
                 unchanged.store(false, std::memory_order_relaxed);
                 cluster[size_t(s)] = chosen;
             }
-        };
-        for (int i = 0; i < n; ++i)
-            assign(i);
+        });
         done = unchanged.load();
         ZeroRows(centres);
         IntVector counts(size_t(k), 0);
