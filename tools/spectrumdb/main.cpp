@@ -115,25 +115,27 @@ std::unique_ptr<TDeviceFunction> TrueModel(const Instrument& inst, const QString
     return model;
 }
 
-// A variant spelling that still names the same dye: case, separators and blanks changed.
-QString Variant(const QString& name, int kind) {
-    QString v = name;
+// A variant spelling that still names the same dye: one of its synonyms, or the name with case,
+// separators and blanks changed.
+QString Variant(const TQZSpectrum& dye, int kind) {
+    QString v = dye.Dye();
     switch (kind % 4) {
     case 0:
         return v;
     case 1:
-        return v.toUpper();
+        return dye.SynonymCount() > 1 ? dye.GetSynonym(1) : v.toUpper();
     case 2:
         v.replace(QLatin1Char('-'), QLatin1Char(' '));
         return v.toLower();
     default:
         v.replace(QLatin1Char(' '), QLatin1Char('-'));
-        return v;
+        return v.toUpper();
     }
 }
 
 struct Measured {
     QString dye;
+    const TQZSpectrum* known;   // the library dye; null for a dye the library does not know
     std::vector<double> signal; // relative, before brightness
 };
 
@@ -164,7 +166,7 @@ TSpectrumData Replicate(const Measured& m, double brightness, int day, Noise& no
 
 // An unknown dye: a smooth bump over the channels, on one laser and its neighbours.
 Measured UnknownDye(const QString& name, const Instrument& inst, double laser, double peak) {
-    Measured m{name, {}};
+    Measured m{name, nullptr, {}};
     for (const TChannelGeometry& g : inst.geometry) {
         const double centre = (g.Lo + g.Hi) / 2;
         const double exc = std::exp(-std::pow((g.Laser - laser) / 60, 2));
@@ -191,7 +193,7 @@ std::vector<Measured> KnownDyes(const TLumoraList& library, const TDeviceFunctio
         for (double& v : signal)
             v /= top;
         used.push_back(k);
-        out.push_back({dye.Dye(), std::move(signal)});
+        out.push_back({dye.Dye(), &dye, std::move(signal)});
     };
     for (const QString& name : wanted)
         if (int(out.size()) < count)
@@ -201,8 +203,9 @@ std::vector<Measured> KnownDyes(const TLumoraList& library, const TDeviceFunctio
     return out;
 }
 
-void AddAssay(TSpectrumCollection& db, TAssayData& assay, const std::vector<Measured>& dyes,
-              const QStringList& unknownNames, const Instrument& inst, Noise& noise, int firstDay,
+void AddAssay(TSpectrumCollection& db, const TLumoraList& library, TAssayData& assay,
+              const std::vector<Measured>& dyes, const QStringList& unknownNames,
+              const Instrument& inst, Noise& noise, int firstDay,
               std::vector<int64_t>* firstReplicates) {
     std::vector<TSpectrumData> spectra;
     std::vector<size_t> firstOfDye;
@@ -213,7 +216,7 @@ void AddAssay(TSpectrumCollection& db, TAssayData& assay, const std::vector<Meas
         Measured named = m;
         firstOfDye.push_back(spectra.size());
         for (int r = 0; r < replicates; ++r) {
-            named.dye = Variant(m.dye, i + r);
+            named.dye = Variant(*m.known, i + r);
             spectra.push_back(Replicate(named, brightness * (1 + 0.05 * noise.Normal()),
                                         firstDay + r, noise, r == 0 ? "CD4" : "CD8"));
         }
@@ -221,6 +224,8 @@ void AddAssay(TSpectrumCollection& db, TAssayData& assay, const std::vector<Meas
     }
     int u = 0;
     for (const QString& name : unknownNames) {
+        if (library.FindMatchCompactedIndex(name) >= 0)
+            throw Error(QStringLiteral("%1 is in the library").arg(name));
         const TChannelGeometry& g = inst.geometry[size_t(u * 7 % inst.geometry.size())];
         const Measured m = UnknownDye(name, inst, g.Laser, g.Hi + 30);
         for (int r = 0; r < 2; ++r)
@@ -285,7 +290,8 @@ int main(int argc, char** argv) {
             run1.Lasers = "405, 488, 561, 640";
             run1.Pars = fourPars;
             std::vector<int64_t> firsts;
-            AddAssay(db, run1, fourDyes, {"Zombie Aqua X", "Mystery 712"}, four, noise, 0, &firsts);
+            AddAssay(db, library, run1, fourDyes, {"Zombie Aqua X", "Mystery 712"}, four, noise, 0,
+                     &firsts);
 
             TAssayData run2;
             run2.DateTime = common::EncodeDate(2025, 11, 10) + 0.42;
@@ -294,7 +300,7 @@ int main(int argc, char** argv) {
             run2.SN = "S5-0007";
             run2.Lasers = "355, 405, 488, 561, 640";
             run2.Pars = fivePars;
-            AddAssay(db, run2, fiveDyes, {"LiveDead Unknown"}, five, noise, 7, nullptr);
+            AddAssay(db, library, run2, fiveDyes, {"LiveDead Unknown"}, five, noise, 7, nullptr);
 
             TAssayData derived;
             derived.DateTime = common::EncodeDate(2025, 11, 12) + 0.5;
