@@ -7,6 +7,7 @@
 #include "common/date_time.h"
 #include "common/numeric_arrays.h"
 #include "spectra/dye_inputs.h"
+#include "spectra/train_options.h"
 
 #include <QIODevice>
 #include <QString>
@@ -87,6 +88,23 @@ public:
     // Indices into library of n well-separated dyes.
     std::vector<int> FindSubset(const TLumoraList& library, int n) const;
     QString Summary() const;
+
+    // Fits gains (and, when asked, filter corrections) to the training set by Adam on log
+    // parameters. True when the run reached its end (or there was nothing to train); false when
+    // cancelled, leaving the untrained state. Changes only Gain, Filter and First.
+    bool Train(const TTrainingSet& ts, const TTrainOptions& opt,
+               const TTrainProgress& progress = {});
+    // Per dye: cosine between predicted and measured channel vectors.
+    std::vector<double> Similarities(const TTrainingSet& ts) const;
+    // Held[s][d]: dye d's similarity under cands[s] when it was left out of the training, over
+    // folds trained in parallel. False when cancelled (held is then empty).
+    bool CrossValidateAll(const TTrainingSet& ts, const std::vector<TTrainOptions>& cands,
+                          int folds, DoubleMatrix& held, const TTrainProgress& progress) const;
+    bool CrossValidate(const TTrainingSet& ts, const TTrainOptions& opt, std::vector<double>& held,
+                       int folds, const TTrainProgress& progress) const;
+    // Chooses an option set by five-fold cross-validation, trains with it on all dyes and sets
+    // the fit figures. Progress is reported in per mille. False when cancelled (reset state).
+    bool TrainAndValidate(const TTrainingSet& ts, const TTrainProgress& progress = {});
 
     // The .devfn file: always written as version 2; versions up to 2 are read. A file is
     // written whole (temporary file, then rename). A failed load leaves the function unchanged.
