@@ -351,7 +351,9 @@ bool TDeviceFunction::TrainAndValidate(const TTrainingSet& ts, const TTrainProgr
         }
     }
     const TTrainOptions& opt = cands[chosen];
-    if (!TrainChannelsInParallel(*this, ts, opt, finalProgress))
+    // Channel after channel: spreading the channels of each step over the pool costs two
+    // hand-overs per step, more than a step's work on a busy machine.
+    if (!Train(ts, opt, finalProgress))
         return false;
     Regime = opt.Name;
     TrainedAt = common::NowDateTime();

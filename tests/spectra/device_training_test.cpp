@@ -403,7 +403,7 @@ TEST(CrossValidationTest, PerMilleProgressClimbsTo938ThenTo1000) {
     EXPECT_EQ(f.Dyes, ts.Dyes);
     EXPECT_GT(f.TrainedAt, 0);
 
-    // The final training (channels in parallel) is exactly the plain training of the chosen set.
+    // The final training is exactly the plain training of the chosen set.
     TTrainOptions chosen;
     for (const auto& c : TTrainOptions::Candidates())
         if (c.Name == f.Regime)
