@@ -7,6 +7,7 @@
 #include "common/number_text.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
+#include "spectra/device_function_store.h"
 #include "spectra/device_spectra.h"
 #include "spectra/dye_library.h"
 
@@ -365,8 +366,9 @@ void MainWindow::FormCreate() {
         devices << QStringLiteral("None");
     devs_->clear();
     devs_->addItems(devices);
-    // The trained device functions of the "DeviceFunctions" folder are loaded here once their
-    // store exists.
+    devFns_ = std::make_unique<spectra::TDeviceFunctions>(Folders().DataDir +
+                                                          QStringLiteral("DeviceFunctions"));
+    devFns_->Load();
     myDevGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     myDevGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
     myDevGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -485,13 +487,38 @@ void MainWindow::DrawStructure() {
 }
 
 void MainWindow::FillMyDevGrid(int select) {
-    // Lists the trained device functions once their store exists; none until then.
-    myDevGrid_->setRowCount(0);
+    int r = myDevGrid_->currentRow();
+    const int count = devFns_ ? devFns_->Count() : 0;
+    myDevGrid_->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker block(myDevGrid_);
+        myDevGrid_->setRowCount(count);
+        for (int i = 0; i < count; ++i) {
+            const spectra::TDeviceFunction& f = (*devFns_)[i];
+            myDevGrid_->setItem(i, 0, new QTableWidgetItem(f.Device));
+            myDevGrid_->setItem(i, 1, new QTableWidgetItem(f.SN));
+        }
+    }
+    myDevGrid_->setUpdatesEnabled(true);
+    if (select >= 0)
+        r = select < count ? select : -1;
+    if (count > 0) {
+        r = std::clamp(r, 0, count - 1);
+        if (r != myDevGrid_->currentRow()) {
+            const QSignalBlocker block(myDevGrid_);
+            myDevGrid_->selectRow(r);
+            myDevGrid_->scrollToItem(myDevGrid_->item(r, 0));
+        }
+    }
     MyDevGridSelChanged();
 }
 
 void MainWindow::MyDevGridSelChanged() {
-    myDevGrid_->setToolTip(QStringLiteral("Devices with a trained function - Training adds one"));
+    const int row = myDevGrid_->currentRow();
+    const spectra::TDeviceFunction* f =
+        devFns_ && row >= 0 && row < devFns_->Count() ? devFns_->Items(row) : nullptr;
+    myDevGrid_->setToolTip(
+        f ? f->Summary() : QStringLiteral("Devices with a trained function - Training adds one"));
     PlotSelected();
 }
 

@@ -21,6 +21,7 @@ class QWidget;
 
 namespace lumora::spectra {
 class TLumoraList;
+class TDeviceFunctions;
 } // namespace lumora::spectra
 
 namespace lumora::app {
@@ -80,6 +81,7 @@ public:
     const QString& OriginalCaption() const { return originalCaption_; }
     int RightClickRow() const { return rightClickRow_; }
     int PlotCount() const { return plotCount_; }
+    spectra::TDeviceFunctions* DevFns() const { return devFns_.get(); }
 
     QTableWidget* Grid() const { return grid_; }
     TSuggestEdit* FindBox() const { return find_; }
@@ -148,6 +150,7 @@ private:
     std::array<bool, 6> ascending_{true, true, true, true, true, true};
     int sortColumn_ = 2;
     int rightClickRow_ = -1;
+    std::unique_ptr<spectra::TDeviceFunctions> devFns_;
     std::unique_ptr<common::IniFile> windowIni_;
     int plotCount_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "common/program_folders.h"
 #include "env_guard.h"
 #include "gtest_qt.h"
+#include "spectra/device_function_store.h"
 #include "spectra/dye_library.h"
 
 #include <QApplication>
@@ -422,6 +423,29 @@ TEST_F(MainWindowTest, DeleteDyeFromTheRowMenu) {
     window->MenuItem1Click();
     EXPECT_EQ(Grid().rowCount(), 0); // no stale rows
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainWindowTest, MyDevsListsTheStoredDeviceFunctions) {
+    QDir().mkpath(DataDir() + "DeviceFunctions");
+    for (const auto& [device, sn] :
+         {std::pair{"Cytometer B", "SN2"}, std::pair{"Analyzer A", ""}}) {
+        spectra::TDeviceFunction f;
+        f.Device = device;
+        f.SN = sn;
+        f.SaveToFile(DataDir() + "DeviceFunctions/" + device + ".devfn");
+    }
+    Start();
+    ASSERT_EQ(window->MyDevGrid()->rowCount(), 2);
+    EXPECT_EQ(window->MyDevGrid()->item(0, 0)->text(), "Analyzer A");
+    EXPECT_EQ(window->MyDevGrid()->item(1, 0)->text(), "Cytometer B");
+    EXPECT_EQ(window->MyDevGrid()->item(1, 1)->text(), "SN2");
+    EXPECT_EQ(window->MyDevGrid()->currentRow(), 0);
+    EXPECT_EQ(window->PlotCount(), 0); // the selection's plot waits during creation
+    EXPECT_EQ(window->DevFns()->Count(), 2);
 }
 
 } // namespace
