@@ -1,5 +1,9 @@
 #include "common/ansi_codepage.h"
 
+#include "common/error.h"
+
+#include <QFile>
+
 #include <QStringDecoder>
 
 namespace lumora::common {
@@ -62,6 +66,18 @@ QString DecodeTextFile(const QByteArray& bytes) {
     if (!utf8.hasError())
         return text;
     return FromAnsi(view);
+}
+
+QString ReadTextFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw lumora::Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw lumora::Error(
+            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    return DecodeTextFile(bytes);
 }
 
 } // namespace lumora::common

@@ -19,4 +19,8 @@ QString FromAnsi(QByteArrayView bytes);
 // without one the bytes are UTF-8 when they form valid UTF-8, else Windows-1252.
 QString DecodeTextFile(const QByteArray& bytes);
 
+// Reads a whole text file and decodes it as DecodeTextFile does. Raises lumora::Error
+// ("Cannot open file …" / "Cannot read file …") when the file cannot be read.
+QString ReadTextFile(const QString& fileName);
+
 } // namespace lumora::common

@@ -26,15 +26,7 @@ TStringMatrix ParseCsvText(const QString& text) {
 }
 
 TStringMatrix ReadCsvMatrix(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw lumora::Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw lumora::Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    return ParseCsvText(DecodeTextFile(bytes));
+    return ParseCsvText(ReadTextFile(fileName));
 }
 
 } // namespace lumora::common

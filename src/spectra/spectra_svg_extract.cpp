@@ -268,15 +268,7 @@ TStainSpectra ExtractStainSpectraFromSVG(QStringView svg) {
 }
 
 TStainSpectra ExtractStainSpectraFromSVGFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw lumora::Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw lumora::Error(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    return ExtractStainSpectraFromSVG(common::DecodeTextFile(bytes));
+    return ExtractStainSpectraFromSVG(common::ReadTextFile(fileName));
 }
 
 } // namespace lumora::spectra

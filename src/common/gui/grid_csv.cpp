@@ -4,6 +4,7 @@
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/gui/grid_helpers.h"
+#include "common/gui/update_block.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
 
@@ -14,20 +15,6 @@
 namespace lumora::common {
 
 namespace {
-
-class UpdateBlock {
-public:
-    explicit UpdateBlock(QWidget& widget) : widget_(widget), was_(widget.updatesEnabled()) {
-        widget_.setUpdatesEnabled(false);
-    }
-    ~UpdateBlock() { widget_.setUpdatesEnabled(was_); }
-    UpdateBlock(const UpdateBlock&) = delete;
-    UpdateBlock& operator=(const UpdateBlock&) = delete;
-
-private:
-    QWidget& widget_;
-    bool was_;
-};
 
 [[noreturn]] void CannotCreate(const QString& fileName, const QString& reason) {
     throw lumora::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));

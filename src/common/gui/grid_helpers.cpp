@@ -1,5 +1,6 @@
 #include "common/gui/grid_helpers.h"
 
+#include "common/gui/update_block.h"
 #include "common/rounding.h"
 
 #include <QAbstractItemModel>
@@ -13,21 +14,6 @@ namespace lumora::common {
 namespace {
 
 const QString kObjectGridName = QStringLiteral("lumora_object_grid");
-
-// Holds back repainting while a grid changes in many steps, like a grid's begin/end update.
-class UpdateBlock {
-public:
-    explicit UpdateBlock(QWidget& widget) : widget_(widget), was_(widget.updatesEnabled()) {
-        widget_.setUpdatesEnabled(false);
-    }
-    ~UpdateBlock() { widget_.setUpdatesEnabled(was_); }
-    UpdateBlock(const UpdateBlock&) = delete;
-    UpdateBlock& operator=(const UpdateBlock&) = delete;
-
-private:
-    QWidget& widget_;
-    bool was_;
-};
 
 // The pixel that holds a real point.
 QPoint PixelOf(float x, float y) {
