@@ -391,8 +391,10 @@ void ChartCore::SetBufferSize(float w, float h) {
 void ChartCore::SetPanelRect(const QRectF& r) {
     fPanelRect = r.normalized();
     fAxesPainted = false;
-    const int w = int(std::nearbyint(fPanelRect.width()));
-    const int h = int(std::nearbyint(fPanelRect.height()));
+    // The pictures span the panel's edges rounded to whole pixels: with an edge between pixels
+    // (half a text height) a rounded width or height alone could reach over the axis line.
+    const int w = int(std::nearbyint(fPanelRect.right()) - std::nearbyint(fPanelRect.left()));
+    const int h = int(std::nearbyint(fPanelRect.bottom()) - std::nearbyint(fPanelRect.top()));
     if (SerBitmap.width() != w || SerBitmap.height() != h) {
         SerBitmap = common::CreateBitmap(w, h);
         ToolBitmap = common::CreateBitmap(w, h);
@@ -563,13 +565,20 @@ void ChartCore::Draw() {
     fKeepAxes = false;
 }
 
+QPoint ChartCore::PanelCorner() const {
+    // The panel's edges may fall between pixels (half a text height); its pictures go to whole
+    // pixels, so they neither blur nor cover the axis line under the panel.
+    return QPoint(int(std::nearbyint(fPanelRect.left())), int(std::nearbyint(fPanelRect.top())));
+}
+
 void ChartCore::PaintTools() {
     if (Buffer.isNull())
         return;
     ToolBitmap = SerBitmap; // shared until a tool paints on it
     for (TKwTool* tool : Tools)
         tool->Paint();
-    DrawBitmapAt(bufferCanvas_, float(fPanelRect.left()), float(fPanelRect.top()), ToolBitmap);
+    const QPoint corner = PanelCorner();
+    DrawBitmapAt(bufferCanvas_, float(corner.x()), float(corner.y()), ToolBitmap);
 }
 
 void ChartCore::DrawLegendBitmap() {
@@ -607,7 +616,8 @@ void ChartCore::DrawLegendBitmap() {
         y += rowH;
     }
     canvas.EndScene();
-    DrawBitmapAt(bufferCanvas_, float(fPanelRect.left()), float(fPanelRect.top()), Legend);
+    const QPoint corner = PanelCorner();
+    DrawBitmapAt(bufferCanvas_, float(corner.x()), float(corner.y()), Legend);
 }
 
 void ChartCore::ChartPaint(common::Canvas& canvas) {

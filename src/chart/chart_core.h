@@ -186,6 +186,9 @@ public:
     void PaintTools();
     void DrawLegendBitmap();
     const QRectF& PanelRect() const { return fPanelRect; }
+    // Where the panel pictures (series, tools, legend) land in Buffer: the panel's top-left
+    // corner in whole pixels.
+    QPoint PanelCorner() const;
     void SetPanelRect(const QRectF& r);
     // The paint handler: Buffer onto the device (redrawn first when the control's size
     // changed), the zoom rectangle over it while zooming.
