@@ -337,7 +337,8 @@ void TKwVertAxes::PaintGrid() {
         return;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Stroke().Thickness = 1.0f;
-    canvas.Stroke().Color = GridColor(chart);
+    const TAlphaColor colour = GridColor(chart);
+    canvas.Stroke().Color = colour;
     const QRectF panel = chart.PanelRect();
     float last = 0;
     for (const TKwLabel& label : labels) {
@@ -345,7 +346,7 @@ void TKwVertAxes::PaintGrid() {
             continue;
         const float p = RoundF(chart.YValueToScreen(label.value));
         if (std::fabs(p - last) > 10)
-            DrawLineXY(canvas, float(panel.left()), p, float(panel.right()), p);
+            DrawStraightLine(canvas, float(panel.left()), p, float(panel.right()), p, colour);
         last = p;
     }
     canvas.EndScene();
@@ -512,7 +513,8 @@ void TKwHorAxes::PaintGrid() {
         return;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Stroke().Thickness = 1.0f;
-    canvas.Stroke().Color = GridColor(chart);
+    const TAlphaColor colour = GridColor(chart);
+    canvas.Stroke().Color = colour;
     const QRectF panel = chart.PanelRect();
     float last = 0;
     for (const TKwLabel& label : labels) {
@@ -520,7 +522,7 @@ void TKwHorAxes::PaintGrid() {
             continue;
         const float p = chart.XValueToScreen(label.value);
         if (std::fabs(p - last) > 10)
-            DrawLineXY(canvas, p, float(panel.bottom()), p, float(panel.top()));
+            DrawStraightLine(canvas, p, float(panel.bottom()), p, float(panel.top()), colour);
         last = p;
     }
     canvas.EndScene();

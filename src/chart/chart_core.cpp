@@ -3,9 +3,11 @@
 #include "chart/chart_series.h"
 #include "chart/chart_text.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace lumora::chart {
@@ -540,12 +542,12 @@ void ChartCore::Draw() {
         return;
     }
     if (fKeepAxes) {
-        Buffer = fAxesBmp;
+        CopyPixels(fAxesBmp, Buffer);
     } else {
         DrawTitle();
         YAxes->Paint();
         XAxes->Paint();
-        fAxesBmp = Buffer;
+        CopyPixels(Buffer, fAxesBmp);
         fAxesState = CaptureAxesState();
         fAxesPainted = true;
         ++axesPaintCount_;
@@ -565,6 +567,30 @@ void ChartCore::Draw() {
     fKeepAxes = false;
 }
 
+void ChartCore::CopyPixels(const QImage& from, QImage& to) {
+    // Into the pictures' own memory when they match: a redraw then allocates nothing (fresh
+    // megabyte pictures cost page faults on every redraw).
+    if (to.size() == from.size() && to.format() == from.format() && to.isDetached() &&
+        to.bytesPerLine() == from.bytesPerLine()) {
+        std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+        return;
+    }
+    to = from.copy();
+}
+
+void ChartCore::CopyIntoBuffer(const QImage& picture, QPoint at) {
+    // A copy, not a blend: the panel's pixels replace what lies under them.
+    if (picture.isNull() || !bufferCanvas_.BeginScene())
+        return;
+    QPainter* painter = bufferCanvas_.Painter();
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setOpacity(1.0);
+    painter->drawImage(at, picture);
+    painter->restore();
+    bufferCanvas_.EndScene();
+}
+
 QPoint ChartCore::PanelCorner() const {
     // The panel's edges may fall between pixels (half a text height); its pictures go to whole
     // pixels, so they neither blur nor cover the axis line under the panel.
@@ -574,11 +600,11 @@ QPoint ChartCore::PanelCorner() const {
 void ChartCore::PaintTools() {
     if (Buffer.isNull())
         return;
-    ToolBitmap = SerBitmap; // shared until a tool paints on it
+    CopyPixels(SerBitmap, ToolBitmap);
     for (TKwTool* tool : Tools)
         tool->Paint();
     const QPoint corner = PanelCorner();
-    DrawBitmapAt(bufferCanvas_, float(corner.x()), float(corner.y()), ToolBitmap);
+    CopyIntoBuffer(ToolBitmap, corner);
 }
 
 void ChartCore::DrawLegendBitmap() {

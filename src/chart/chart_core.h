@@ -297,6 +297,8 @@ protected:
 
 private:
     void AutoScaleAxis(TKwScaleAxis axis);
+    void CopyIntoBuffer(const QImage& picture, QPoint at);
+    static void CopyPixels(const QImage& from, QImage& to);
 
     common::Canvas bufferCanvas_{&Buffer};
     common::Canvas serCanvas_{&SerBitmap};

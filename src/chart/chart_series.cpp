@@ -1,6 +1,7 @@
 #include "chart/chart_series.h"
 
 #include "chart/chart_core.h"
+#include "chart/chart_raster.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -10,6 +11,38 @@
 
 namespace lumora::chart {
 
+namespace {
+
+// The chart's value-to-bitmap mapping with its terms taken once per drawing; the same
+// arithmetic as ChartCore::XValueToBitmap and YValueToBitmap.
+class ValueMapping {
+public:
+    explicit ValueMapping(const ChartCore& chart)
+        : minX_(chart.MinX), minY_(chart.MinY), w_(chart.SerBitmap.width()),
+          h_(chart.SerBitmap.height()), flatX_(chart.MinX == chart.MaxX),
+          flatY_(chart.MinY == chart.MaxY),
+          rangeX_(double(chart.MaxX) + double(chart.MaxXPlus) - double(chart.MinX)),
+          rangeY_(double(chart.MaxY) - double(chart.MinY)) {}
+    float X(double x) const {
+        if (flatX_)
+            return float(w_ / 2);
+        return float(std::nearbyint((x - minX_) / rangeX_ * (w_ - 1)));
+    }
+    float Y(double y) const {
+        if (flatY_)
+            return float(h_ / 2.0);
+        return float((1 - (y - minY_) / rangeY_) * (h_ - 1));
+    }
+
+private:
+    double minX_, minY_;
+    int w_, h_;
+    bool flatX_, flatY_;
+    double rangeX_, rangeY_;
+};
+
+} // namespace
+
 // --- TKwPointSeries ---
 
 TKwPointSeries::TKwPointSeries(ChartCore* aChart) : TKwSeries(aChart) {}
@@ -17,8 +50,9 @@ TKwPointSeries::TKwPointSeries(ChartCore* aChart) : TKwSeries(aChart) {}
 void TKwPointSeries::PaintPoints() {
     ChartCore& chart = *fChart;
     Points.resize(size_t(FCount));
+    const ValueMapping map(chart);
     for (size_t i = 0; i < Points.size(); ++i)
-        Points[i] = QPointF(chart.XValueToBitmap(fXValues[i]), chart.YValueToBitmap(fYValues[i]));
+        Points[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
     // An empty range is widened for the next drawing; these positions are already taken.
     if (chart.MinX == chart.MaxX) {
         chart.MinX -= 0.5f;
@@ -84,6 +118,34 @@ void TKwLineSeries::Paint() {
     if (!ShowLines || FCount < 2)
         return;
     common::Canvas& canvas = fChart->SerCanvas();
+    QImage& picture = fChart->SerBitmap;
+    // Opaque one-pixel segments go straight into the picture's memory (the hot path of a chart
+    // of many spectra); everything else goes through the painter.
+    const bool direct = canvas.SceneCount() == 0 && fOpacity >= 1.0f && Thickness == 1.0f &&
+                        !canvas.Antialiased() && CanRasterInto(picture);
+    if (direct) {
+        int runStart = 1;
+        TAlphaColor runColour = GetColors(1);
+        for (int a = 1; a <= FCount; ++a) {
+            const TAlphaColor next = a < FCount ? GetColors(a) : runColour;
+            if (a == FCount || next != runColour) {
+                const TAlphaColor c = runColour;
+                if ((c >> 24) == 0xFF) {
+                    RasterSegments(picture, Points.data(), runStart, a, c);
+                } else if (canvas.BeginScene()) {
+                    canvas.Stroke().Kind = common::BrushKind::Solid;
+                    canvas.Stroke().Thickness = Thickness;
+                    canvas.Stroke().Color = c;
+                    for (int i = runStart; i < a; ++i)
+                        canvas.DrawLine(Points[size_t(i - 1)], Points[size_t(i)], fOpacity);
+                    canvas.EndScene();
+                }
+                runStart = a;
+                runColour = next;
+            }
+        }
+        return;
+    }
     if (!canvas.BeginScene())
         return;
     QPainter* painter = canvas.Painter();
@@ -130,8 +192,9 @@ void TKwAreaSeries::Paint() {
     if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY)
         return;
     std::vector<QPointF> p(static_cast<size_t>(FCount));
+    const ValueMapping map(chart);
     for (size_t i = 0; i < p.size(); ++i)
-        p[i] = QPointF(chart.XValueToBitmap(fXValues[i]), chart.YValueToBitmap(fYValues[i]));
+        p[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
     const double y0 = chart.YValueToBitmap(0);
     common::Canvas& canvas = chart.SerCanvas();
     if (!canvas.BeginScene())

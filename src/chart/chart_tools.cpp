@@ -2,6 +2,9 @@
 
 #include "common/colour_tools.h"
 
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -28,6 +31,26 @@ void DrawLineXY(common::Canvas& canvas, float x1, float y1, float x2, float y2, 
     canvas.Stroke().Color = color;
     DrawLineXY(canvas, x1, y1, x2, y2);
     canvas.Stroke().Color = saved;
+}
+
+void DrawStraightLine(common::Canvas& canvas, float x1, float y1, float x2, float y2,
+                      TAlphaColor color) {
+    QPainter* painter = canvas.Painter();
+    if (painter == nullptr)
+        return;
+    const double left = std::nearbyint(std::min(x1, x2)), right = std::nearbyint(std::max(x1, x2));
+    const double top = std::nearbyint(std::min(y1, y2)), bottom = std::nearbyint(std::max(y1, y2));
+    painter->setOpacity(1.0);
+    const QRectF r(left, top, right - left + 1, bottom - top + 1);
+    if (r.width() > 1 || r.height() <= 1) {
+        painter->fillRect(r, common::ToQColor(color));
+        return;
+    }
+    // A translucent fill one pixel wide goes through one span per row, which the raster
+    // engine makes slow; a one-column picture blends in one pass.
+    QImage column(1, int(r.height()), QImage::Format_ARGB32_Premultiplied);
+    column.fill(common::ToQColor(color));
+    painter->drawImage(r.topLeft(), column);
 }
 
 common::FillBrush& CanvasFill(common::Canvas& canvas) {

@@ -35,6 +35,11 @@ void FrameRectF(common::Canvas& canvas, const QRectF& r);
 void DrawLineXY(common::Canvas& canvas, float x1, float y1, float x2, float y2);
 // The stroke colour is set for the call only.
 void DrawLineXY(common::Canvas& canvas, float x1, float y1, float x2, float y2, TAlphaColor color);
+// A horizontal or vertical line one pixel wide in the colour, ends included, with the pixels
+// an aliased line would colour; filled as a rectangle, which is many times faster than
+// stroking when the colour is translucent (grid lines).
+void DrawStraightLine(common::Canvas& canvas, float x1, float y1, float x2, float y2,
+                      TAlphaColor color);
 common::FillBrush& CanvasFill(common::Canvas& canvas);
 // The source part of the bitmap into the destination, nearest-pixel scaling.
 void StretchBitmap(common::Canvas& canvas, const QRectF& dest, const QImage& bitmap,

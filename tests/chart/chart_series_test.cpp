@@ -166,3 +166,47 @@ TEST(PointSeries, MouseInFindsTheLowestIndexAndReportsOnce) {
     s->AddXY(10, 10);
     EXPECT_FALSE(s->MouseIn(60.5f, 60)) << "changed since the last drawing";
 }
+
+TEST(LineSeries, PositionsAreTheChartsMapping) {
+    ChartCore chart;
+    chart.SetPanelRect(QRectF(0, 0, 333, 217));
+    chart.MinX = 351.5f;
+    chart.MaxX = 842.25f;
+    chart.MinY = -0.125f;
+    chart.MaxY = 1.75f;
+    auto* s = chart.AddSeries<TKwLineSeries>();
+    for (int i = 0; i < 200; ++i)
+        s->AddXY(340.0f + float(i) * 2.7f, std::sin(float(i) * 0.1f));
+    s->Paint();
+    for (int i = 0; i < s->Count(); ++i) {
+        EXPECT_EQ(s->Points[size_t(i)].x(), chart.XValueToBitmap(s->GetXValue(i))) << i;
+        EXPECT_EQ(s->Points[size_t(i)].y(), chart.YValueToBitmap(s->GetYValue(i))) << i;
+    }
+}
+
+TEST(LineSeries, SegmentsLeavingThePanelAreCutAtItsEdge) {
+    ChartCore chart;
+    Panel101(chart);
+    auto* s = chart.AddSeries<TKwLineSeries>();
+    s->SetColor(0xFFFFFFFF);
+    // Up far beyond the top, a gap of undefined values, then a line crossing the panel.
+    s->AddXY(std::vector<float>{10, 10, 30, 30, 0, 100},
+             std::vector<float>{50, 1e30f, NAN, 20, -1e6f, 1e6f});
+    s->Paint();
+    const QImage& b = chart.SerBitmap;
+    EXPECT_EQ(Pixel(b, 10, 0), 0xFFFFFFFFu) << "the column up to the top edge";
+    EXPECT_EQ(Pixel(b, 10, 50), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(b, 10, 51), kBlack);
+    EXPECT_EQ(Pixel(b, 20, 80), kBlack) << "segments with an undefined end are skipped";
+    EXPECT_EQ(Pixel(b, 50, 50), 0xFFFFFFFFu) << "the steep line through the middle";
+}
+
+TEST(LineSeries, TranslucentColoursAreBlended) {
+    ChartCore chart;
+    Panel101(chart);
+    auto* s = chart.AddSeries<TKwLineSeries>();
+    s->SetColor(0x80FFFFFF);
+    s->AddXY(std::vector<float>{0, 100}, std::vector<float>{50, 50});
+    s->Paint();
+    EXPECT_NEAR(qRed(Pixel(chart.SerBitmap, 50, 50)), 128, 2);
+}
