@@ -41,6 +41,8 @@ bool TKwAxesState::operator==(const TKwAxesState& o) const {
 
 ChartCore::ChartCore() {
     Tools.OnBeforeClear = [this](TKwToolList* list) { ToolsBeforeClear(list); };
+    OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                            float x, float y) { DefaultTopLeftClick(sender, button, shift, x, y); };
     XAxes = std::make_unique<TKwHorAxes>(this);
     YAxes = std::make_unique<TKwVertAxes>(this);
 }

@@ -13,6 +13,11 @@
 // "screen" = the control's own coordinates (bitmap + panel top-left), "absolute" = the
 // window's (see ControlToAbsolute).
 //
+// Files of the chart: chart_text / chart_tools / chart_gamma_scale (drawing helpers),
+// chart_element (element base, series data, labels), chart_tool (tool base and list),
+// chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
+// (this class: properties, mapping, scaling, drawing, legend), kw_chart (the widget).
+//
 // Where the later parts of the chart plug in (all virtual, with plain defaults here):
 // - mouse interaction: MouseDown / MouseMove / MouseUp / DoubleClick / Wheel (the widget
 //   forwards its events to them), ToolsBeforeClear, the mouse-state fields below;
@@ -20,7 +25,7 @@
 //   layout), LayoutScaleBars, ScaleDragActive with AnchorExtent / AnchoredSuperRange /
 //   StoreAnchoredSuperRange (auto-scaling while a scale bar is dragged);
 // - export and snapshots: BufferSizeOverride (Buffer keeps a size other than the control's),
-//   DefaultTopLeftClick;
+//   DefaultTopLeftClick (OnTopLeftClick calls it until someone assigns another handler);
 // - tools: AddTool<T>() and the Tools list (tool_base in chart_tool.h);
 // - bar series: MaxXPlus, OnBarClick, TKwSeries::BarWidth.
 #include "chart/chart_axes.h"

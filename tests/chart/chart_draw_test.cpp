@@ -5,6 +5,7 @@
 #include "common/pixel_tools.h"
 
 #include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace lumora::chart;
@@ -317,4 +318,42 @@ TEST(ChartWidget, ShowsTheCoreBuffer) {
     const QRectF p = widget.PanelRect();
     EXPECT_EQ(Pixel(shot, int(p.left()) - 1, int(p.center().y()) + 2), kWhite);
     EXPECT_EQ(widget.ControlToAbsolute(QPointF(3, 4)), QPointF(3, 4));
+}
+
+namespace {
+
+// Records what the widget hands to the core's mouse handlers.
+class RecordingChart : public TKwChart {
+public:
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) override {
+        events.push_back(QStringLiteral("down %1 %2,%3").arg(int(button)).arg(x).arg(y));
+    }
+    void MouseMove(Qt::KeyboardModifiers, float x, float y) override {
+        events.push_back(QStringLiteral("move %1,%2").arg(x).arg(y));
+    }
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, float x, float y) override {
+        events.push_back(QStringLiteral("up %1 %2,%3").arg(int(button)).arg(x).arg(y));
+    }
+    void DoubleClick(float x, float y) override {
+        events.push_back(QStringLiteral("double %1,%2").arg(x).arg(y));
+    }
+    QStringList events;
+};
+
+} // namespace
+
+TEST(ChartWidget, ForwardsMouseEventsToTheCore) {
+    RecordingChart widget;
+    widget.resize(200, 150);
+    widget.show();
+    QTest::mousePress(&widget, Qt::LeftButton, {}, QPoint(10, 20));
+    QTest::mouseMove(&widget, QPoint(30, 40));
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, QPoint(30, 40));
+    QTest::mouseDClick(&widget, Qt::LeftButton, {}, QPoint(5, 6));
+    ASSERT_GE(widget.events.size(), 4);
+    EXPECT_EQ(widget.events[0], QStringLiteral("down 1 10,20"));
+    EXPECT_TRUE(widget.events.contains(QStringLiteral("move 30,40")));
+    EXPECT_TRUE(widget.events.contains(QStringLiteral("up 1 30,40")));
+    EXPECT_TRUE(widget.events.contains(QStringLiteral("double 5,6")));
+    EXPECT_TRUE(bool(widget.OnTopLeftClick)) << "the snapshot handler is the default";
 }

@@ -7,6 +7,7 @@
 #include "common/pixel_tools.h"
 #include "dye_curves.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -124,4 +125,28 @@ TEST(SampleSpectra, ExcitationAndEmissionOfOneDye) {
                 pe->em.peak, 4);
     EXPECT_NEAR(chart.XScreenToValue(float(PeakColumn(chart.Buffer, 0xFF00BFFF, panel))),
                 pe->ex.peak, 4);
+}
+
+TEST(SampleSpectra, ChannelNamesAreTurnedWhenTheyDoNotFit) {
+    ChartCore chart;
+    chart.SetSize(1000, 560);
+    chart.SetBackColor(0xFF000000);
+    chart.SetTitle(QStringLiteral("Signals per channel"));
+    auto* s = chart.AddSeries<TKwLineSeries>();
+    s->SetColor(0xFF00BFFF);
+    const QStringList lasers{"UV", "V", "B", "YG", "R"};
+    int i = 0;
+    for (const QString& laser : lasers)
+        for (int c = 1; c <= 12; ++c, ++i)
+            s->AddXY(QStringLiteral("%1%2-A").arg(laser).arg(c),
+                     float(std::exp(-(i - 25) * (i - 25) / 40.0)));
+    chart.Draw();
+    SaveForLooking(chart.Buffer, "sample_channel_axis");
+    ASSERT_EQ(chart.XAxes->labels.size(), 60u);
+    const int angle = chart.XAxes->labels.front().Orientation;
+    EXPECT_GT(angle, 0);
+    EXPECT_LE(angle, 900);
+    // The turned texts take room below the panel and stay inside the chart.
+    EXPECT_GT(chart.XAxes->labels.Height, 30);
+    EXPECT_GE(chart.PanelRect().left(), -chart.XAxes->labels.Left);
 }
