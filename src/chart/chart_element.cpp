@@ -189,6 +189,8 @@ void TKwSeries::AddY(const std::vector<float>& y) {
 }
 
 void TKwSeries::AddXY(const std::vector<float>& x, const std::vector<float>& y, int size) {
+    // A size beyond either array would read past its end: it is cut to what the arrays hold.
+    size = std::min({size, int(x.size()), int(y.size())});
     SetCount(size);
     if (std::min(int(x.size()), size) <= 0)
         return;
@@ -208,8 +210,10 @@ void TKwSeries::AddXY(const std::vector<float>& x, const std::vector<float>& y) 
 }
 
 void TKwSeries::AddXYarray(const std::vector<double>& x, const std::vector<double>& y) {
-    std::vector<float> xs(x.size()), ys(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
+    // The count comes from X; a shorter Y would be read past its end, so it limits the count.
+    const size_t n = std::min(x.size(), y.size());
+    std::vector<float> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
         xs[i] = float(x[i]);
         ys[i] = float(y[i]);
     }
@@ -227,8 +231,9 @@ void TKwSeries::AddXY(const std::vector<int32_t>& y) {
 }
 
 void TKwSeries::AddXY(const std::vector<int32_t>& x, const std::vector<int32_t>& y) {
-    std::vector<float> xs(x.size()), ys(x.size());
-    for (size_t i = 0; i < x.size(); ++i) {
+    const size_t n = std::min(x.size(), y.size());
+    std::vector<float> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
         xs[i] = float(x[i]);
         ys[i] = float(y[i]);
     }
@@ -367,6 +372,9 @@ std::vector<TKwDataPoint> TKwSeries::AsDataPointArray() {
 }
 
 void TKwSeries::FromDataPointArray(const std::vector<TKwDataPoint>& dataPoints) {
+    // Fewer records than points would be read past their end: such a call changes nothing.
+    if (dataPoints.size() < size_t(FCount))
+        return;
     const auto n = size_t(FCount);
     if (fZValues && fZValues->size() < n)
         fZValues.reset();

@@ -335,3 +335,21 @@ TEST(ChartElement, CategoryLabelsWithinTheRange) {
     EXPECT_EQ(list[0].Text, QStringLiteral("BV421"));
     EXPECT_TRUE(list[2].ShowText);
 }
+
+TEST(ChartElement, AddersNeverReadPastTheirArrays) {
+    ChartCore chart;
+    auto* s = chart.AddSeries<TKwLineSeries>();
+    s->AddXY(std::vector<float>{1, 2, 3}, std::vector<float>{4, 5}, 10);
+    EXPECT_EQ(s->Count(), 2);
+    EXPECT_EQ(s->MaxXVal, 2);
+    s->AddXYarray({1, 2, 3}, {7});
+    EXPECT_EQ(s->Count(), 1);
+    EXPECT_EQ(s->GetYValue(0), 7);
+    s->AddXY(std::vector<int32_t>{1, 2}, std::vector<int32_t>{3});
+    EXPECT_EQ(s->Count(), 1);
+    s->AddY(std::vector<float>{8, 9});
+    auto points = s->AsDataPointArray();
+    points.pop_back();
+    s->FromDataPointArray(points);
+    EXPECT_EQ(s->GetYValue(2), 9) << "too few records change nothing";
+}
