@@ -508,8 +508,8 @@ TKwAxesState ChartCore::CaptureAxesState() const {
     s.FontSize = float(font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF());
     if (Categorical()) {
         const TKwSeries* first = Series.First();
-        for (const QString& label : first->XLabels()) {
-            s.Categories += label;
+        for (int i = 0; i < first->XLabelCount(); ++i) {
+            s.Categories += first->GetXLabel(i);
             s.Categories += QChar(u'\x01');
         }
         s.BarWidth = first->BarWidth();

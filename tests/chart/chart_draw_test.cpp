@@ -357,3 +357,19 @@ TEST(ChartWidget, ForwardsMouseEventsToTheCore) {
     EXPECT_TRUE(widget.events.contains(QStringLiteral("double 5,6")));
     EXPECT_TRUE(bool(widget.OnTopLeftClick)) << "the snapshot handler is the default";
 }
+
+TEST(ChartDraw, ChangedCategoriesRepaintTheAxes) {
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scope(measurer);
+    ChartCore chart;
+    BlackChart(chart, 400, 300);
+    auto* s = chart.AddSeries<TKwLineSeries>();
+    s->AddXY(QStringLiteral("FITC"), 1);
+    s->AddXY(QStringLiteral("PE"), 2);
+    chart.Draw();
+    chart.Draw();
+    EXPECT_EQ(chart.AxesPaintCount(), 1);
+    s->SetXLabel(1, QStringLiteral("APC"));
+    chart.Draw();
+    EXPECT_EQ(chart.AxesPaintCount(), 2);
+}
