@@ -26,8 +26,12 @@
 //   StoreAnchoredSuperRange (auto-scaling while a scale bar is dragged);
 // - export and snapshots: BufferSizeOverride (Buffer keeps a size other than the control's),
 //   DefaultTopLeftClick (OnTopLeftClick calls it until someone assigns another handler);
-// - tools: AddTool<T>() and the Tools list (tool_base in chart_tool.h);
+// - tools: AddTool<T>() and the Tools list (TKwTool and TKwToolList in chart_tool.h); tools
+//   paint on ToolCanvas() in bitmap coordinates and call PaintTools() when they move; the
+//   horizontal axis' marker cursors (TKwHorAxes::SetMarkers, GetMarkers) join with the cursor
+//   tool;
 // - bar series: MaxXPlus, OnBarClick, TKwSeries::BarWidth.
+// All text is measured through chart_text's TextMeasurer, so tests can fix text sizes.
 #include "chart/chart_axes.h"
 #include "chart/chart_element.h"
 #include "chart/chart_gamma_scale.h"
