@@ -153,6 +153,10 @@ bool TKwAxes::CreateLogLabels(common::Canvas&) {
         label.Zero = zero;
         labels.push_back(label);
     };
+    // A bound on the labels: with a conversion that makes the steps vanish against the values
+    // (no progress in whole numbers), the loops below would never end.
+    constexpr size_t kMaxLabels = 4096;
+    auto full = [&] { return labels.size() >= kMaxLabels; };
     double v = 0;
     if (A <= 0) {
         if (A < 0) {
@@ -161,7 +165,7 @@ bool TKwAxes::CreateLogLabels(common::Canvas&) {
             v = -s;
             append(v, true);
             while (s != 0) {
-                while (-s > v && t > v) {
+                while (-s > v && t > v && !full()) {
                     v = RoundTo0(v + s);
                     append(v, SameValue(v, -s));
                 }
@@ -176,19 +180,19 @@ bool TKwAxes::CreateLogLabels(common::Canvas&) {
         }
         double s = 1;
         while (s != 0) {
-            while (RoundTo0(v) < RoundTo0(s) * 10 && B > v) {
+            while (RoundTo0(v) < RoundTo0(s) * 10 && B > v && !full()) {
                 v = RoundTo0(v + s);
                 append(v, SameValue(v, 10 * s) || SameValue(v, s));
             }
             s = RoundTo0(s * 10);
-            if (v >= B)
+            if (v >= B || full())
                 break;
         }
     } else {
         double s = std::pow(10.0, std::floor(std::log10(A)));
         v = s;
         while (s != 0) {
-            while (v < 10 * s && !SameValue(v, 10 * s) && B > v) {
+            while (v < 10 * s && !SameValue(v, 10 * s) && B > v && !full()) {
                 v = v + s;
                 if (v < A)
                     continue;
@@ -197,7 +201,7 @@ bool TKwAxes::CreateLogLabels(common::Canvas&) {
             if (s >= DBL_MAX / 10)
                 break;
             s = 10 * s;
-            if (v >= B)
+            if (v >= B || full())
                 break;
         }
     }

@@ -301,3 +301,18 @@ TEST(Axes, MarkersAreCopiedAndCleared) {
     EXPECT_EQ(chart.XAxes->MarkerValues(), nullptr);
     EXPECT_TRUE(chart.XAxes->XLabels().empty());
 }
+
+TEST(Axes, LogarithmicLabelsEndWhenTheStepsVanish) {
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scope(measurer);
+    ChartCore chart;
+    Prepare(chart, 600, 300);
+    // Printed value 0 at a huge negative axis position: whole steps of 1 make no progress.
+    chart.XAxes->SetLog(true);
+    chart.XAxes->OnValueToLabel = [](double v) { return v < -1e29 ? 0.0 : v; };
+    chart.XAxes->OnLabelToValue = [](double v) { return v; };
+    chart.MinX = -1e30f;
+    chart.MaxX = 100;
+    chart.XAxes->CreateLabels();
+    EXPECT_LE(chart.XAxes->labels.size(), 4096u);
+}

@@ -312,7 +312,9 @@ TEST(ChartWidget, ShowsTheCoreBuffer) {
     auto* s = widget.AddSeries<TKwLineSeries>();
     s->SetColor(0xFFFFFF00);
     s->AddXY(std::vector<float>{0, 1}, std::vector<float>{0, 1});
+    widget.SetTitle(QStringLiteral("Widget"));
     const QImage shot = widget.grab().toImage();
+    SaveForLooking(shot, "chart_widget");
     EXPECT_EQ(widget.Buffer.size(), QSize(320, 240));
     EXPECT_EQ(Pixel(shot, 150, 10), Pixel(widget.Buffer, 150, 10));
     const QRectF p = widget.PanelRect();
@@ -373,3 +375,47 @@ TEST(ChartDraw, ChangedCategoriesRepaintTheAxes) {
     chart.Draw();
     EXPECT_EQ(chart.AxesPaintCount(), 2);
 }
+
+struct OddData {
+    const char* name;
+    int width, height;
+    std::vector<float> x, y;
+};
+
+class ChartOddDataTest : public ::testing::TestWithParam<OddData> {};
+
+TEST_P(ChartOddDataTest, DrawsWithoutFailing) {
+    const OddData& d = GetParam();
+    ChartCore chart;
+    BlackChart(chart, d.width, d.height);
+    auto* line = chart.AddSeries<TKwLineSeries>();
+    line->AddXY(d.x, d.y);
+    auto* area = chart.AddSeries<TKwAreaSeries>();
+    area->AddXY(d.x, d.y);
+    auto* points = chart.AddSeries<TKwPointSeries>();
+    points->AddXY(d.x, d.y);
+    chart.SetShowLegend(true);
+    chart.Draw();
+    chart.Draw();
+    if (d.width > 0 && d.height > 0) {
+        EXPECT_EQ(chart.Buffer.size(), QSize(d.width, d.height)) << d.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChartOddDataTest,
+    ::testing::Values(OddData{"nan", 300, 200, {0, 1, 2}, {0, NAN, 1}},
+                      OddData{"inf", 300, 200, {0, INFINITY, 2}, {-INFINITY, 1, 2}},
+                      OddData{"huge", 300, 200, {-3e38f, 3e38f}, {-3e38f, 3e38f}},
+                      OddData{"tiny range", 300, 200, {1, 1.0000001f}, {5, 5.0000005f}},
+                      OddData{"negative", 300, 200, {-900, -300}, {-1, -0.5f}},
+                      OddData{"one point", 300, 200, {450}, {0.5f}},
+                      OddData{"no size", 0, 0, {0, 1}, {0, 1}},
+                      OddData{"tiny chart", 5, 5, {0, 1}, {0, 1}}),
+    [](const ::testing::TestParamInfo<OddData>& info) {
+        std::string n = info.param.name;
+        for (char& c : n)
+            if (c == ' ')
+                c = '_';
+        return n;
+    });
