@@ -8,8 +8,8 @@
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
-#include "spectra/instruments/device_spectra.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QApplication>
 #include <QCheckBox>
