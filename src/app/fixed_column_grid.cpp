@@ -60,10 +60,10 @@ protected:
             return;
         const QString text = model()->headerData(logicalIndex, Qt::Horizontal).toString();
         const TAlphaColor fill =
-            dataPart_ ? ColorOf(model()->headerData(logicalIndex, Qt::Horizontal,
-                                                    Qt::BackgroundRole),
-                                kOpaqueWhite)
-                      : kOpaqueWhite;
+            dataPart_
+                ? ColorOf(model()->headerData(logicalIndex, Qt::Horizontal, Qt::BackgroundRole),
+                          kOpaqueWhite)
+                : kOpaqueWhite;
         painter->save();
         painter->fillRect(rect, QColor::fromRgba(fill));
         QFont font = painter->font();
@@ -109,10 +109,11 @@ public:
             FillTextRotated(*painter, option.rect, text, frame_.rowTitleAngle_);
         } else {
             const QVariant align = index.data(Qt::TextAlignmentRole);
-            const int flags = align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
+            const int flags =
+                align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter);
             // A little room from the cell's left edge, as text in a grid cell has.
-            painter->drawText(QRectF(option.rect).adjusted(2, 0, -2, 0),
-                              flags | Qt::TextSingleLine, text);
+            painter->drawText(QRectF(option.rect).adjusted(2, 0, -2, 0), flags | Qt::TextSingleLine,
+                              text);
         }
         painter->restore();
     }
@@ -174,10 +175,10 @@ TFCStringGrid::TFCStringGrid(QWidget* parent) : QWidget(parent) {
     const int rowHeight = scrolling_->verticalHeader()->defaultSectionSize();
     fixed_->verticalHeader()->setDefaultSectionSize(rowHeight);
 
-    connect(scrolling_->verticalScrollBar(), &QScrollBar::valueChanged,
-            fixed_->verticalScrollBar(), &QScrollBar::setValue);
-    connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged,
-            scrolling_->verticalScrollBar(), &QScrollBar::setValue);
+    connect(scrolling_->verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, scrolling_->verticalScrollBar(),
+            &QScrollBar::setValue);
     scrolling_->horizontalScrollBar()->installEventFilter(this);
 
     own_ = new TStringGridModel(this);
@@ -448,8 +449,8 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
                 continue;
             double w = 0;
             for (int r = 0; r < rows; ++r)
-                w = std::max(w, metrics.horizontalAdvance(
-                                    model_->data(model_->index(r, c)).toString()));
+                w = std::max(
+                    w, metrics.horizontalAdvance(model_->data(model_->index(r, c)).toString()));
             if (minWidth > 0)
                 w = std::max<double>(minWidth, w);
             if (maxWidth > 0)
@@ -475,9 +476,9 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
         for (int c = 0; c < fixedCols_; ++c)
             for (int row = 0; row < rows; ++row)
                 r = std::min<float>(
-                    r, float(FitAngleToHeight(fixedMetrics,
-                                              model_->data(model_->index(row, c)).toString(),
-                                              rowHeight)));
+                    r,
+                    float(FitAngleToHeight(
+                        fixedMetrics, model_->data(model_->index(row, c)).toString(), rowHeight)));
     }
     rowTitleAngle_ = rowTitleOrientation_ > 0 ? r : rowTitleOrientation_ < 0 ? -r : 0;
     double fixedWidth = 0;

@@ -83,7 +83,8 @@ void TSpillOverMatrixForm::ShowSignatures(const QStringList& names,
 }
 
 void TSpillOverMatrixForm::SetEffectiveRank(double rank) {
-    grid_->SetHeads(-1, QStringLiteral("E-RANK = ") + common::FloatToStr(common::RoundTo(rank, -2)));
+    grid_->SetHeads(-1,
+                    QStringLiteral("E-RANK = ") + common::FloatToStr(common::RoundTo(rank, -2)));
 }
 
 void TSpillOverMatrixForm::ShowMatrix() {
@@ -103,8 +104,8 @@ void TSpillOverMatrixForm::ComboBoxChange() {
 
 void TSpillOverMatrixForm::ExportBtnClick() {
     const QString proposed = QDir(exportDir_).filePath(comboBox_->currentText() + ".csv");
-    std::optional<QString> chosen = common::Ui().SaveFileName(
-        QStringLiteral("Export"), proposed, QStringLiteral("CSV files (*.csv)"));
+    std::optional<QString> chosen = common::Ui().SaveFileName(QStringLiteral("Export"), proposed,
+                                                              QStringLiteral("CSV files (*.csv)"));
     if (!chosen || chosen->isEmpty())
         return;
     QString fileName = *chosen;

@@ -29,8 +29,8 @@ public:
                   const common::DoubleMatrix& cosine, const common::DoubleVector& linDep,
                   const QString& title, const QString& exportDirectory);
     // The plain matrix without colours, dependencies or view choice.
-    void FillGrid(const QStringList& pars, const common::DoubleMatrix& matrix,
-                  const QString& title, const QString& exportDirectory);
+    void FillGrid(const QStringList& pars, const common::DoubleMatrix& matrix, const QString& title,
+                  const QString& exportDirectory);
     // Everything the main window hands over for signatures (one row per dye, rows of unit
     // length): the cosine matrix, the dependencies and "E-RANK = " with the effective rank in
     // the names column's header.

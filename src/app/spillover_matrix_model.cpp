@@ -40,7 +40,8 @@ QString SpilloverMatrixModel::NumberText(double value) {
     return common::FloatToStr(common::RoundTo(value, -4));
 }
 
-void SpilloverMatrixModel::SetMatrix(const QStringList& pars, const std::vector<TAlphaColor>& colors,
+void SpilloverMatrixModel::SetMatrix(const QStringList& pars,
+                                     const std::vector<TAlphaColor>& colors,
                                      const DoubleMatrix& cosine, const DoubleVector& linDep) {
     CheckSquare(pars, cosine);
     if (colors.size() != size_t(pars.size()) || linDep.size() != size_t(pars.size()))

@@ -43,7 +43,8 @@ void TStringGridModel::SetDataColCount(int count) {
         return;
     if (count > old) {
         beginInsertColumns({}, fixedCols_ + old, fixedCols_ + count - 1);
-        cells_.resize(size_t(fixedCols_ + count), std::vector<QString>(size_t(rows_), kNotAvailable));
+        cells_.resize(size_t(fixedCols_ + count),
+                      std::vector<QString>(size_t(rows_), kNotAvailable));
         heads_.resize(size_t(fixedCols_ + count));
         colors_.resize(size_t(count), kOpaqueWhite);
         endInsertColumns();

@@ -1,18 +1,18 @@
 #pragma once
 // Reads a CSV file back with Python's csv module (an implementation independent of ours): the
 // rows as lists of fields, decoded from Windows-1252.
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <vector>
 
 inline std::vector<QStringList> ReadCsvWithPython(const QString& fileName) {
-    const QString script = QStringLiteral(
-        "import csv, json, sys\n"
-        "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
-        "    print(json.dumps(list(csv.reader(f))))\n");
+    const QString script =
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f))))\n");
     QProcess python;
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, fileName});
     std::vector<QStringList> rows;

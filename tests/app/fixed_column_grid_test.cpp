@@ -32,7 +32,8 @@ TEST(FixedColumnGridTest, StartsWithOneTitleColumnAndNoRows) {
 
 TEST(FixedColumnGridTest, ModelPassesTheModelTester) {
     TFCStringGrid grid;
-    QAbstractItemModelTester tester(grid.Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(grid.Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     grid.SetRowCount(5);
     grid.SetColumnCount(3);
     grid.SetFixedColCount(2);
