@@ -6,8 +6,10 @@
 #include "gtest_qt.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cmath>
@@ -233,4 +235,34 @@ TEST(FixedColumnGridTest, ExportToAFolderThatDoesNotExistRaises) {
     grid.SetRowCount(1);
     EXPECT_THROW(grid.ExportToCSV(dir.filePath("missing/folder/grid.csv")), lumora::Error);
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/folder/grid.csv")));
+}
+
+TEST(FixedColumnGridTest, TitlesStayLevelWithTheirRowsWhenScrolledToTheEnd) {
+    TFCStringGrid grid;
+    grid.resize(300, 200);
+    grid.SetRowCount(40);
+    grid.SetColumnCount(30);
+    for (int r = 0; r < 40; ++r)
+        grid.SetCells(-1, r, QStringLiteral("row %1").arg(r));
+    grid.Tune(10, 0);
+    grid.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(grid.Scrolling()->horizontalScrollBar()->isVisible());
+    grid.Scrolling()->verticalScrollBar()->setValue(
+        grid.Scrolling()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(grid.TopRow(), 0);
+    for (int r : {grid.TopRow(), 39})
+        EXPECT_EQ(grid.Fixed()->rowViewportPosition(r), grid.Scrolling()->rowViewportPosition(r))
+            << r;
+    // Scrolling the titles moves the data part too.
+    grid.Fixed()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(grid.Scrolling()->verticalScrollBar()->value(), 0);
+    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        grid.SetTopRow(38);
+        grid.SetLeftCol(28);
+        QApplication::processEvents();
+        grid.grab().save(shots + "/grid_scrolled.png");
+    }
 }
