@@ -1,7 +1,7 @@
 #include "app/device_config_model.h"
 
 #include "common/date_time.h"
-#include "spectra/device_function_store.h"
+#include "spectra/device_functions/device_function_store.h"
 
 #include <QLocale>
 

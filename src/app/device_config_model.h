@@ -2,7 +2,7 @@
 // The device configurations of the measured-spectra database as a table: one row per device
 // and channel list, with its counts, the date its function was trained (when the store holds
 // one) and its assays.
-#include "spectra/training_data.h"
+#include "spectra/device_functions/training_data.h"
 
 #include <QAbstractTableModel>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "app/device_config_model.h"
 #include "common/date_time.h"
-#include "spectra/device_function_store.h"
-#include "spectra/device_spectra.h"
+#include "spectra/device_functions/device_function_store.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // configurations of the measured-spectra database, says how well each can be trained, and lets
 // the user pick one and the channel geometry (the parameter names' wavelengths or an installed
 // instrument) that the training starts from.
-#include "spectra/training_data.h"
+#include "spectra/device_functions/training_data.h"
 
 #include <QDialog>
 #include <QString>

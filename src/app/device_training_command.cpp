@@ -3,9 +3,9 @@
 #include "app/device_train_form.h"
 #include "app/progress_form.h"
 #include "common/gui/ui_services.h"
-#include "spectra/device_function_store.h"
-#include "spectra/dye_library.h"
-#include "spectra/spectrum_collection.h"
+#include "spectra/device_functions/device_function_store.h"
+#include "spectra/device_functions/spectrum_collection.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QFileInfo>
 #include <QLabel>

@@ -8,7 +8,7 @@
 // the box's Cancel raises an atomic flag that the training polls. When the box's modal loop
 // ends the flag is raised and the main thread waits for the task; the task never waits for the
 // main thread, so a pool of two threads cannot deadlock.
-#include "spectra/training_data.h"
+#include "spectra/device_functions/training_data.h"
 
 #include <QObject>
 #include <QPointer>

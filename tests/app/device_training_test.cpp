@@ -7,10 +7,10 @@
 #include "env_guard.h"
 #include "gtest_qt.h"
 #include "recording_ui_scope.h"
-#include "spectra/device_function_store.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_library.h"
-#include "spectra/spectrum_collection.h"
+#include "spectra/device_functions/device_function_store.h"
+#include "spectra/device_functions/spectrum_collection.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -7,8 +7,8 @@
 #include "csv_reader.h"
 #include "gtest_qt.h"
 #include "recording_ui_scope.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_library.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
