@@ -31,8 +31,12 @@ double RoundTo(double value, int digit) {
         return std::isfinite(value) ? std::nearbyint(value) : value;
     // Scale by an exact power of ten so that the division gives the double nearest the decimal.
     const double scale = std::pow(10.0, std::abs(digit));
-    return digit < 0 ? std::nearbyint(value * scale) / scale
-                     : std::nearbyint(value / scale) * scale;
+    if (digit < 0) {
+        const double scaled = value * scale;
+        // A value that large has no fraction left to round.
+        return std::isfinite(scaled) ? std::nearbyint(scaled) / scale : value;
+    }
+    return std::nearbyint(value / scale) * scale;
 }
 
 } // namespace lumora::common

@@ -31,6 +31,7 @@ TEST(Round, ToDecimalPlacesWithHalvesToEven) {
         EXPECT_EQ(RoundTo(value, digit), expected) << value << " at " << digit;
     EXPECT_TRUE(std::isnan(RoundTo(std::nan(""), -4)));
     EXPECT_EQ(RoundTo(HUGE_VAL, -4), HUGE_VAL);
+    EXPECT_EQ(RoundTo(-1.7976931348623157e308, -4), -1.7976931348623157e308);
 }
 
 TEST(AsciiText, FoldsOnlyAsciiLetters) {
