@@ -4,13 +4,13 @@
 #include "common/date_time.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
-#include "recording_ui_scope.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/recording_ui_scope.h"
+#include "support/temp_home.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -37,13 +37,6 @@ using spectra::TChannelGeometry;
 using spectra::TDeviceConfig;
 
 namespace {
-
-void WriteFile(const QString& name, const QByteArray& text) {
-    QDir().mkpath(QFileInfo(name).path());
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
 
 TDeviceConfig Config(const QString& device, const QString& sn, const QStringList& pars, int dyes,
                      const QStringList& unmatched = {}) {
@@ -79,9 +72,6 @@ class TrainingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        env.Set("HOME", home.path().toUtf8());
-        env.Set("XDG_CONFIG_HOME", (home.path() + "/cfg").toUtf8());
-        env.Set("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toUtf8());
         common::InitProgramFolders("/opt/apps/lumora");
         common::InitErrorLog();
         devices = common::Folders().DataDir + "Devices";
@@ -95,14 +85,17 @@ protected:
     }
     // Two instruments with two bands; the one whose name holds "Spectro" comes second on disk.
     void InstallTwoInstruments() {
-        WriteFile(devices + "/1.ini", "[Header]\nDeviceName=Other\n[488]\n530=30\n580=30\n");
-        WriteFile(devices + "/2.ini", "[Header]\nDeviceName=Spectro One\n[405]\n450=50\n525=50\n");
+        ASSERT_TRUE(support::TempHome::WriteFile(
+            devices + "/1.ini", "[Header]\nDeviceName=Other\n[488]\n530=30\n580=30\n"));
+        ASSERT_TRUE(support::TempHome::WriteFile(
+            devices + "/2.ini", "[Header]\nDeviceName=Spectro One\n[405]\n450=50\n525=50\n"));
         spectra::InitInstalledDevices();
     }
-    QTemporaryDir home;
-    EnvGuard env;
+    // A file name inside the private home.
+    QString File(const QString& name) const { return home.path() + "/" + name; }
+    support::TempHome home;
     QString devices;
-    RecordingUiScope ui;
+    lumora::support::RecordingUiScope ui;
 };
 
 } // namespace
@@ -209,7 +202,7 @@ TEST_F(TrainingTest, InfoTextFollowsTheNumberOfKnownDyes) {
 
 TEST_F(TrainingTest, UnmatchedDyesComeBeforeTheReplacedFunction) {
     InstallTwoInstruments();
-    spectra::TDeviceFunctions store(home.filePath("fns"));
+    spectra::TDeviceFunctions store(File("fns"));
     auto f = std::make_unique<spectra::TDeviceFunction>("spectro", "7", kNamedPars,
                                                         std::vector<TChannelGeometry>(2));
     f->TrainedAt =
@@ -329,7 +322,7 @@ protected:
             !QFileInfo::exists(data + "/SpectrumDB.DB"))
             GTEST_SKIP() << "sample data not built";
         // Opening a database writes to it (journal mode); work on a copy.
-        database = home.filePath("SpectrumDB.DB");
+        database = File("SpectrumDB.DB");
         ASSERT_TRUE(QFile::copy(data + "/SpectrumDB.DB", database));
         library.LoadFromFile(data + "/LumoraDB.stream");
         previousThreads = QThreadPool::globalInstance()->maxThreadCount();
@@ -358,7 +351,7 @@ protected:
 };
 
 TEST_F(TrainingCommandTest, TrainsOnATwoThreadPoolAndAddsTheFunction) {
-    spectra::TDeviceFunctions store(home.filePath("fns"));
+    spectra::TDeviceFunctions store(File("fns"));
     QWidget window;
     DeviceTrainingCommand command(&window);
     command.SetChooser(&PickNamed);
@@ -407,7 +400,7 @@ std::promise<void> HoldThePool() {
 }
 
 TEST_F(TrainingCommandTest, CancelStopsTheRunSilently) {
-    spectra::TDeviceFunctions store(home.filePath("fns"));
+    spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
     command.SetChooser(&PickNamed);
     std::promise<void> release = HoldThePool();
@@ -427,7 +420,7 @@ TEST_F(TrainingCommandTest, CancelStopsTheRunSilently) {
 }
 
 TEST_F(TrainingCommandTest, ALateEndNoticeOfAClosedRunCannotCloseTheNextBox) {
-    spectra::TDeviceFunctions store(home.filePath("fns"));
+    spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
     command.SetChooser(&PickNamed);
     std::promise<void> release = HoldThePool();
@@ -444,14 +437,14 @@ TEST_F(TrainingCommandTest, ALateEndNoticeOfAClosedRunCannotCloseTheNextBox) {
 }
 
 TEST_F(TrainingCommandTest, RefusesWhatCannotBeTrained) {
-    spectra::TDeviceFunctions store(home.filePath("fns"));
+    spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
     command.SetChooser(&PickNamed);
 
-    EXPECT_EQ(command.Run(home.filePath("none.DB"), &library, store), -1);
+    EXPECT_EQ(command.Run(File("none.DB"), &library, store), -1);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].args.value(0),
-              "There is no spectrum collection to train on: " + home.filePath("none.DB"));
+              "There is no spectrum collection to train on: " + File("none.DB"));
 
     ui->ClearCalls();
     spectra::TLumoraList empty;
@@ -499,7 +492,7 @@ TEST_F(TrainingCommandTest, DialogAndProgressBoxOnTheSampleDatabase) {
     const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
     if (shots.isEmpty())
         GTEST_SKIP() << "pictures only on request";
-    spectra::TDeviceFunctions store(home.filePath("fns"));
+    spectra::TDeviceFunctions store(File("fns"));
     QWidget window;
     window.resize(1000, 700);
     window.show();

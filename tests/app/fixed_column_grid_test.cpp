@@ -2,8 +2,8 @@
 #include "app/rotated_text.h"
 #include "app/string_grid_model.h"
 #include "common/error.h"
-#include "csv_reader.h"
 #include "gtest_qt.h"
+#include "support/python_csv.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -222,7 +222,7 @@ TEST(FixedColumnGridTest, ExportQuotesOnlyWhatNeedsItAndEndsEveryLineWithCrLf) {
     EXPECT_EQ(bytes, QByteArray("E-RANK = 1.5,\"PE, Cy5\",FITC\r\n"
                                 "\"say \"\"hi\"\"\",1.5,\"line\nbreak\"\r\n"
                                 "Caf\xE9,,x\r\n"));
-    const auto rows = ReadCsvWithPython(file);
+    const auto rows = lumora::support::ReadCsvWithPython(file);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], QStringList({"E-RANK = 1.5", "PE, Cy5", "FITC"}));
     EXPECT_EQ(rows[1], QStringList({"say \"hi\"", "1.5", "line\nbreak"}));

@@ -4,11 +4,12 @@
 #include "common/error.h"
 #include "common/math_tools.h"
 #include "common/matrix_algebra.h"
-#include "csv_reader.h"
 #include "gtest_qt.h"
-#include "recording_ui_scope.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/locale_guard.h"
+#include "support/python_csv.h"
+#include "support/recording_ui_scope.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -38,18 +39,6 @@ const QStringList kNames = {"FITC", "PE"};
 const std::vector<TAlphaColor> kColors = {0xFF00C000u, 0xFFFFA000u};
 const DoubleMatrix kCosine = {{1, 0.123456}, {0.123456, 1}};
 const common::DoubleVector kDep = {0.25, 0.75};
-
-// Pins the default locale for one test.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) {
-        QLocale::setDefault(locale);
-    }
-    ~LocaleScope() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
 
 // The colour the cell shows on screen, from the rendered data part.
 QColor PaintedColor(TSpillOverMatrixForm& form, int row, int column) {
@@ -183,7 +172,7 @@ TEST(SpilloverMatrixFormTest, BasicFormHasNoViewChoiceNoDependencyAndItsOwnScale
 }
 
 TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
-    RecordingUiScope ui;
+    lumora::support::RecordingUiScope ui;
     QTemporaryDir dir;
     TSpillOverMatrixForm form;
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());
@@ -202,7 +191,7 @@ TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
     ui->QueueAnswer(std::optional<QString>(dir.filePath("angles")));
     form.ExportBtnClick();
     EXPECT_EQ(ui->Calls()[0].args.value(1), QDir(dir.path()).filePath("Angle matrix.csv"));
-    const auto rows = ReadCsvWithPython(dir.filePath("angles.csv"));
+    const auto rows = lumora::support::ReadCsvWithPython(dir.filePath("angles.csv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], QStringList({"E-RANK = 1.99", "FITC", "PE", "Dependency"}));
     const QString angleText = form.Grid()->Cells(1, 0);
@@ -211,8 +200,8 @@ TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
 }
 
 TEST(SpilloverMatrixFormTest, CommaLocaleShowsCommasAndQuotesEveryExportedNumber) {
-    LocaleScope locale(QLocale(QLocale::German, QLocale::Germany));
-    RecordingUiScope ui;
+    support::LocaleGuard locale(QLocale(QLocale::German, QLocale::Germany));
+    lumora::support::RecordingUiScope ui;
     QTemporaryDir dir;
     TSpillOverMatrixForm form;
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());
@@ -233,13 +222,13 @@ TEST(SpilloverMatrixFormTest, CommaLocaleShowsCommasAndQuotesEveryExportedNumber
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines[0], "\"E-RANK = 1,5\",FITC,PE,Dependency\r");
     EXPECT_EQ(lines[1], "FITC,1,\"0,1235\",\"0,25\"\r");
-    const auto rows = ReadCsvWithPython(file);
+    const auto rows = lumora::support::ReadCsvWithPython(file);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2], QStringList({"PE", "0,1235", "1", "0,75"}));
 }
 
 TEST(SpilloverMatrixFormTest, ExportFailureIsShownAndWritesNothing) {
-    RecordingUiScope ui;
+    lumora::support::RecordingUiScope ui;
     QTemporaryDir dir;
     TSpillOverMatrixForm form;
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());

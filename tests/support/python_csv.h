@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace lumora::support {
+
 inline std::vector<QStringList> ReadCsvWithPython(const QString& fileName) {
     const QString script =
         QStringLiteral("import csv, json, sys\n"
@@ -27,3 +29,5 @@ inline std::vector<QStringList> ReadCsvWithPython(const QString& fileName) {
     }
     return rows;
 }
+
+} // namespace lumora::support

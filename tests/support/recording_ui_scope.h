@@ -1,8 +1,11 @@
 #pragma once
-// Installs RecordingUiServices for one test and puts the previous services back at its end.
+// Installs RecordingUiServices (the test double of the UI services) for one test and puts the
+// previous services back at its end.
 #include "common/gui/ui_services.h"
 
 #include <memory>
+
+namespace lumora::support {
 
 class RecordingUiScope {
 public:
@@ -22,3 +25,5 @@ private:
     lumora::common::RecordingUiServices* ui_;
     std::unique_ptr<lumora::common::UiServices> previous_;
 };
+
+} // namespace lumora::support
