@@ -1,8 +1,11 @@
 #include "app/device_train_form.h"
 #include "app/device_training_command.h"
+#include "app/fixed_column_grid.h"
 #include "app/progress_form.h"
+#include "app/spillover_matrix_form.h"
 #include "common/date_time.h"
 #include "common/error_log.h"
+#include "common/math_tools.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_function_store.h"
@@ -513,4 +516,34 @@ TEST_F(TrainingCommandTest, DialogAndProgressBoxOnTheSampleDatabase) {
         });
     });
     command.Run(database, &library, store);
+}
+
+// The new function picks eight well-separated sample dyes, and the spillover window compares
+// their predicted signatures.
+TEST_F(TrainingCommandTest, TrainedFunctionFeedsTheSpilloverWindow) {
+    spectra::TDeviceFunctions store(File("fns"));
+    DeviceTrainingCommand command(nullptr);
+    command.SetChooser(&PickNamed);
+    const int index = command.Run(database, &library, store);
+    ASSERT_GE(index, 0);
+    const spectra::TDeviceFunction& f = store[index];
+    const std::vector<int> picked = f.FindSubset(library, 8);
+    ASSERT_EQ(picked.size(), 8u);
+    std::vector<const spectra::TQZSpectrum*> dyes;
+    QStringList names;
+    std::vector<common::TAlphaColor> colors;
+    for (int i = 0; i < library.Count(); ++i)
+        if (std::find(picked.begin(), picked.end(), i) != picked.end()) {
+            dyes.push_back(library.Items(i));
+            names << library[i].Dye();
+            colors.push_back(library[i].Color());
+        }
+    TSpillOverMatrixForm form;
+    form.ShowSignatures(names, colors, common::NormalizeRows(f.SpectrumMatrix(dyes)), f.Caption());
+    EXPECT_EQ(form.windowTitle(), f.Caption());
+    EXPECT_EQ(form.Grid()->RowCount(), 8);
+    EXPECT_EQ(form.Grid()->ColumnCount(), 9);
+    EXPECT_EQ(form.Grid()->Heads(-1).left(9), "E-RANK = ");
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(form.Grid()->Cells(r, r), "1") << r;
 }
