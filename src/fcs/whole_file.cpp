@@ -17,9 +17,11 @@ WholeFile::~WholeFile() {
 bool WholeFile::Open() {
     const QFileInfo info(target_);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name =
-            info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".") +
-            QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
+        // Kept well below the 255 bytes a file name may take.
+        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName().left(64) +
+                             QStringLiteral(".") +
+                             QString::number(QRandomGenerator::global()->generate(), 36) +
+                             QStringLiteral(".part");
         file_.setFileName(name);
         // NewOnly: never reuse or follow a file that is already there.
         if (file_.open(QIODevice::ReadWrite | QIODevice::NewOnly))

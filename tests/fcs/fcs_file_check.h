@@ -145,43 +145,52 @@ inline QString NpmReaderMissing() {
     return {};
 }
 
-inline FcsContent ReadFcsWithNpm(const QString& path) {
-    FcsContent c;
+// One node run for all the files; on a failure every result carries the error.
+inline std::vector<FcsContent> ReadFcsWithNpm(const QStringList& paths) {
+    std::vector<FcsContent> all(size_t(paths.size()));
+    const auto fail = [&all](const QString& error) {
+        for (auto& c : all)
+            c.error = error;
+        return all;
+    };
     const QString script = qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tests/fcs/npm/read_fcs.js";
     QProcess node;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("NODE_PATH", NpmModulesDir());
     node.setProcessEnvironment(env);
-    node.start(QStandardPaths::findExecutable("node"), {script, path});
-    if (!node.waitForFinished(120000) || node.exitStatus() != QProcess::NormalExit ||
-        node.exitCode() != 0) {
-        c.error = "node failed: " + QString::fromUtf8(node.readAllStandardError());
-        return c;
-    }
+    node.start(QStandardPaths::findExecutable("node"), QStringList{script} + paths);
+    if (!node.waitForFinished(300000) || node.exitStatus() != QProcess::NormalExit ||
+        node.exitCode() != 0)
+        return fail("node failed: " + QString::fromUtf8(node.readAllStandardError()));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(node.readAllStandardOutput(), &parseError);
-    if (doc.isNull()) {
-        c.error = "no JSON from node: " + parseError.errorString();
-        return c;
+    if (doc.isNull() || doc.array().size() != paths.size())
+        return fail("no JSON from node: " + parseError.errorString());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QJsonObject root = doc.array()[i].toObject();
+        FcsContent& c = all[size_t(i)];
+        const QJsonObject header = root["header"].toObject();
+        c.version = header["FCSVersion"].toString().toLatin1();
+        c.textStart = header["beginText"].toInteger();
+        c.textEnd = header["endText"].toInteger();
+        c.dataStart = header["beginData"].toInteger();
+        c.dataEnd = header["endData"].toInteger();
+        for (const QJsonValue pair : root["text"].toArray()) {
+            const QJsonArray kv = pair.toArray();
+            c.text.emplace_back(kv[0].toString(), kv[1].toString());
+        }
+        for (const QJsonValue event : root["events"].toArray()) {
+            std::vector<double> values;
+            for (const QJsonValue v : event.toArray())
+                values.push_back(v.toDouble());
+            c.events.push_back(std::move(values));
+        }
     }
-    const QJsonObject root = doc.object();
-    const QJsonObject header = root["header"].toObject();
-    c.version = header["FCSVersion"].toString().toLatin1();
-    c.textStart = header["beginText"].toInteger();
-    c.textEnd = header["endText"].toInteger();
-    c.dataStart = header["beginData"].toInteger();
-    c.dataEnd = header["endData"].toInteger();
-    for (const QJsonValue pair : root["text"].toArray()) {
-        const QJsonArray kv = pair.toArray();
-        c.text.emplace_back(kv[0].toString(), kv[1].toString());
-    }
-    for (const QJsonValue event : root["events"].toArray()) {
-        std::vector<double> values;
-        for (const QJsonValue v : event.toArray())
-            values.push_back(v.toDouble());
-        c.events.push_back(std::move(values));
-    }
-    return c;
+    return all;
+}
+
+inline FcsContent ReadFcsWithNpm(const QString& path) {
+    return ReadFcsWithNpm(QStringList{path}).front();
 }
 
 } // namespace fcscheck
