@@ -22,11 +22,16 @@ if [ "${1:-}" = "--system-packages" ]; then
   fi
 fi
 dest="${1:?usage: install-npm-fcs.sh [--system-packages] <folder>}"
-if [ -f "$dest/node_modules/fcs/fcs.js" ] && cmp -s tests/fcs/npm/package-lock.json "$dest/package-lock.json"; then
+# The stamp is written last, after a complete install: the build looks for it.
+stamp="$dest/installed.stamp"
+if [ -f "$stamp" ] && [ -f "$dest/node_modules/fcs/fcs.js" ] && cmp -s tests/fcs/npm/package-lock.json "$dest/package-lock.json"; then
+  touch "$stamp"
   exit 0
 fi
+rm -f "$stamp"
 mkdir -p "$dest"
 cp tests/fcs/npm/package.json tests/fcs/npm/package-lock.json "$dest/"
 # npm ci takes exactly the locked version and checks its integrity hash; no install scripts run.
 npm ci --prefix "$dest" --ignore-scripts --no-audit --no-fund
 test -f "$dest/node_modules/fcs/fcs.js"
+touch "$stamp"
