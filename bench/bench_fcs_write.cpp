@@ -1,9 +1,12 @@
 // Writing an FCS file of float events (keywords, ranges, header, TEXT and data, through a
 // temporary file renamed into place) beside writing the same number of bytes with one fwrite:
-// BM_FcsWrite/<events>/<channels> and BM_RawWrite/<events>/<channels>.
+// BM_FcsWrite/<events>/<channels> and BM_RawWrite/<events>/<channels>. Each iteration writes a
+// new file, as the generator does in a fresh folder: the previous one is removed untimed, so that
+// freeing it (and the file system's flush on replacing a file) is not counted on either side.
 #include "fcs/event_list.h"
 #include "fcs/fcs_writer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -32,6 +35,9 @@ void BM_FcsWrite(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("bench.fcs");
     for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
         TFCSWrite w(path, "3.2");
         w.SetValue("$PAR", QString::number(channels));
         for (int p = 1; p <= channels; ++p) {
@@ -53,6 +59,9 @@ void BM_RawWrite(benchmark::State& state) {
     QTemporaryDir dir;
     const QByteArray path = dir.filePath("raw.bin").toLocal8Bit();
     for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.constData());
+        state.ResumeTiming();
         std::FILE* f = std::fopen(path.constData(), "wb");
         if (!f) {
             state.SkipWithError("cannot create the file");

@@ -36,17 +36,27 @@ QString ParKey(int number, const char* suffix) {
     return QStringLiteral("$P") + QString::number(number) + QLatin1String(suffix);
 }
 
-// Running maxima over events of n values each, laid out one after the other. Without branches
-// and with unaliased pointers, so that the inner loop runs on vector registers (a min and a max
-// instruction per group of values). NaN never wins; infinity counts as the largest finite value.
+// Running maxima over events of n values each, laid out one after the other, without branches
+// and with unaliased pointers, so that the loop runs on vector max instructions. A NaN never
+// wins (the comparison keeps the maximum); an infinity does and is clamped afterwards, which
+// gives the same as clamping every value first.
+template <typename T> inline T Larger(T m, T v) {
+    return m < v ? v : m;
+}
+
 template <typename T>
 void MaximaOfEvents(T* __restrict m, const T* __restrict d, size_t events, size_t n) {
-    for (size_t e = 0; e < events; ++e, d += n) {
-        for (size_t i = 0; i < n; ++i) {
-            const T v = d[i] > std::numeric_limits<T>::max() ? std::numeric_limits<T>::max() : d[i];
-            m[i] = m[i] < v ? v : m[i];
-        }
-    }
+    size_t e = 0;
+    // Four events at a time: a quarter of the loads and stores of the maxima.
+    for (; e + 4 <= events; e += 4, d += 4 * n)
+        for (size_t i = 0; i < n; ++i)
+            m[i] = Larger(Larger(m[i], d[i]), Larger(Larger(d[i + n], d[i + 2 * n]), d[i + 3 * n]));
+    for (; e < events; ++e, d += n)
+        for (size_t i = 0; i < n; ++i)
+            m[i] = Larger(m[i], d[i]);
+    for (size_t i = 0; i < n; ++i)
+        if (m[i] > std::numeric_limits<T>::max())
+            m[i] = std::numeric_limits<T>::max();
 }
 
 template <typename T>
@@ -116,15 +126,22 @@ int64_t TFCSWrite::Position() const {
 void TFCSWrite::BeginData() {
     textstart = kTextStart;
     Count = 0;
-    textstop = textstart + Text->Size() - 1;
+    const int64_t size = Text->Size();
+    textstop = textstart + size - 1;
     datastart = ((textstop / 256) + 2) * 256;
     // The offsets and the count written at the end must fit in front of the data whatever their
-    // size: measure the TEXT with the widest values they can take.
-    TText widest(*Text);
-    widest.SetValue(QStringLiteral("$BEGINDATA"), kWidestNumber);
-    widest.SetValue(QStringLiteral("$ENDDATA"), kWidestNumber);
-    widest.SetValue(QStringLiteral("$TOT"), kWidestNumber);
-    const int64_t widestStop = textstart + widest.Size() - 1;
+    // size: measure the TEXT with the widest values they can take (digits and ASCII keys: one
+    // byte each, never a delimiter).
+    int64_t widest = size;
+    for (const QString& key :
+         {QStringLiteral("$BEGINDATA"), QStringLiteral("$ENDDATA"), QStringLiteral("$TOT")}) {
+        if (Text->ContainsKey(key))
+            widest +=
+                kWidestNumber.size() - std::max<int64_t>(1, Text->GetValue(key).toUtf8().size());
+        else
+            widest += key.size() + kWidestNumber.size() + 2;
+    }
+    const int64_t widestStop = textstart + widest - 1;
     datastart = std::max(datastart, ((widestStop / 256) + 1) * 256);
     if (!Stream || !Stream->seek(datastart))
         throw lumora::Error("Stream write error");
