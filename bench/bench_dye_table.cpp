@@ -1,13 +1,12 @@
-// The dye table's hot paths on a large library: the whole fill, one cursor move and one keystroke
-// in the find box.
-#include "app/main_window.h"
-#include "app/module_startup.h"
+// The dye table component's hot paths on a large library: the whole fill, one cursor move and one
+// keystroke in the find box.
+#include "app/dye_table_view.h"
 #include "spectra/dyes/dye_library.h"
+#include "support/synthetic_dye.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cmath>
 
 using namespace lumora;
 
@@ -18,11 +17,8 @@ std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
     for (int i = 0; i < n; ++i) {
         const float exPeak = 350.0f + float((i * 37) % 400);
         const float emPeak = exPeak + 15.0f + float((i * 13) % 120);
-        std::vector<common::TPointF> ex, em;
-        for (float x = exPeak - 80; x <= exPeak + 40; x += 1.0f)
-            ex.push_back({x, float(std::exp(-0.5 * std::pow((x - exPeak) / 18.0, 2)))});
-        for (float x = emPeak - 30; x <= emPeak + 100; x += 1.0f)
-            em.push_back({x, float(std::exp(-0.5 * std::pow((x - emPeak) / 25.0, 2)))});
+        const auto ex = support::GaussianBand(exPeak - 80, exPeak + 40, exPeak, 18);
+        const auto em = support::GaussianBand(emPeak - 30, emPeak + 100, emPeak, 25);
         auto dye = std::make_unique<spectra::TQZSpectrum>(
             ex, em, QStringLiteral("Dye %1 Fluor %2").arg(i).arg(int(emPeak)));
         dye->AddSynonym(QStringLiteral("DF%1").arg(i));
@@ -32,17 +28,16 @@ std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
     return list;
 }
 
+// The table component alone: no main window, no module start-up.
 struct Env {
-    QTemporaryDir home;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<app::MainWindow> window;
+    support::TempHome home;
+    std::unique_ptr<spectra::TLumoraList> library = MakeLibrary(5000);
+    std::unique_ptr<app::DyeTableView> table;
     Env() {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<app::MainWindow>();
-        window->SetLibrary(MakeLibrary(5000));
-        window->show();
+        table = std::make_unique<app::DyeTableView>();
+        table->resize(750, 900);
+        table->SetLibrary(library.get());
+        table->show();
     }
 };
 
@@ -52,32 +47,32 @@ Env& Shared() {
 }
 
 void BM_FillDyeTable(benchmark::State& state) {
-    app::MainWindow& w = *Shared().window;
+    app::DyeTableView& t = *Shared().table;
     for (auto _ : state) {
-        w.FillDyeTable();
+        t.Fill();
         QApplication::processEvents();
     }
 }
 BENCHMARK(BM_FillDyeTable)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshExColumn(benchmark::State& state) {
-    app::MainWindow& w = *Shared().window;
+    Env& env = Shared();
     float wl = 400;
     for (auto _ : state) {
         wl = wl >= 700 ? 400 : wl + 1;
-        w.SetCursorWL(wl);
-        w.RefreshExColumn();
+        env.library->SetExValue(wl);
+        env.table->RefreshExColumn(wl);
         QApplication::processEvents();
     }
 }
 BENCHMARK(BM_RefreshExColumn)->Unit(benchmark::kMillisecond);
 
 void BM_FindSuggestions(benchmark::State& state) {
-    app::MainWindow& w = *Shared().window;
+    app::DyeTableView& t = *Shared().table;
     const QStringList keys = {"d", "dy", "dye 4", "fluor 5", "df12"};
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(w.FindSuggestions(keys[i++ % keys.size()]));
+        benchmark::DoNotOptimize(t.FindSuggestions(keys[i++ % keys.size()]));
     }
 }
 BENCHMARK(BM_FindSuggestions)->Unit(benchmark::kMicrosecond);
@@ -90,8 +85,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    Shared().window.reset();
-    Shared().modules.reset();
+    Shared().table.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "fcs/fcs_date_keywords.h"
 #include "fcs/fcs_text.h"
 #include "gtest_qt.h"
+#include "support/locale_guard.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -13,18 +14,7 @@ using lumora::common::EncodeTime;
 using lumora::common::TDateTime;
 using lumora::fcs::TText;
 
-namespace {
-
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const QLocale& l) : saved_(QLocale()) { QLocale::setDefault(l); }
-    ~LocaleGuard() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
-
-} // namespace
+using lumora::support::LocaleGuard;
 
 TEST(FcsKeywords, IntegerPropertiesTrimExceptPar) {
     TText t;
