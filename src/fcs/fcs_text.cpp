@@ -41,6 +41,10 @@ void AppendEscaped(QByteArray& out, const QString& text, char delim) {
         return;
     }
     const QByteArray bytes = text.toUtf8();
+    if (!bytes.contains(delim)) {
+        out.append(bytes);
+        return;
+    }
     for (char b : bytes) {
         out.append(b);
         if (b == delim)
@@ -202,6 +206,7 @@ bool TText::HasPnDataTypeKey() const {
 
 QByteArray TText::ToBytes() const {
     QByteArray out;
+    out.reserve(qsizetype(pairs_.size()) * 24 + 1);
     out.append(Delim);
     for (const auto& [key, value] : pairs_) {
         AppendEscaped(out, key, Delim);
