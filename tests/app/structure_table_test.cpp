@@ -92,12 +92,18 @@ TEST_F(StructureTableTest, LoadsUsableRowsAndLooksUpTheFirstMatch) {
     EXPECT_EQ(table.LookupDyeStructure(u"Extra", formula, iupac), "CCCCC");
 }
 
-TEST_F(StructureTableTest, MissingFileKeepsTheTableAndUnreadableFileRaises) {
+TEST_F(StructureTableTest, MissingFileKeepsTheTable) {
     TDyeStructureTable table;
+    table.LoadDyeSmiles(dir.filePath("nothing.csv"));
+    EXPECT_TRUE(table.Rows().empty());
     table.LoadDyeSmiles(Write(kTable));
     table.LoadDyeSmiles(dir.filePath("nothing.csv"));
     EXPECT_EQ(table.Rows().size(), 4u);
+}
 
+TEST_F(StructureTableTest, UnreadableFileRaisesAndKeepsTheTable) {
+    TDyeStructureTable table;
+    table.LoadDyeSmiles(Write(kTable));
     const QString locked = Write(kTable);
     QFile::setPermissions(locked, QFileDevice::Permissions());
     if (QFile(locked).open(QIODevice::ReadOnly))
