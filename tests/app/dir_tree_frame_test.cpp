@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,20 @@ TEST_F(DirTreeTest, ClickListsTogglesAndReports) {
     reported.clear();
     frame.FTreeClick(other);
     EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(DirTreeTest, MouseClickOnAFolderOpensAndReportsIt) {
+    frame.resize(320, 400);
+    frame.show();
+    QTreeWidgetItem* top = frame.FTree->topLevelItem(0);
+    const QRect rect = frame.FTree->visualItemRect(top);
+    QTest::mouseClick(frame.FTree->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(top->isExpanded());
+    EXPECT_EQ(top->childCount(), 2);
+    EXPECT_EQ(frame.SelectedDir->text(), root.path());
+    EXPECT_EQ(reported, QStringList{root.path()});
+    QTest::mouseClick(frame.FTree->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_FALSE(top->isExpanded());
 }
 
 TEST_F(DirTreeTest, NewCreatesBelowTheSelectedFolderOrSelectsAnExistingOne) {
