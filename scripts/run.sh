@@ -6,17 +6,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_BENCH=OFF
 cmake --build build
-# The Documents folder as the program finds it: the user-dirs file's entry when it names one, else
-# $HOME/Documents (xdg-user-dir would answer $HOME itself when nothing is configured).
-docs="$HOME/Documents"
-userdirs="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
-if [ -f "$userdirs" ]; then
-  entry=$(sed -n 's/^XDG_DOCUMENTS_DIR="\(.*\)"$/\1/p' "$userdirs" | tail -n 1)
-  entry="${entry/#\$HOME/$HOME}"
-  case "$entry" in
-    /?*) docs="${entry%/}" ;;
-  esac
-fi
+docs=$(xdg-user-dir DOCUMENTS 2>/dev/null || echo "$HOME/Documents")
 if [ ! -d "$docs/Lumora" ] && [ -d build/data ]; then
   mkdir -p "$docs"
   cp -r build/data "$docs/Lumora"
