@@ -3,7 +3,9 @@
 #include "app/panel_columns.h"
 #include "app/suggest_edit.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableView>
 
 namespace lumora::app {
 
@@ -21,10 +23,14 @@ QWidget* TPanelCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     auto* edit = new TSuggestEdit(parent);
     edit->setObjectName(QStringLiteral("PanelSuggestEdit"));
     edit->setFrame(false);
-    edit->setToolTip(
+    edit->ListBox()->setToolTip(
         QStringLiteral("Suggestions for the cell being edited - pick one to fill it in"));
     edit->DropDownCount = kVisibleLines;
-    edit->ItemHeight = lineHeight_;
+    // One line of the list is as high as the grid's header is now.
+    const auto* view = parent ? qobject_cast<const QTableView*>(parent->parentWidget()) : nullptr;
+    edit->ItemHeight = view != nullptr && view->horizontalHeader()->height() > 0
+                           ? view->horizontalHeader()->height()
+                           : lineHeight_;
     edit->DropDownWidth = std::max(kListWidth, option.rect.width());
     edit->DropDownColor = QColor(0xFF, 0xFF, 0xFF);
     edit->TextColor = QColor(0, 0, 0);

@@ -19,7 +19,7 @@ public:
 
     TPanelCellDelegate(SuggestionSource source, QObject* parent = nullptr);
 
-    // The height of one suggestion line: the grid's header height.
+    // The height of one suggestion line when the editor's grid has no header to take it from.
     void SetLineHeight(double height) { lineHeight_ = height; }
     // The open suggest edit; null while no Target or Fluorochrome cell is being edited.
     TSuggestEdit* Find() const { return find_.data(); }

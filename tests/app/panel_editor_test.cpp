@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
@@ -354,6 +355,18 @@ TEST(PanelEditor, TargetCellsSuggestCdAntigens) {
     const int line = grid->horizontalHeader()->height();
     EXPECT_EQ(edit->ListBox()->ItemHeight(), line);
     EXPECT_EQ(edit->Popup()->height(), 5 * line);
+    // The typed letters stand on yellow in every line.
+    const QImage list = edit->ListBox()->grab().toImage();
+    int yellowLines = 0;
+    for (int i = 0; i < 5; ++i) {
+        const int y = int(edit->ListBox()->ItemRect(i).center().y());
+        for (int x = 0; x < list.width(); ++x)
+            if (list.pixel(x, y) == qRgb(0xFF, 0xFF, 0x00)) {
+                ++yellowLines;
+                break;
+            }
+    }
+    EXPECT_EQ(yellowLines, 5);
     // The list opens under the cell.
     const QPoint cellBottom =
         grid->viewport()->mapTo(p.edit.get(), grid->visualRect(target).bottomLeft());
@@ -364,8 +377,14 @@ TEST(PanelEditor, TargetCellsSuggestCdAntigens) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_FALSE(edit->DroppedDown()); // the whole text erased: no list
 
+    QTest::keyClicks(edit, "cd4");
+    EXPECT_EQ(edit->Popup()->height(), 5 * line);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, "45");
     EXPECT_EQ(edit->Suggestions(), QStringList({"CD45RA"}));
+    EXPECT_EQ(edit->Popup()->height(), line);
     QTest::keyClick(edit, Qt::Key_Down);
     EXPECT_EQ(edit->ItemIndex(), 0);
     QTest::keyClick(edit, Qt::Key_Return);
