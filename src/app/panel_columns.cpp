@@ -4,7 +4,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
-#include "spectra/dye_spectrum.h"
+#include "spectra/dyes/dye_spectrum.h"
 
 #include <cmath>
 

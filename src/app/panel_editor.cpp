@@ -15,7 +15,7 @@
 #include "common/gui/update_block.h"
 #include "common/program_folders.h"
 #include "common/text_helpers.h"
-#include "spectra/device_spectra.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // the tube's file name), an instrument with its lasers beside it, and the panel exported to and
 // imported from the panel CSV file and printed. Typing a target or a fluorochrome offers CD
 // antigens or dyes. Modeless; created once and shown again on demand.
-#include "spectra/cd_antigen_database.h"
-#include "spectra/dye_library.h"
+#include "spectra/cd_antigens/cd_antigen_database.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QPointer>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
 #include "pdf_text.h"
-#include "spectra/device_spectra.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
