@@ -105,8 +105,8 @@ int PaintStringGridPages(QPainter& painter, QPagedPaintDevice& device,
     int row = 0;
     int page = 1;
     while (true) {
-        if (page > 1)
-            device.newPage();
+        if (page > 1 && !device.newPage())
+            throw lumora::Error(QStringLiteral("The printer could not begin a new page"));
         double y = top;
         painter.setFont(titleFont);
         const QRectF titleRect(left, y, contentWidth, titleHeight + 10);

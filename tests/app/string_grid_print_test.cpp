@@ -1,5 +1,6 @@
 #include "app/string_grid_print.h"
 #include "app/string_table_model.h"
+#include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
 #include "pdf_text.h"
@@ -85,6 +86,14 @@ TEST_F(PrintTest, CancelPrintsNothingAndSaysNothing) {
     EXPECT_EQ(ui->Calls()[0].name, "PrintDialog");
     PrintStringGrid(nullptr, "T");
     EXPECT_EQ(ui->Calls().size(), 1u);
+}
+
+TEST_F(PrintTest, APrinterFailureReachesTheCallerWithoutTheMessage) {
+    Fill(0, "a");
+    ui->QueueAnswer(std::optional<QString>(dir.filePath("no/such/folder/out.pdf")));
+    EXPECT_THROW(PrintStringGrid(&view, "T"), lumora::Error);
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].name, "PrintDialog");
 }
 
 TEST_F(PrintTest, LongTablesContinueOnNewPagesWithTitleAndHeader) {
