@@ -5,8 +5,9 @@
 #include "app/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
-#include "pdf_text.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/locale_guard.h"
+#include "support/pdf_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -159,18 +160,14 @@ TEST(PanelEditor, BestLaserOfTheCheckedOnes) {
 
 TEST(PanelEditor, LaserValuesFollowTheUsersNumberFormat) {
     Panel p;
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    lumora::support::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     p.Row(0, "Cells", "CD4", "AF488");
     p.ChooseDevice(1);
     p.M().SetCells(EmColumn, 0, "520-521");
     p.edit->UpdateLaserColumn();
     p.edit->UpdateFileNames();
-    const QString laser = p.Cell(LaserColumn, 0);
-    const QString file = p.Cell(FileColumn, 0);
-    QLocale::setDefault(saved);
-    EXPECT_EQ(laser, "488(0,93)");
-    EXPECT_EQ(file, "T1_Cells_CD4_AF488_520,5");
+    EXPECT_EQ(p.Cell(LaserColumn, 0), "488(0,93)");
+    EXPECT_EQ(p.Cell(FileColumn, 0), "T1_Cells_CD4_AF488_520,5");
 }
 
 TEST(PanelEditor, TubeFileNames) {

@@ -3,7 +3,7 @@
 #include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
-#include "pdf_text.h"
+#include "support/pdf_text.h"
 
 #include <QTableView>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
-// Reads printed PDF files back with poppler's command-line tools: the page count and the text
-// of each page in reading order.
+// Reads printed PDF files back with poppler's command-line tools (poppler-utils): the page
+// count, the text of each page in reading order and the extent of its words.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
