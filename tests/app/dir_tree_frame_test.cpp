@@ -1,6 +1,7 @@
 #include "app/dir_tree_frame.h"
 #include "app/select_dir_form.h"
 #include "gtest_qt.h"
+#include "support/files.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "support/when_modal.h"
@@ -61,7 +62,7 @@ TEST(DirTreeText, ListsSubfoldersSortedIgnoringCase) {
     QTemporaryDir dir;
     for (const char* d : {"beta", "Alpha", "gamma", "Delta"})
         ASSERT_TRUE(QDir(dir.path()).mkdir(d));
-    ASSERT_TRUE(support::TempHome::WriteFile(dir.filePath("afile.txt"), "x"));
+    ASSERT_TRUE(support::WriteFile(dir.filePath("afile.txt"), "x"));
     const QString p = dir.path();
     EXPECT_EQ(ListDirectoriesSafe(p),
               QStringList({p + "/Alpha", p + "/beta", p + "/Delta", p + "/gamma"}));
@@ -216,7 +217,7 @@ TEST_F(DirTreeTest, TypedNamesStayInsideTheSelectedFolder) {
 TEST_F(DirTreeTest, FailedCreateShowsTheMessageAndKeepsTheTree) {
     RecordingUiScope ui;
     // A file of the same name is in the way: the folder cannot be made.
-    ASSERT_TRUE(support::TempHome::WriteFile(Path("Other/New Folder"), "x"));
+    ASSERT_TRUE(support::WriteFile(Path("Other/New Folder"), "x"));
     frame.SetInitialDir(Path("Other"));
     frame.NewDir->setText("New Folder");
     frame.NewBtn->click();
@@ -233,8 +234,8 @@ class SelectDirTest : public DirTreeTest {
 protected:
     void SetUp() override {
         DirTreeTest::SetUp();
-        ASSERT_TRUE(support::TempHome::WriteFile(Path("Data/a.txt"), "a"));
-        ASSERT_TRUE(support::TempHome::WriteFile(Path("Data/b.csv"), "b"));
+        ASSERT_TRUE(support::WriteFile(Path("Data/a.txt"), "a"));
+        ASSERT_TRUE(support::WriteFile(Path("Data/b.csv"), "b"));
         form.Tree->SetDriveSource([this] {
             return std::vector<VolumeInfo>{{root.path(), "ext4", "", "", true}};
         });

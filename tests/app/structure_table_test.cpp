@@ -2,7 +2,7 @@
 #include "common/error.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
-#include "support/temp_home.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,6 @@
 
 using namespace lumora;
 using namespace lumora::app;
-using support::TempHome;
 
 namespace {
 
@@ -52,7 +51,7 @@ protected:
     QTemporaryDir dir;
     QString Write(const QByteArray& bytes) {
         const QString name = dir.filePath("DyeSmiles.csv");
-        EXPECT_TRUE(TempHome::WriteFile(name, bytes));
+        EXPECT_TRUE(support::WriteFile(name, bytes));
         return name;
     }
 };
