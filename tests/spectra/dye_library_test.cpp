@@ -191,8 +191,16 @@ TEST(DyeLibrary, AssignAddOrSetReplace) {
     EXPECT_THROW(copy.Assign(nullptr), lumora::Error);
 
     const std::vector<TPointF> ex = {{400, 1}}, em = {{450, 1}};
-    EXPECT_EQ(list.AddOrSet(ex, em, "fitc"), 0);
+    const std::vector<TPointF> newEx = {{480, 0.5f}, {495, 1}},
+                               newEm = {{510, 0.2f}, {520, 1}, {560, 0.1f}};
+    EXPECT_EQ(list.AddOrSet(newEx, newEm, "fitc"), 0);
     EXPECT_EQ(list[0].Dye(), "FITC");
+    const auto points = [](const TQZPointList& curve) {
+        return std::vector<TPointF>(curve.Points().begin(), curve.Points().end());
+    };
+    EXPECT_EQ(points(list[0].ex), newEx);
+    EXPECT_EQ(points(list[0].em), newEm);
+    EXPECT_EQ(list.AddOrSet(ex, em, "fitc"), 0);
     EXPECT_EQ(list[0].ex.Count(), 1);
     EXPECT_EQ(list.AddOrSet(ex, em, "BV421"), 1);
     EXPECT_EQ(list[1].Dye(), "BV421");
@@ -322,6 +330,17 @@ TEST(DyeLibrary, ReferenceLibraryAtStartUp) {
     EXPECT_EQ(ReferenceLibrary()->Count(), 0);
     EXPECT_EQ(LogLines()->Count(), before + 1);
     EXPECT_TRUE(LogLines()->GetText().contains("ERROR: "));
+    DoneReferenceLibrary();
+
+    // Damage after one good dye block: still an empty reference, not the dye read before it.
+    lib.Add(Dye("PE", Peak(565), Peak(575)));
+    lib.SaveToFile(db);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 5));
+    file.close();
+    EXPECT_NO_THROW(InitReferenceLibrary());
+    EXPECT_EQ(ReferenceLibrary()->Count(), 0);
+    EXPECT_EQ(LogLines()->Count(), before + 2);
     DoneReferenceLibrary();
     QFile::remove(db);
     DoneErrorLog();
