@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::InputFile(names[data[0] % 3], data + 1, size - 1);
     spectra::TLumoraList list;
     fuzz::Rejecting([&] {
-        if (list.AddFile(path))
+        // Summed spectra only over a plausible range (see fuzz_dye_library.cpp).
+        if (list.AddFile(path) && list.MinWL() >= -100000 && list.MaxWL() <= 100000)
             list.TotalSpectrumEm();
     });
     return 0;
