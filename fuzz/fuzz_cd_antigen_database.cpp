@@ -1,6 +1,6 @@
 // The CD-antigen database file, then the searches the panel editor makes and a write back.
 #include "fuzz_support.h"
-#include "spectra/cd_antigen_database.h"
+#include "spectra/cd_antigens/cd_antigen_database.h"
 
 using namespace lumora;
 

@@ -1,7 +1,7 @@
 // A device-function file (.devfn), then the function predicting a dye and written back.
 #include "fuzz_support.h"
-#include "spectra/device_function.h"
-#include "spectra/dye_spectrum.h"
+#include "spectra/device_functions/device_function.h"
+#include "spectra/dyes/dye_spectrum.h"
 
 using namespace lumora;
 

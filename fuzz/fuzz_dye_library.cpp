@@ -3,8 +3,8 @@
 // on an instrument.
 #include "common/rounding.h"
 #include "fuzz_support.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_library.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
 using namespace lumora;
 

@@ -1,7 +1,7 @@
 // A dye text file added to a library: the first byte chooses a spectra CSV file or a single
 // emission or excitation curve; the rest is the file.
 #include "fuzz_support.h"
-#include "spectra/dye_library.h"
+#include "spectra/dyes/dye_library.h"
 
 using namespace lumora;
 

@@ -1,7 +1,7 @@
 // An instrument file, then its channel names and the signals of a dye on it.
 #include "fuzz_support.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_spectrum.h"
+#include "spectra/dyes/dye_spectrum.h"
+#include "spectra/instruments/device_spectra.h"
 
 using namespace lumora;
 

@@ -1,6 +1,6 @@
 // The blob of a measured spectrum (signal, spread, background, spread) and its write back.
 #include "fuzz_support.h"
-#include "spectra/measured_spectrum.h"
+#include "spectra/device_functions/measured_spectrum.h"
 
 using namespace lumora;
 

@@ -1,6 +1,6 @@
 // A chart picture saved as SVG, read for its excitation and emission curves.
 #include "fuzz_support.h"
-#include "spectra/spectra_svg_extract.h"
+#include "spectra/svg_import/spectra_svg_extract.h"
 
 using namespace lumora;
 

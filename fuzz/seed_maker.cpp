@@ -6,11 +6,11 @@
 #include "common/ini_file.h"
 #include "common/logicle.h"
 #include "common/scales.h"
-#include "spectra/cd_antigen_database.h"
-#include "spectra/device_function.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_library.h"
-#include "spectra/measured_spectrum.h"
+#include "spectra/cd_antigens/cd_antigen_database.h"
+#include "spectra/device_functions/device_function.h"
+#include "spectra/device_functions/measured_spectrum.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
