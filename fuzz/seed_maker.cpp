@@ -115,7 +115,7 @@ void SettingsAndInstruments(const QString& source) {
 }
 
 void Svg(const QString& source) {
-    const QString dir = source + QStringLiteral("/tests/spectra/data");
+    const QString dir = source + QStringLiteral("/tests/spectra/svg_import/data");
     for (const QString& name : QDir(dir).entryList({"*.svg"}, QDir::Files))
         QFile::copy(dir + u'/' + name, Folder("fuzz_svg_import") + u'/' + name);
 }
