@@ -38,9 +38,9 @@ void UseLikeTheWindow(spectra::TLumoraList& list) {
         dye->em.PeakWL();
         dye->Color();
     }
-    // The summed spectra take one value per nm and dye over the library's whole range: a range
-    // of millions of nm (a damaged wavelength) takes seconds to minutes. Left out here, so that
-    // the run explores the rest instead of stopping at that time-out every time.
+    // The summed spectra hold one value per nm of the library's whole range: a range of
+    // millions of nm (a damaged wavelength) costs time and memory in proportion, by design. Left
+    // out here, so that the run explores the rest instead of stopping at that time-out.
     constexpr float kPlausible = 100000;
     if (list.MinWL() >= -kPlausible && list.MaxWL() <= kPlausible) {
         list.TotalSpectrumEx();

@@ -298,6 +298,28 @@ TEST(DyeLibrary, TotalSpectrum) {
     EXPECT_TRUE(em[0].empty() && em[1].empty());
 }
 
+TEST(DyeLibrary, TotalSpectrumWithOneDyeReachingFarOut) {
+    // A damaged wavelength: the range runs to 2,000,000 nm, and every sum is still the sum of
+    // every dye's value there, also of dyes whose points are out of order.
+    TLumoraList list;
+    list.Add(Dye("A", {{350, 1}, {352, 3}}));
+    list.Add(Dye("Far", {{355, 2}, {2000000, 4}}));
+    list.Add(Dye("Unsorted", {{360, 1}, {358, 5}, {370, 1}}));
+    list.Add(Dye("Reversed", {{400, 1}, {390, 1}}));
+    const auto rows = list.TotalSpectrumEx();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), size_t(2000000 - 350));
+    ASSERT_EQ(rows[1].size(), rows[0].size());
+    EXPECT_EQ(rows[0][10], 360.0f);
+    for (size_t i = 0; i < rows[0].size(); i += i < 100 ? 1 : 9973) {
+        float sum = 0;
+        for (const TQZSpectrum* dye : list)
+            sum += dye->ex.Value(rows[0][i]);
+        ASSERT_EQ(rows[1][i], sum) << rows[0][i];
+    }
+    EXPECT_FLOAT_EQ(rows[1].back(), list[1].ex.Value(1999999));
+}
+
 TEST(DyeLibrary, ReferenceLibraryAtStartUp) {
     using namespace lumora::common;
     InitProgramFolders();
