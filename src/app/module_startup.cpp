@@ -1,5 +1,8 @@
 #include "app/module_startup.h"
 
+#include "app/help/help_window.h"
+#include "app/help/manual_server.h"
+
 #include "common/blas_binding.h"
 #include "common/colour_scale.h"
 #include "common/colour_tools.h"
@@ -53,6 +56,12 @@ std::vector<ModuleStep> StartupSteps() {
          [] {
              DoneWorkerPool();
              DoneSystemLog();
+         }},
+        // Made on the first use of the Help command; freed before the folders they read.
+        {QStringLiteral("manual server and help window"), [] {},
+         [] {
+             DoneHelpWindow();
+             DoneManualServer();
          }},
     };
 }

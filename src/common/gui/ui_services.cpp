@@ -102,6 +102,10 @@ bool QtUiServices::DoOpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool QtUiServices::OpenLocalPath(const QString& path) {
+    return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 // --- test double ---
 
 std::optional<QString> RecordingUiServices::NextText() {
@@ -159,6 +163,11 @@ std::optional<QString> RecordingUiServices::ChooseFolder(const QString& caption,
                                                          const QString& startFolder) {
     calls_.push_back({QStringLiteral("ChooseFolder"), {caption, startFolder}});
     return NextText();
+}
+
+bool RecordingUiServices::OpenLocalPath(const QString& path) {
+    calls_.push_back({QStringLiteral("OpenLocalPath"), {path}});
+    return urlResult_;
 }
 
 bool RecordingUiServices::DoOpenUrl(const QUrl& url) {
