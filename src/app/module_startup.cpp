@@ -2,6 +2,7 @@
 
 #include "app/help/help_window.h"
 #include "app/help/manual_server.h"
+#include "app/update/update_command.h"
 
 #include "common/blas_binding.h"
 #include "common/colour_scale.h"
@@ -63,6 +64,8 @@ std::vector<ModuleStep> StartupSteps() {
              DoneHelpWindow();
              DoneManualServer();
          }},
+        // Started by the main window; a check still running at the end is abandoned first.
+        {QStringLiteral("update check"), [] {}, &DoneUpdateCheck},
     };
 }
 
