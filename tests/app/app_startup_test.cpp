@@ -47,11 +47,12 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names, QStringList({"random seeds", "program folders", "error log",
-                                  "OpenBLAS binding", "BLAS entries", "colour tools",
-                                  "colour scales", "reference library", "message bus",
-                                  "measured spectra", "instrument list", "structure pictures",
-                                  "system log and worker pool", "manual server and help window"}));
+    EXPECT_EQ(names,
+              QStringList({"random seeds", "program folders", "error log", "OpenBLAS binding",
+                           "BLAS entries", "colour tools", "colour scales", "reference library",
+                           "message bus", "measured spectra", "instrument list",
+                           "structure pictures", "system log and worker pool",
+                           "manual server and help window", "update check"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
