@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
         UpdateFindings& found = Updates().Found;
         found.SetupFile = QStringLiteral("Lumora_Setup.2.27.exe");
         found.DownloadURL =
-            QStringLiteral("https://download.lumora.app/Lumora//") + found.SetupFile;
-        found.NotesURL = QStringLiteral("https://download.lumora.app/Lumora//Lumora_Notes.txt");
+            QStringLiteral("https://download.lumora.example/Lumora//") + found.SetupFile;
+        found.NotesURL = QStringLiteral("https://download.lumora.example/Lumora//Lumora_Notes.txt");
         found.ReleaseNotes = QStringLiteral("Lumora 2.27\n\n- Faster signal plots\n"
                                             "- New dyes in the sample library\n");
         TUpdateForm dialog;

@@ -27,7 +27,7 @@ QString Setting(const QString& key, const QString& fallback) {
 } // namespace
 
 QString UpdateServerURL() {
-    return Setting(QStringLiteral("URL"), QStringLiteral("https://download.lumora.app"));
+    return Setting(QStringLiteral("URL"), QStringLiteral("https://download.lumora.example"));
 }
 
 QString UpdateCAFile() {

@@ -8,7 +8,7 @@
 namespace lumora::app {
 
 // The update server's base address: key "URL" of section "Update" of the shared settings file,
-// "https://download.lumora.app" when not set.
+// "https://download.lumora.example" when not set.
 QString UpdateServerURL();
 // A PEM file of certificate authorities for the update server (key "CAFile" of section
 // "Update"); empty: the system's.
