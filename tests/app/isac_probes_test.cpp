@@ -168,6 +168,8 @@ protected:
 
 TEST_F(ISACWindowTest, EveryShowingReadsTheFileAgain) {
     TISACProbes window;
+    EXPECT_EQ(window.windowTitle(), "ISAC Probe Tag Dictionary");
+    EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
     window.show(); // no file yet: the error, and the labels as designed
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].args[1], "Error");

@@ -81,6 +81,7 @@ TEST_F(HelpBrowserTest, ShowsTheServedManualWithWorkingNavigation) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Lumora User Manual");
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose));
     const QString home = app::ManualServerURL("index.html");
     EXPECT_EQ(window->Home(), home);
     ASSERT_TRUE(WaitForTitle("Front"));

@@ -55,6 +55,8 @@ bool SandboxAllowsStart() {
 
 THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setWindowTitle(QStringLiteral("OmbrelJr User Manual"));
+    // An open help window must not keep the program running after the main window closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1296, 890);
     resize(std::min(1280, area.width() - 16), std::min(850, area.height() - 40));
     move(area.center() - rect().center());

@@ -17,6 +17,8 @@ namespace lumora::app {
 
 TISACProbes::TISACProbes(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(QStringLiteral("ISAC Probe Tag Dictionary"));
+    // An open dictionary must not keep the program running after the main window closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(1402, 617);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
