@@ -3,8 +3,8 @@
 #include "app/isac/probe_section_model.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
+#include "support/temp_home.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -136,9 +136,6 @@ class ISACWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
-        env.Set("HOME", tmp.path().toUtf8());
-        env.Set("XDG_CONFIG_HOME", (tmp.path() + "/.config").toUtf8());
-        env.Set("XDG_DOCUMENTS_DIR", (tmp.path() + "/Documents").toUtf8());
         common::InitProgramFolders(tmp.path() + "/opt/bin/lumora");
         auto recorder = std::make_unique<RecordingUiServices>();
         ui = recorder.get();
@@ -149,19 +146,14 @@ protected:
         common::DoneProgramFolders();
     }
     void WriteDictionary(const QByteArray& text) {
-        const QString file = TISACProbes::DictionaryFile();
-        QDir().mkpath(QFileInfo(file).path());
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        ASSERT_TRUE(support::TempHome::WriteFile(TISACProbes::DictionaryFile(), text));
     }
     static QString Cell(TISACProbes& w, int grid, int row, int col) {
         auto* m = w.Grid(grid)->model();
         return m->data(m->index(row, col)).toString();
     }
 
-    EnvGuard env;
-    QTemporaryDir tmp;
+    support::TempHome tmp;
     RecordingUiServices* ui = nullptr;
     std::unique_ptr<common::UiServices> previous;
 };

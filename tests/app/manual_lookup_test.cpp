@@ -3,8 +3,8 @@
 #include "app/help/manual_server.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
+#include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +23,6 @@ class ManualLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
-        env.Set("HOME", tmp.path().toUtf8());
-        env.Set("XDG_CONFIG_HOME", (tmp.path() + "/.config").toUtf8());
-        env.Set("XDG_DOCUMENTS_DIR", (tmp.path() + "/Documents").toUtf8());
         common::InitProgramFolders(tmp.path() + "/opt/bin/lumora");
         auto recorder = std::make_unique<RecordingUiServices>();
         ui = recorder.get();
@@ -40,14 +37,10 @@ protected:
     QString DataManual() const { return tmp.path() + "/Documents/Lumora/Manual/"; }
     QString ProgramManual() const { return tmp.path() + "/qzmanual/site/"; }
     static void Page(const QString& file) {
-        QDir().mkpath(QFileInfo(file).path());
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html>manual</html>");
+        ASSERT_TRUE(support::TempHome::WriteFile(file, "<html>manual</html>"));
     }
 
-    EnvGuard env;
-    QTemporaryDir tmp;
+    support::TempHome tmp;
     RecordingUiServices* ui = nullptr;
     std::unique_ptr<common::UiServices> previous;
 };

@@ -7,8 +7,9 @@
 #include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
+#include "support/env_guard.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -166,10 +167,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         ASSERT_TRUE(server.Valid());
-        env.Set("HOME", (tmp.path() + "/profile").toUtf8());
-        env.Set("XDG_CONFIG_HOME", (tmp.path() + "/.config").toUtf8());
-        env.Set("XDG_DOCUMENTS_DIR", (tmp.path() + "/Documents").toUtf8());
-        QDir().mkpath(tmp.path() + "/profile");
         common::InitProgramFolders(tmp.path() + "/opt/bin/lumora");
         ASSERT_TRUE(common::Folders().DefaultIni);
         common::Folders().DefaultIni->WriteString(u"Update", u"CAFile", TlsFile("ca.pem"));
@@ -211,8 +208,8 @@ protected:
             QTest::qWait(10);
     }
 
-    EnvGuard env;
-    QTemporaryDir tmp;
+    support::TempHome tmp;
+    EnvGuard env; // changes of one test, undone before the home goes
     TestServer server;
     RecordingUiServices* ui = nullptr;
     std::unique_ptr<common::UiServices> previous;
@@ -250,7 +247,7 @@ TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {
     EXPECT_EQ(label,
               "New version Lumora_Setup.2.28.exe is available\nWould you like to install it?");
     EXPECT_EQ(notes, "Faster plots");
-    const QString folder = tmp.path() + "/profile/setup";
+    const QString folder = tmp.path() + "/setup";
     const QString file = folder + "/Lumora_Setup.2.28.exe";
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -277,7 +274,7 @@ TEST_F(UpdateFlowTest, AFailedDownloadIsShownAndKeepsTheDialogOpen) {
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].args[1], "Error");
-    EXPECT_TRUE(QDir(tmp.path() + "/profile/setup").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(tmp.path() + "/setup").entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(UpdateFlowTest, WithoutAHomeTheTemporaryFolderIsUsed) {

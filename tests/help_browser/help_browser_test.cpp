@@ -4,8 +4,8 @@
 #include "app/help/manual_server.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,9 +28,6 @@ class HelpBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
-        env.Set("HOME", tmp.path().toUtf8());
-        env.Set("XDG_CONFIG_HOME", (tmp.path() + "/.config").toUtf8());
-        env.Set("XDG_DOCUMENTS_DIR", (tmp.path() + "/Documents").toUtf8());
         common::InitProgramFolders(tmp.path() + "/opt/bin/lumora");
         auto recorder = std::make_unique<RecordingUiServices>();
         ui = recorder.get();
@@ -44,10 +41,7 @@ protected:
     }
     QString Manual() const { return tmp.path() + "/Documents/Lumora/Manual/"; }
     void Page(const QString& name, const QByteArray& html) {
-        QDir().mkpath(QFileInfo(Manual() + name).path());
-        QFile f(Manual() + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(html);
+        ASSERT_TRUE(support::TempHome::WriteFile(Manual() + name, html));
     }
     void WriteTwoPages() {
         Page("index.html", "<html><head><title>Front</title></head><body><h1>Front</h1>"
@@ -66,8 +60,7 @@ protected:
         return view->title() == title;
     }
 
-    EnvGuard env;
-    QTemporaryDir tmp;
+    support::TempHome tmp;
     RecordingUiServices* ui = nullptr;
     std::unique_ptr<common::UiServices> previous;
 };
