@@ -48,7 +48,10 @@ TISACProbes::TISACProbes(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 QString TISACProbes::DictionaryFile() {
-    return common::Folders().DataDir + QStringLiteral("ISAC/ProbeTagDictionary.json");
+    // Without a data folder there is no file to read (never a path relative to the working
+    // folder).
+    const QString data = common::Folders().DataDir;
+    return data.isEmpty() ? QString() : data + QStringLiteral("ISAC/ProbeTagDictionary.json");
 }
 
 void TISACProbes::LoadProbeTagDictionary(const QString& fileName) {

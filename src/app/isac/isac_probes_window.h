@@ -18,7 +18,7 @@ class TISACProbes : public QWidget {
 public:
     explicit TISACProbes(QWidget* parent = nullptr);
 
-    // The data folder's ISAC/ProbeTagDictionary.json.
+    // The data folder's ISAC/ProbeTagDictionary.json; empty without a data folder.
     static QString DictionaryFile();
     // Reads the file into the labels and grids: each section that reads fills its label and
     // grid; the others stay as they were. A file that cannot be read, or a section or row that
