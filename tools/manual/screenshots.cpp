@@ -32,18 +32,23 @@ bool Save(QWidget& widget, const QString& file) {
     return ok;
 }
 
-// Checks the rows whose dye is one of names (the table's "Dye" cell starts with the name).
+// Checks the rows whose dye has one of names among its names, and scrolls the first of them to
+// the top of the table.
 void CheckDyes(MainWindow& window, const QStringList& names) {
     QTableWidget* grid = window.Grid();
+    int first = -1;
     for (const QString& name : names)
         for (int row = 0; row < grid->rowCount(); ++row) {
             const QTableWidgetItem* cell = grid->item(row, 2);
-            if (cell && (cell->text() == name || cell->text().startsWith(name + u','))) {
+            if (cell && cell->text().split(u',').contains(name)) {
                 window.CheckRow(row);
+                first = first < 0 ? row : std::min(first, row);
                 break;
             }
         }
     window.PlotSelected();
+    if (first >= 0)
+        grid->scrollToItem(grid->item(first, 2), QAbstractItemView::PositionAtTop);
 }
 
 } // namespace
