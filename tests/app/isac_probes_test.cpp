@@ -224,3 +224,21 @@ TEST_F(ISACWindowTest, TheSampleDictionary) {
 }
 
 } // namespace
+
+namespace {
+
+// A damaged dictionary never crashes the reader: every cut of the sample file either reads
+// whole sections or nothing, and the reader never reports more sections than asked for.
+TEST(ProbeDictionary, EveryCutOfTheSampleFileIsReadSafely) {
+    QFile sample(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/ISAC/ProbeTagDictionary.json");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(sample.readAll());
+    ASSERT_EQ(ReadProbeTagDictionary(text).sections.size(), 3u);
+    for (qsizetype cut = 0; cut < text.size() - 2; cut += 11) {
+        const auto d = ReadProbeTagDictionary(QStringView(text).left(cut));
+        EXPECT_TRUE(d.sections.empty()) << "a cut text is not JSON: " << cut;
+    }
+    EXPECT_EQ(ReadProbeTagDictionary(text, 1).sections.size(), 1u);
+}
+
+} // namespace

@@ -149,3 +149,21 @@ TEST(UpdateCheck, FailuresGiveErrorAndAreLogged) {
 }
 
 } // namespace
+
+namespace {
+
+// Listings cut anywhere (a connection that broke off) give tags and versions without failing.
+TEST(UpdateCheck, CutListingsAreScannedSafely) {
+    const QString listing =
+        Listing({"Lumora_Setup.2.25.exe", "Lumora_Setup.2.28.exe", "Lumora_Notes.txt"});
+    for (qsizetype cut = 0; cut <= listing.size(); ++cut) {
+        FakeServer server;
+        server.pages[kList] = listing.left(cut);
+        server.pages[kList + "Lumora_Notes.txt"] = "notes";
+        const UpdateFindings f = CheckForUpdate(kList, "Lumora", "2.26", server.Fetch());
+        EXPECT_TRUE(f.DownloadURL.isEmpty() || f.DownloadURL == kList + "Lumora_Setup.2.28.exe")
+            << cut;
+    }
+}
+
+} // namespace
