@@ -237,6 +237,7 @@ TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {
           "Lumora_Notes.txt"});
     server.Set("/Lumora//Lumora_Notes.txt", {200, "Faster plots", "text/plain"});
     server.Set("/Lumora//Lumora_Setup.2.28.exe", {200, "INSTALLER", "application/octet-stream"});
+    ASSERT_TRUE(support::TempHome::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
     QString label, notes;
     RunCheck([&](TUpdateForm& dialog) {
         label = dialog.Label1()->text();
@@ -262,6 +263,8 @@ TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {
 
 TEST_F(UpdateFlowTest, AFailedDownloadIsShownAndKeepsTheDialogOpen) {
     List({"Lumora_Setup.2.28.exe"});
+    // A copy from an earlier run stays when the new download fails.
+    ASSERT_TRUE(support::TempHome::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
     bool stillOpen = false;
     RunCheck([&](TUpdateForm& dialog) {
         EXPECT_TRUE(dialog.Memo()->toPlainText().isEmpty());
@@ -274,7 +277,11 @@ TEST_F(UpdateFlowTest, AFailedDownloadIsShownAndKeepsTheDialogOpen) {
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].args[1], "Error");
-    EXPECT_TRUE(QDir(tmp.path() + "/setup").entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(tmp.path() + "/setup").entryList(QDir::Files),
+              QStringList({"Lumora_Setup.2.28.exe"}));
+    QFile old(tmp.path() + "/setup/Lumora_Setup.2.28.exe");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "OLD");
 }
 
 TEST_F(UpdateFlowTest, WithoutAHomeTheTemporaryFolderIsUsed) {

@@ -121,9 +121,9 @@ void TUpdateForm::YesBtnClick() {
         return;
     }
     const QString file = folder + u'/' + found.SetupFile;
+    // An earlier copy of the file stays until the new one is complete: the download replaces it
+    // in one step (QSaveFile), so a failed download loses nothing.
     bool ready = IsBareFileName(found.SetupFile);
-    if (ready && QFileInfo::exists(file) && !QFile::remove(file))
-        ready = false;
     if (ready && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         ready = false;
     cancelBtn_->setEnabled(true);
