@@ -19,6 +19,9 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace lumora;
 using lumora::common::RecordingUiServices;
 
@@ -123,6 +126,28 @@ TEST_F(HelpBrowserTest, HelpAgainReusesTheWindowAndItsHistory) {
     // A new caption makes the next page the new home.
     ASSERT_TRUE(app::ShowHelpPage(app::ManualServerURL("page2.html"), "Other"));
     EXPECT_EQ(window->Home(), app::ManualServerURL("page2.html"));
+}
+
+// A browser whose page process dies sends the page to the default browser, and later pages go
+// there directly for the rest of the run.
+TEST_F(HelpBrowserTest, ACrashedBrowserFallsBackToTheDefaultBrowser) {
+    WriteTwoPages();
+    app::ShowManual();
+    ASSERT_NE(app::HelpWindow(), nullptr);
+    ASSERT_TRUE(WaitForTitle("Front"));
+    const qint64 pid = app::HelpWindow()->Browser()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(pid_t(pid), SIGKILL);
+    for (int i = 0; i < 400 && ui->Calls().empty(); ++i)
+        QTest::qWait(50);
+    ASSERT_FALSE(ui->Calls().empty()) << "the page process did not end";
+    EXPECT_EQ(ui->Calls()[0].name, "OpenUrl");
+    EXPECT_FALSE(app::HelpWindow()->isVisible());
+    EXPECT_FALSE(app::ShowHelpPage(app::ManualServerURL("page2.html"), "Lumora User Manual"));
+    app::ShowManual();
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[1],
+              (RecordingUiServices::Call{"OpenUrl", {app::ManualServerURL("index.html")}}));
 }
 
 // The real manual of the repository in the help window; the picture is kept for a look when
