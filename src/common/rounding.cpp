@@ -15,8 +15,14 @@ template <typename Int> Int CheckedToInt(double rounded) {
 }
 } // namespace
 
-int32_t Round(double value) { return CheckedToInt<int32_t>(std::nearbyint(value)); }
-int64_t Round64(double value) { return CheckedToInt<int64_t>(std::nearbyint(value)); }
-int32_t Trunc(double value) { return CheckedToInt<int32_t>(std::trunc(value)); }
+int32_t Round(double value) {
+    return CheckedToInt<int32_t>(std::nearbyint(value));
+}
+int64_t Round64(double value) {
+    return CheckedToInt<int64_t>(std::nearbyint(value));
+}
+int32_t Trunc(double value) {
+    return CheckedToInt<int32_t>(std::trunc(value));
+}
 
 } // namespace lumora::common

@@ -7,7 +7,9 @@
 namespace lumora::common {
 
 // Round half to even. The caller must pass a finite value within the range of the result type.
-inline double RoundHalfEven(double value) { return std::nearbyint(value); }
+inline double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 // Round to Int32, half to even. Raises lumora::Error "Invalid floating point operation" for NaN,
 // an infinity or a value outside the Int32 range, instead of producing an unspecified integer.

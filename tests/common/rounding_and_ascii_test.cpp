@@ -1,15 +1,15 @@
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/rounding.h"
-#include <cmath>
 #include "gtest_qt.h"
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace lumora::common;
 
 TEST(Round, HalvesGoToEven) {
-    const std::pair<double, int> cases[] = {{437.5, 438}, {462.5, 462}, {0.5, 0},   {1.5, 2},
+    const std::pair<double, int> cases[] = {{437.5, 438}, {462.5, 462}, {0.5, 0},    {1.5, 2},
                                             {-0.5, 0},    {-1.5, -2},   {2.4999, 2}, {-2.6, -3}};
     for (auto [value, expected] : cases)
         EXPECT_EQ(Round(value), expected) << value;

@@ -2,6 +2,8 @@
 // the current home (make_screenshots.sh prepares one). Usage: manual_screenshots <folder>
 // With --help-window <folder> <manual index.html> it shows the manual in the help window instead
 // (this needs a real display: run it under Xvfb).
+#include "app/dye_table_model.h"
+#include "app/dye_table_view.h"
 #include "app/help/help_window.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/lumora_application.h"
@@ -15,7 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 
@@ -35,20 +37,22 @@ bool Save(QWidget& widget, const QString& file) {
 // Checks the rows whose dye has one of names among its names, and scrolls the first of them to
 // the top of the table.
 void CheckDyes(MainWindow& window, const QStringList& names) {
-    QTableWidget* grid = window.Grid();
+    DyeTableView& table = window.DyeTable();
+    const DyeTableModel& model = table.Model();
     int first = -1;
     for (const QString& name : names)
-        for (int row = 0; row < grid->rowCount(); ++row) {
-            const QTableWidgetItem* cell = grid->item(row, 2);
-            if (cell && cell->text().split(u',').contains(name)) {
-                window.CheckRow(row);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString dye = model.data(model.index(row, DyeTableModel::kDyeColumn)).toString();
+            if (dye.split(u',').contains(name)) {
+                table.CheckRow(row);
                 first = first < 0 ? row : std::min(first, row);
                 break;
             }
         }
     window.PlotSelected();
     if (first >= 0)
-        grid->scrollToItem(grid->item(first, 2), QAbstractItemView::PositionAtTop);
+        table.Table()->scrollTo(model.index(first, DyeTableModel::kDyeColumn),
+                                QAbstractItemView::PositionAtTop);
 }
 
 } // namespace
@@ -90,7 +94,7 @@ int main(int argc, char** argv) {
         window.show();
         CheckDyes(window, {"FITC", "PE", "APC", "BV421"});
         ok &= Save(window, out + "/main-window.png");
-        ok &= Save(*window.Grid()->parentWidget(), out + "/dye-table.png");
+        ok &= Save(window.DyeTable(), out + "/dye-table.png");
     }
     {
         TISACProbes isac;
