@@ -1,5 +1,6 @@
 #include "common/rounding.h"
 #include "common/error.h"
+#include <cmath>
 #include <limits>
 
 namespace lumora::common {
@@ -23,6 +24,19 @@ int64_t Round64(double value) {
 }
 int32_t Trunc(double value) {
     return CheckedToInt<int32_t>(std::trunc(value));
+}
+
+double RoundTo(double value, int digit) {
+    if (!std::isfinite(value) || digit == 0)
+        return std::isfinite(value) ? std::nearbyint(value) : value;
+    // Scale by an exact power of ten so that the division gives the double nearest the decimal.
+    const double scale = std::pow(10.0, std::abs(digit));
+    if (digit < 0) {
+        const double scaled = value * scale;
+        // A value that large has no fraction left to round.
+        return std::isfinite(scaled) ? std::nearbyint(scaled) / scale : value;
+    }
+    return std::nearbyint(value / scale) * scale;
 }
 
 } // namespace lumora::common

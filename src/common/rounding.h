@@ -19,4 +19,8 @@ int64_t Round64(double value);
 // Truncation toward zero, with the same checks.
 int32_t Trunc(double value);
 
+// value rounded to a decimal place, halves to even: digit -4 keeps four decimals (0.123456 ->
+// 0.1235), digit 2 rounds to hundreds. NaN and infinities pass through unchanged.
+double RoundTo(double value, int digit);
+
 } // namespace lumora::common

@@ -4,6 +4,7 @@
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
+#include "support/files.h"
 #include "support/temp_home.h"
 
 #include <QAbstractItemModelTester>
@@ -146,7 +147,7 @@ protected:
         common::DoneProgramFolders();
     }
     void WriteDictionary(const QByteArray& text) {
-        ASSERT_TRUE(support::TempHome::WriteFile(TISACProbes::DictionaryFile(), text));
+        ASSERT_TRUE(support::WriteFile(TISACProbes::DictionaryFile(), text));
     }
     static QString Cell(TISACProbes& w, int grid, int row, int col) {
         auto* m = w.Grid(grid)->model();

@@ -4,6 +4,7 @@
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
+#include "support/files.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ protected:
     QString DataManual() const { return tmp.path() + "/Documents/Lumora/Manual/"; }
     QString ProgramManual() const { return tmp.path() + "/qzmanual/site/"; }
     static void Page(const QString& file) {
-        ASSERT_TRUE(support::TempHome::WriteFile(file, "<html>manual</html>"));
+        ASSERT_TRUE(support::WriteFile(file, "<html>manual</html>"));
     }
 
     support::TempHome tmp;

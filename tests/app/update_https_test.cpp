@@ -9,6 +9,7 @@
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "support/env_guard.h"
+#include "support/files.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -237,7 +238,7 @@ TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {
           "Lumora_Notes.txt"});
     server.Set("/Lumora//Lumora_Notes.txt", {200, "Faster plots", "text/plain"});
     server.Set("/Lumora//Lumora_Setup.2.28.exe", {200, "INSTALLER", "application/octet-stream"});
-    ASSERT_TRUE(support::TempHome::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
+    ASSERT_TRUE(support::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
     QString label, notes;
     RunCheck([&](TUpdateForm& dialog) {
         label = dialog.Label1()->text();
@@ -264,7 +265,7 @@ TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {
 TEST_F(UpdateFlowTest, AFailedDownloadIsShownAndKeepsTheDialogOpen) {
     List({"Lumora_Setup.2.28.exe"});
     // A copy from an earlier run stays when the new download fails.
-    ASSERT_TRUE(support::TempHome::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
+    ASSERT_TRUE(support::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
     bool stillOpen = false;
     RunCheck([&](TUpdateForm& dialog) {
         EXPECT_TRUE(dialog.Memo()->toPlainText().isEmpty());

@@ -5,6 +5,7 @@
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
+#include "support/files.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -44,7 +45,7 @@ protected:
     }
     QString Manual() const { return tmp.path() + "/Documents/Lumora/Manual/"; }
     void Page(const QString& name, const QByteArray& html) {
-        ASSERT_TRUE(support::TempHome::WriteFile(Manual() + name, html));
+        ASSERT_TRUE(support::WriteFile(Manual() + name, html));
     }
     void WriteTwoPages() {
         Page("index.html", "<html><head><title>Front</title></head><body><h1>Front</h1>"
