@@ -13,6 +13,14 @@ if [ ! -d "$docs/Lumora" ] && [ -d build/data ]; then
   rm -rf "$docs/Lumora/CDDB"
   echo "Installed the sample data folder into $docs/Lumora"
 fi
+# The manual and the probe dictionary belong to the program: a data folder installed by an older
+# build receives them when they are missing.
+for part in Manual ISAC; do
+  if [ -d "$docs/Lumora" ] && [ ! -e "$docs/Lumora/$part" ] && [ -d "build/data/$part" ]; then
+    cp -r "build/data/$part" "$docs/Lumora/$part"
+    echo "Installed $part into $docs/Lumora"
+  fi
+done
 # The CD-antigen database has a folder of its own beside the data folder.
 if [ ! -d "$docs/CDDB" ] && [ -d build/data/CDDB ]; then
   mkdir -p "$docs"

@@ -3,6 +3,8 @@
 #include "app/module_startup.h"
 
 int main(int argc, char** argv) {
+    // The help window's embedded browser shares OpenGL contexts; set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     lumora::app::LumoraApplication app(argc, argv);
     try {
         lumora::app::ModuleLifetime modules;

@@ -1,5 +1,9 @@
 #include "app/module_startup.h"
 
+#include "app/help/help_window.h"
+#include "app/help/manual_server.h"
+#include "app/update/update_command.h"
+
 #include "common/blas_binding.h"
 #include "common/colour_scale.h"
 #include "common/colour_tools.h"
@@ -54,6 +58,14 @@ std::vector<ModuleStep> StartupSteps() {
              DoneWorkerPool();
              DoneSystemLog();
          }},
+        // Made on the first use of the Help command; freed before the folders they read.
+        {QStringLiteral("manual server and help window"), [] {},
+         [] {
+             DoneHelpWindow();
+             DoneManualServer();
+         }},
+        // Started by the main window; a check still running at the end is abandoned first.
+        {QStringLiteral("update check"), [] {}, &DoneUpdateCheck},
     };
 }
 

@@ -51,7 +51,8 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
               QStringList({"random seeds", "program folders", "error log", "OpenBLAS binding",
                            "BLAS entries", "colour tools", "colour scales", "reference library",
                            "message bus", "measured spectra", "instrument list",
-                           "structure pictures", "system log and worker pool"}));
+                           "structure pictures", "system log and worker pool",
+                           "manual server and help window", "update check"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {

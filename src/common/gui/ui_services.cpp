@@ -109,6 +109,10 @@ bool QtUiServices::DoOpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
+bool QtUiServices::OpenLocalPath(const QString& path) {
+    return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 // --- test double ---
 
 std::optional<QString> RecordingUiServices::NextText() {
@@ -176,6 +180,11 @@ bool RecordingUiServices::PrintDialog(QPrinter& printer) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(*pdf);
     return true;
+}
+
+bool RecordingUiServices::OpenLocalPath(const QString& path) {
+    calls_.push_back({QStringLiteral("OpenLocalPath"), {path}});
+    return urlResult_;
 }
 
 bool RecordingUiServices::DoOpenUrl(const QUrl& url) {

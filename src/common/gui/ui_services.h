@@ -43,6 +43,9 @@ public:
 
     // Opens an http or https link in the user's browser; any other link is refused (false).
     bool OpenUrl(const QUrl& url);
+    // Opens a file or folder of the program's own (the manual, a downloaded update's folder)
+    // with the desktop's default program for it; false when that failed.
+    virtual bool OpenLocalPath(const QString& path) = 0;
 
 protected:
     virtual bool DoOpenUrl(const QUrl& url) = 0;
@@ -64,6 +67,7 @@ public:
     std::optional<QString> ChooseFolder(const QString& caption,
                                         const QString& startFolder) override;
     bool PrintDialog(QPrinter& printer) override;
+    bool OpenLocalPath(const QString& path) override;
 
 protected:
     bool DoOpenUrl(const QUrl& url) override;
@@ -104,6 +108,8 @@ public:
     std::optional<QString> ChooseFolder(const QString& caption,
                                         const QString& startFolder) override;
     bool PrintDialog(QPrinter& printer) override;
+    // Recorded as "OpenLocalPath" with the path; answers as SetUrlResult says.
+    bool OpenLocalPath(const QString& path) override;
 
 protected:
     bool DoOpenUrl(const QUrl& url) override;

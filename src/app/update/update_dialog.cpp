@@ -1,0 +1,188 @@
+#include "app/update/update_dialog.h"
+
+#include "app/update/https_client.h"
+#include "app/update/update_check.h"
+#include "app/update/update_command.h"
+#include "common/error.h"
+#include "common/gui/ui_services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace lumora::app {
+
+namespace {
+bool downloadStarted = false;
+}
+
+TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Update Form"));
+    resize(565, 291);
+    auto* layout = new QVBoxLayout(this);
+    label1_ = new QLabel(this);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(16);
+    label1_->setFont(font);
+    label1_->setWordWrap(false);
+    layout->addWidget(label1_);
+
+    auto* buttons = new QHBoxLayout;
+    yesBtn_ = new QPushButton(QStringLiteral("Yes"), this);
+    noBtn_ = new QPushButton(QStringLiteral("No"), this);
+    cancelBtn_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelBtn_->setEnabled(false);
+    yesBtn_->setDefault(true);
+    buttons->addWidget(yesBtn_);
+    buttons->addWidget(noBtn_);
+    buttons->addWidget(cancelBtn_);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    progressBar1_ = new QProgressBar(this);
+    progressBar1_->setRange(0, 100);
+    progressBar1_->setValue(0);
+    progressBar1_->setTextVisible(false);
+    layout->addWidget(progressBar1_);
+    label2_ = new QLabel(QStringLiteral("Release Notes"), this);
+    layout->addWidget(label2_);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setReadOnly(true);
+    layout->addWidget(memo_, 1);
+
+    connect(yesBtn_, &QPushButton::clicked, this, &TUpdateForm::YesBtnClick);
+    connect(noBtn_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelBtn_, &QPushButton::clicked, this, &TUpdateForm::CancelBtnClick);
+}
+
+TUpdateForm::~TUpdateForm() {
+    StopWorker();
+}
+
+void TUpdateForm::StopWorker() {
+    cancelDownload_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+bool TUpdateForm::Execute() {
+    cancelBtn_->setEnabled(false);
+    cancelDownload_ = false;
+    exec();
+    Updates().QuietCheck = false;
+    return true;
+}
+
+void TUpdateForm::showEvent(QShowEvent* event) {
+    if (!Updates().Found.NotesURL.isEmpty())
+        memo_->setPlainText(Updates().Found.ReleaseNotes);
+    QDialog::showEvent(event);
+}
+
+void TUpdateForm::CancelBtnClick() {
+    cancelDownload_ = true;
+}
+
+QString TUpdateForm::SetupFolder() {
+    QString folder = qEnvironmentVariable("HOME");
+    if (folder.isEmpty())
+        folder = qEnvironmentVariable("TMPDIR");
+    if (folder.isEmpty())
+        throw Error("Cannot find TEMP directory");
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("setup");
+}
+
+bool TUpdateForm::DownloadStarted() {
+    return downloadStarted;
+}
+
+void TUpdateForm::ResetDownloadStarted() {
+    downloadStarted = false;
+}
+
+void TUpdateForm::YesBtnClick() {
+    if (downloadStarted)
+        return;
+    downloadStarted = true;
+    const UpdateFindings found = Updates().Found;
+    QString folder;
+    try {
+        folder = SetupFolder();
+    } catch (const Error& e) {
+        common::Ui().ShowMessage(e.message(), common::MessageKind::Error);
+        return;
+    }
+    const QString file = folder + u'/' + found.SetupFile;
+    // An earlier copy of the file stays until the new one is complete: the download replaces it
+    // in one step (QSaveFile), so a failed download loses nothing.
+    bool ready = IsBareFileName(found.SetupFile);
+    if (ready && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        ready = false;
+    cancelBtn_->setEnabled(true);
+    if (ready) {
+        QSaveFile probe(file);
+        ready = probe.open(QIODevice::WriteOnly);
+        probe.cancelWriting();
+    }
+    if (!ready) {
+        common::Ui().ShowMessage(QStringLiteral("The Update is Already Running maybe..."));
+        cancelDownload_ = true;
+        reject();
+        return;
+    }
+
+    HttpsOptions options;
+    options.caFile = UpdateCAFile();
+    options.cancel = &cancelDownload_;
+    options.progress = [this, last = -1](int64_t received, int64_t total) mutable {
+        const int percent = total > 0 ? int(received * 100 / total) : 0;
+        if (percent == last)
+            return;
+        last = percent;
+        QMetaObject::invokeMethod(
+            this, [this, percent] { progressBar1_->setValue(percent); }, Qt::QueuedConnection);
+    };
+    workerDone_ = false;
+    worker_ = std::thread([this, options, url = found.DownloadURL, file] {
+        QString error;
+        try {
+            HttpsClient(options).Download(url, file);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("The download failed");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, file, error] { DownloadFinished(file, error); }, Qt::QueuedConnection);
+    });
+}
+
+void TUpdateForm::DownloadFinished(const QString& file, const QString& error) {
+    if (worker_.joinable())
+        worker_.join();
+    workerDone_ = true;
+    cancelBtn_->setEnabled(false);
+    if (!error.isEmpty()) {
+        if (!cancelDownload_)
+            common::Ui().ShowMessage(error, common::MessageKind::Error);
+        return;
+    }
+    progressBar1_->setValue(100);
+    // The program never starts a downloaded file: the user installs it.
+    const QString folder = QFileInfo(file).path();
+    common::Ui().ShowMessage(QStringLiteral("The new version was saved as\n") + file +
+                             QStringLiteral("\n\nClose Lumora, then run this file to install "
+                                            "the new version."));
+    common::Ui().OpenLocalPath(folder);
+    accept();
+}
+
+} // namespace lumora::app

@@ -1,0 +1,285 @@
+#include "app/help/manual_server.h"
+#include "gtest_qt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using lumora::app::ManualServerRunning;
+using lumora::app::ManualServerURL;
+using lumora::app::MimeTypeOf;
+using lumora::app::TManualServer;
+
+namespace {
+
+struct RawAnswer {
+    int status = 0;
+    std::string headers;
+    std::string body;
+};
+
+// One request written byte for byte (no client-side encoding), so that the server sees exactly
+// the request line under test.
+// A server that keeps the connection open (it could not read "Connection: close") is waited for
+// readMs milliseconds at most.
+RawAnswer RawRequest(uint16_t port, const std::string& method, const std::string& target,
+                     int readMs = 0) {
+    RawAnswer answer;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return answer;
+    if (readMs > 0) {
+        timeval tv{readMs / 1000, (readMs % 1000) * 1000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return answer;
+    }
+    const std::string request =
+        method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buf[4096];
+    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+        reply.append(buf, size_t(n));
+    ::close(fd);
+    const size_t split = reply.find("\r\n\r\n");
+    if (reply.rfind("HTTP/1.1 ", 0) != 0 || split == std::string::npos)
+        return answer;
+    answer.status = std::stoi(reply.substr(9, 3));
+    answer.headers = reply.substr(0, split);
+    answer.body = reply.substr(split + 4);
+    return answer;
+}
+
+std::string HeaderValue(const std::string& headers, const std::string& name) {
+    const std::string key = "\r\n" + name + ": ";
+    const size_t at = headers.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t start = at + key.size();
+    return headers.substr(start, headers.find("\r\n", start) - start);
+}
+
+void Write(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).path());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// tmp/Manual is served; secrets lie beside it in folders whose names differ from it only by
+// case or by a suffix, and symbolic links inside it point out.
+class ManualServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + "/Manual";
+        Write(root + "/index.html", "<html>front</html>");
+        Write(root + "/page.html", "<html>page</html>");
+        Write(root + "/guide/index.html", "<html>guide</html>");
+        Write(root + "/empty/readme.txt", "no index");
+        Write(root + "/notes.TXT", "notes");
+        Write(root + "/data.bin", QByteArray("\x00\x01\x02", 3));
+        Write(root + "/noext", "plain");
+        Write(root + "/style.css", "body{}");
+        Write(tmp.path() + "/secret.txt", "SECRET");
+        Write(tmp.path() + "/MANUAL/secret.txt", "SECRET");
+        Write(tmp.path() + "/Manualx/secret.txt", "SECRET");
+        ASSERT_TRUE(QFile::link(tmp.path() + "/secret.txt", root + "/link.txt"));
+        ASSERT_TRUE(QFile::link(tmp.path(), root + "/outdir"));
+        ASSERT_TRUE(QFile::link(root + "/page.html", root + "/inlink.html"));
+        ASSERT_TRUE(server.Start(root));
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+    TManualServer server;
+};
+
+TEST_F(ManualServerTest, ServesOnlyFilesInsideTheFolder) {
+    struct Case {
+        std::string target;
+        int status;
+        std::string body;
+    };
+    const std::string longPath = "/" + [] {
+        std::string s;
+        for (int i = 0; i < 2500; ++i)
+            s += "a/";
+        return s;
+    }() + "x.html";
+    const Case cases[] = {
+        {"/", 200, "<html>front</html>"},
+        {"/index.html", 200, "<html>front</html>"},
+        {"/page.html?x=1#top", 200, "<html>page</html>"},
+        {"/page.html#top", 200, "<html>page</html>"},
+        {"/guide/", 200, "<html>guide</html>"},
+        {"/guide", 200, "<html>guide</html>"},
+        {"/guide/./../page.html", 200, "<html>page</html>"},
+        {"/inlink.html", 200, "<html>page</html>"},
+        {"/../Manual/page.html", 200, "<html>page</html>"},
+        {"/empty/", 404, "Not found"},
+        {"/missing.html", 404, "Not found"},
+        {"/../secret.txt", 404, "Not found"},
+        {"/guide/../../secret.txt", 404, "Not found"},
+        {"/%2e%2e/secret.txt", 404, "Not found"},
+        {"/%2E%2E%2Fsecret.txt", 404, "Not found"},
+        {"/..%2fsecret.txt", 404, "Not found"},
+        {"/%252e%252e/secret.txt", 404, "Not found"},
+        {"/../MANUAL/secret.txt", 404, "Not found"},
+        {"/../Manualx/secret.txt", 404, "Not found"},
+        {"/link.txt", 404, "Not found"},
+        {"/outdir/secret.txt", 404, "Not found"},
+        {"/outdir/Manual/page.html", 200, "<html>page</html>"},
+        {"//etc/passwd", 404, "Not found"},
+        {"/index.html%00.txt", 404, "Not found"},
+        {"/" + std::string(300, 'n') + ".html", 404, "Not found"},
+        {longPath, 404, "Not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.substr(0, 60));
+        const RawAnswer a = RawRequest(server.Port(), "GET", c.target);
+        EXPECT_EQ(a.status, c.status);
+        EXPECT_EQ(a.body, c.body);
+    }
+}
+
+TEST_F(ManualServerTest, AnswersGetHeadersAndContentTypes) {
+    const RawAnswer a = RawRequest(server.Port(), "GET", "/index.html");
+    EXPECT_EQ(HeaderValue(a.headers, "Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(HeaderValue(a.headers, "Cache-Control"), "no-cache");
+    EXPECT_EQ(HeaderValue(a.headers, "Content-Disposition"), "inline");
+    EXPECT_EQ(HeaderValue(a.headers, "Content-Length"), "18");
+    EXPECT_EQ(HeaderValue(RawRequest(server.Port(), "GET", "/notes.TXT").headers, "Content-Type"),
+              "text/plain; charset=utf-8");
+    EXPECT_EQ(HeaderValue(RawRequest(server.Port(), "GET", "/data.bin").headers, "Content-Type"),
+              "application/octet-stream");
+    EXPECT_EQ(HeaderValue(RawRequest(server.Port(), "GET", "/noext").headers, "Content-Type"),
+              "application/octet-stream");
+    EXPECT_EQ(RawRequest(server.Port(), "GET", "/data.bin").body, std::string("\x00\x01\x02", 3));
+}
+
+TEST_F(ManualServerTest, HeadGivesTheHeadersWithoutBody) {
+    const RawAnswer a = RawRequest(server.Port(), "HEAD", "/page.html");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(HeaderValue(a.headers, "Content-Length"), "17");
+    EXPECT_EQ(HeaderValue(a.headers, "Content-Type"), "text/html; charset=utf-8");
+    EXPECT_EQ(a.body, "");
+    EXPECT_EQ(RawRequest(server.Port(), "HEAD", "/../secret.txt").status, 404);
+}
+
+TEST_F(ManualServerTest, RefusesOtherMethods) {
+    for (const char* method : {"POST", "PUT", "DELETE", "PATCH", "OPTIONS", "TRACE"}) {
+        SCOPED_TRACE(method);
+        const RawAnswer a = RawRequest(server.Port(), method, "/index.html");
+        EXPECT_EQ(a.status, 405);
+        EXPECT_EQ(a.body, "Method not allowed");
+    }
+    // A method the HTTP library does not know is refused before it reaches the manual.
+    const RawAnswer unknown = RawRequest(server.Port(), "BREW", "/index.html", 500);
+    EXPECT_GE(unknown.status, 400);
+    EXPECT_EQ(unknown.body.find("front"), std::string::npos);
+}
+
+TEST_F(ManualServerTest, StartAndStopStates) {
+    const uint16_t port = server.Port();
+    EXPECT_NE(port, 0);
+    EXPECT_EQ(server.Root(), root + "/");
+    EXPECT_TRUE(server.Start(root + "/"));
+    EXPECT_EQ(server.Port(), port);
+
+    EXPECT_TRUE(server.Start(root + "/guide"));
+    EXPECT_EQ(server.Root(), root + "/guide/");
+    EXPECT_EQ(RawRequest(server.Port(), "GET", "/").body, "<html>guide</html>");
+
+    EXPECT_FALSE(server.Start(root + "/empty"));
+    EXPECT_EQ(server.Port(), 0);
+    EXPECT_EQ(server.Root(), "");
+    EXPECT_FALSE(server.ResolvePath("/index.html"));
+    server.Stop();
+    server.Stop();
+    EXPECT_EQ(RawRequest(port, "GET", "/").status, 0);
+}
+
+TEST_F(ManualServerTest, ManyClientsAtOnce) {
+    constexpr int kThreads = 5;
+    constexpr int kPerThread = 2000;
+    const std::pair<std::string, std::string> pages[] = {
+        {"/", "<html>front</html>"},
+        {"/page.html", "<html>page</html>"},
+        {"/guide/", "<html>guide</html>"},
+        {"/style.css", "body{}"},
+    };
+    std::atomic<int> ok{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kThreads; ++t) {
+        clients.emplace_back([&, t] {
+            httplib::Client client("127.0.0.1", server.Port());
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            for (int i = 0; i < kPerThread; ++i) {
+                const auto& [path, body] = pages[(i + t) % 4];
+                const auto res = client.Get(path.c_str());
+                if (res && res->status == 200 && res->body == body)
+                    ++ok;
+            }
+        });
+    }
+    for (auto& c : clients)
+        c.join();
+    EXPECT_EQ(ok.load(), kThreads * kPerThread);
+}
+
+TEST(ManualServerModule, UrlOfPages) {
+    QTemporaryDir tmp;
+    Write(tmp.path() + "/index.html", "x");
+    lumora::app::DoneManualServer();
+    EXPECT_FALSE(ManualServerRunning());
+    EXPECT_EQ(ManualServerURL("index.html"), "");
+    ASSERT_TRUE(lumora::app::StartManualServer(tmp.path()));
+    EXPECT_TRUE(ManualServerRunning());
+    const QString url = ManualServerURL("index.html");
+    EXPECT_TRUE(url.startsWith("http://127.0.0.1:")) << url.toStdString();
+    EXPECT_TRUE(url.endsWith("/index.html"));
+    EXPECT_EQ(ManualServerURL("/index.html"), url);
+    EXPECT_EQ(ManualServerURL(""), url);
+    lumora::app::DoneManualServer();
+    EXPECT_EQ(ManualServerURL("index.html"), "");
+}
+
+TEST(ManualServerMime, ContentTypes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.html", "text/html; charset=utf-8"},
+        {"a.HTM", "text/html; charset=utf-8"},
+        {"x/y.css", "text/css; charset=utf-8"},
+        {"a.mjs", "application/javascript; charset=utf-8"},
+        {"a.map", "application/json; charset=utf-8"},
+        {"a.svg", "image/svg+xml"},
+        {"a.PNG", "image/png"},
+        {"a.jpeg", "image/jpeg"},
+        {"a.woff2", "font/woff2"},
+        {"a.TXT", "text/plain; charset=utf-8"},
+        {"a.bin", "application/octet-stream"},
+        {"noext", "application/octet-stream"},
+        {"dir.html/noext", "application/octet-stream"},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(MimeTypeOf(name), type) << name;
+}
+
+} // namespace
