@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QThread>
 #include <exception>
 
@@ -114,28 +115,53 @@ void TSyslog::WriteLogLine(const QString& line) {
     }
 }
 
+void TSyslog::WriteQueuedLines() {
+    // A failed write shows a message box whose event loop may handle the next notice here:
+    // that nested call leaves the lines to the loop already running, which keeps their order.
+    if (writingLines_)
+        return;
+    writingLines_ = true;
+    const auto done = qScopeGuard([this] { writingLines_ = false; });
+    for (;;) {
+        QString line;
+        {
+            // Never held while writing: the write may run the event loop.
+            std::lock_guard lock(lockLog_);
+            if (logList_.isEmpty())
+                return;
+            line = logList_.takeFirst();
+        }
+        try {
+            WriteLogLine(line);
+        } catch (...) {
+            // The line stays and goes out again with the next notice.
+            std::lock_guard lock(lockLog_);
+            logList_.prepend(line);
+            return;
+        }
+    }
+}
+
 void TSyslog::HandleNotice(int notice) {
     switch (notice) {
-    case WriteLinesNotice: {
-        std::lock_guard lock(lockLog_);
-        try {
-            for (const QString& line : logList_)
-                WriteLogLine(line);
-            logList_.clear();
-        } catch (...) {
-            // The lines stay and go out again with the next notice.
-        }
+    case WriteLinesNotice:
+        WriteQueuedLines();
         break;
-    }
     case ProgressNotice:
         if (OnProgress)
             OnProgress(fpercent_.load());
         break;
     case StatusNotice:
         if (OnStatus) {
-            std::lock_guard lock(lockStatus_);
+            // The lock guards the text only: the handler may run the event loop (a message
+            // box), which can handle the next status notice on this same thread.
+            QString msg;
+            {
+                std::lock_guard lock(lockStatus_);
+                msg = mess_;
+            }
             try {
-                OnStatus(mess_);
+                OnStatus(msg);
             } catch (...) {
             }
         }

@@ -1,12 +1,15 @@
 #include "common/system_log.h"
 
 #include "gtest_qt.h"
+#include "watchdog.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -22,6 +25,13 @@ QStringList ReadLines(const QString& file) {
     EXPECT_TRUE(text.endsWith("\r\n"));
     text.chop(2);
     return text.split("\r\n");
+}
+
+// What a message box does while it is open: runs an event loop of its own.
+void RunModalLoop() {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 class SystemLogTest : public ::testing::Test {
@@ -94,6 +104,45 @@ TEST_F(SystemLogTest, ProgressAndStatusReachTheMainThread) {
     // Values posted in quick succession arrive with the latest value, once per notice.
     EXPECT_EQ(progress, (std::vector<int>{10, 30, 30}));
     EXPECT_EQ(status, (QStringList{"main", "worker"}));
+}
+
+TEST_F(SystemLogTest, MessageBoxOverAFailedWorkerLineDoesNotDeadlock) {
+    // The message box runs the event loop, which handles the next line's notice meanwhile.
+    TSyslog log(dir.path() + "/missing/log/", [&](const QString& t) {
+        shown << t;
+        RunModalLoop();
+    });
+    std::thread t([&] {
+        log.Log("first", true);
+        log.Log("second", true);
+    });
+    t.join();
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "writing worker lines to an unwritable log");
+        RunModalLoop();
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("Cannot open LOG FILE! "));
+    EXPECT_TRUE(shown[1].startsWith("Cannot open LOG FILE! "));
+}
+
+TEST_F(SystemLogTest, StatusHandlerRunningTheEventLoopDoesNotDeadlock) {
+    TSyslog log(LogDir());
+    QStringList status;
+    log.OnStatus = [&](const QString& s) {
+        status << s;
+        RunModalLoop();
+    };
+    std::thread t([&] {
+        log.Status("one");
+        log.Status("two");
+    });
+    t.join();
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "status notices with a nested event loop");
+        RunModalLoop();
+    }
+    EXPECT_EQ(status, (QStringList{"two", "two"}));
 }
 
 } // namespace
