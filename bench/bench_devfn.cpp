@@ -1,8 +1,8 @@
 // Signal matrix of a device function: 2,000 dyes predicted on 64 channels with a 2,000-dye
 // reference library for borrowed excitation. The cached parallel path against the plain one.
-#include "spectra/device_function.h"
-#include "spectra/dye_library.h"
-#include "spectra/dye_spectrum.h"
+#include "spectra/device_functions/device_function.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_spectrum.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

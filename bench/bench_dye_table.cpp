@@ -2,7 +2,7 @@
 // in the find box.
 #include "app/main_window.h"
 #include "app/module_startup.h"
-#include "spectra/dye_library.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // random non-negative signals, 16 restarts, swaps on), the shipped search against the plain
 // step-by-step one it must agree with.
 #include "../tests/spectra/maximin_reference.h"
-#include "spectra/maximin_subset.h"
+#include "spectra/dyes/maximin_subset.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

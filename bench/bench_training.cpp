@@ -2,8 +2,8 @@
 // emissions on C channels of 16 nm bands over three lasers. One training of the default option
 // set (channel after channel and channels in parallel) and the whole train-and-validate run
 // (15 fold trainings in parallel, then the final training).
-#include "spectra/device_training.h"
-#include "spectra/spectral_grid.h"
+#include "spectra/device_functions/device_training.h"
+#include "spectra/device_functions/spectral_grid.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
-#include "spectra/dye_library.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,9 +7,9 @@
 #include "common/number_text.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
-#include "spectra/device_function_store.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_library.h"
+#include "spectra/device_functions/device_function_store.h"
+#include "spectra/instruments/device_spectra.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,10 +11,10 @@
 #include "common/random_numbers.h"
 #include "common/system_log.h"
 #include "common/worker_pool.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
+#include "spectra/dyes/dye_library.h"
 #include "spectra/gui/structure_pictures.h"
-#include "spectra/spectrum_collection.h"
+#include "spectra/device_functions/spectrum_collection.h"
 
 namespace lumora::app {
 

@@ -6,8 +6,8 @@
 #include "common/program_folders.h"
 #include "env_guard.h"
 #include "gtest_qt.h"
-#include "spectra/device_function_store.h"
-#include "spectra/dye_library.h"
+#include "spectra/device_functions/device_function_store.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 //
 // Usage: cddb_build <folder with the CSV files> <output CDDB.dat>
 #include "common/error.h"
-#include "spectra/cd_antigen_database.h"
+#include "spectra/cd_antigens/cd_antigen_database.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 // Smooth, realistic excitation and emission curves made from a dye's published peaks and band
 // widths, for the sample library and for synthetic benchmark libraries.
-#include "spectra/dye_library.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,11 +9,11 @@
 // Usage: lumora_spectrumdb <dye library file> <Devices folder> <output SpectrumDB.DB>
 #include "common/date_time.h"
 #include "common/error.h"
-#include "spectra/device_function.h"
-#include "spectra/device_spectra.h"
-#include "spectra/dye_library.h"
-#include "spectra/dye_spectrum.h"
-#include "spectra/spectrum_collection.h"
+#include "spectra/device_functions/device_function.h"
+#include "spectra/instruments/device_spectra.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_spectrum.h"
+#include "spectra/device_functions/spectrum_collection.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The CD-antigen database on screen: its import from a chosen folder, string grids filled with
 // its cells, markers and levels, and the modal picker of a CD marker. Main thread only.
-#include "spectra/cd_antigen_database.h"
+#include "spectra/cd_antigens/cd_antigen_database.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,0 +1,522 @@
+#include "spectra/dyes/dye_library.h"
+
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/matrix_algebra.h"
+#include "common/program_folders.h"
+#include "common/stable_sort.h"
+#include "common/stream_tools.h"
+#include "common/text_helpers.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace lumora::spectra {
+
+using namespace lumora::common;
+
+namespace {
+
+constexpr int32_t kListVersion = 1;
+// The smallest dye block: version and two point counts.
+constexpr qint64 kMinDyeBlockBytes = 12;
+
+std::unique_ptr<TLumoraList> gReferenceLibrary;
+int gReferenceInitCount = 0;
+
+qint64 BytesLeft(QIODevice& st) {
+    const qint64 left = st.isSequential() ? st.bytesAvailable() : st.size() - st.pos();
+    return std::max<qint64>(left, 0);
+}
+
+QString FileNameOf(QIODevice& st) {
+    if (auto* file = qobject_cast<QFileDevice*>(&st))
+        return file->fileName();
+    return QString();
+}
+
+} // namespace
+
+TLumoraList::~TLumoraList() {
+    Clear();
+}
+
+TLumoraList::TLumoraList(TLumoraList&& other) noexcept
+    : DBFile(std::move(other.DBFile)), owns_(other.owns_), items_(std::move(other.items_)),
+      adopted_(std::move(other.adopted_)) {
+    other.items_.clear();
+}
+
+TLumoraList& TLumoraList::operator=(TLumoraList&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        DBFile = std::move(other.DBFile);
+        owns_ = other.owns_;
+        items_ = std::move(other.items_);
+        adopted_ = std::move(other.adopted_);
+        other.items_.clear();
+    }
+    return *this;
+}
+
+int TLumoraList::Add(std::unique_ptr<TQZSpectrum> dye) {
+    items_.push_back(dye.get());
+    if (owns_)
+        dye.release();
+    else
+        adopted_.push_back(std::move(dye));
+    return Count() - 1;
+}
+
+int TLumoraList::AddRef(TQZSpectrum* dye) {
+    items_.push_back(dye);
+    return Count() - 1;
+}
+
+void TLumoraList::Insert(int index, std::unique_ptr<TQZSpectrum> dye) {
+    if (index < 0 || index > Count())
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    items_.insert(items_.begin() + index, dye.get());
+    if (owns_)
+        dye.release();
+    else
+        adopted_.push_back(std::move(dye));
+}
+
+void TLumoraList::Delete(int index) {
+    if (index < 0 || index >= Count())
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    TQZSpectrum* dye = items_[size_t(index)];
+    items_.erase(items_.begin() + index);
+    if (owns_)
+        delete dye;
+}
+
+void TLumoraList::Clear() {
+    if (owns_)
+        for (TQZSpectrum* dye : items_)
+            delete dye;
+    items_.clear();
+}
+
+std::unique_ptr<TQZSpectrum> TLumoraList::Extract(int index) {
+    if (index < 0 || index >= Count())
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    TQZSpectrum* dye = items_[size_t(index)];
+    items_.erase(items_.begin() + index);
+    return owns_ ? std::unique_ptr<TQZSpectrum>(dye) : nullptr;
+}
+
+int TLumoraList::IndexOfObject(const TQZSpectrum* dye) const {
+    const auto it = std::find(items_.begin(), items_.end(), dye);
+    return it == items_.end() ? -1 : int(it - items_.begin());
+}
+
+void TLumoraList::Assign(const TLumoraList* source) {
+    if (source == nullptr)
+        throw Error("Source is nil");
+    if (source == this)
+        return;
+    Clear();
+    DBFile = source->DBFile;
+    for (const TQZSpectrum* dye : source->items_) {
+        auto copy = std::make_unique<TQZSpectrum>();
+        copy->Assign(dye);
+        Add(std::move(copy));
+    }
+}
+
+int TLumoraList::AddOrSet(std::span<const TPointF> abs, std::span<const TPointF> ems,
+                          const QString& dyeName) {
+    const int i = IndexOf(dyeName);
+    if (i == -1)
+        return Add(std::make_unique<TQZSpectrum>(abs, ems, dyeName));
+    items_[size_t(i)]->AssignSpectrum(abs, ems);
+    return i;
+}
+
+void TLumoraList::Replace(const QString& str, const QString& withStr) {
+    for (TQZSpectrum* dye : items_)
+        dye->Replace(str, withStr);
+}
+
+int TLumoraList::IndexOf(const QString& dye) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->Contains(dye))
+            return int(i);
+    return -1;
+}
+
+TQZSpectrum* TLumoraList::GetSpectrum(const QString& dyeName) const {
+    const int i = IndexOf(dyeName);
+    return i < 0 ? nullptr : items_[size_t(i)];
+}
+
+double TLumoraList::ExcitationLevel(const QString& dye, double wl) const {
+    const TQZSpectrum* spectrum = GetSpectrum(dye);
+    return spectrum == nullptr ? -1.0 : double(spectrum->ex.Value(float(wl)));
+}
+
+QStringList TLumoraList::Find(const QString& str, int maxCount) const {
+    QStringList result;
+    for (const TQZSpectrum* dye : items_) {
+        const QString s = dye->Match(str);
+        if (!s.isEmpty()) {
+            result.append(s);
+            if (maxCount > 0 && result.size() >= maxCount)
+                break;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+template <typename Search>
+std::pair<int, QString> BestCompacted(const std::vector<TQZSpectrum*>& items, const QString& str,
+                                      Search search) {
+    const QString c = CompactString(str);
+    int index = -1;
+    QString best;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString s = search(*items[i], c);
+        if (!s.isEmpty() && s.size() > best.size()) {
+            best = s;
+            index = int(i);
+        }
+    }
+    return {index, best};
+}
+
+QString MatchOf(const TQZSpectrum& dye, const QString& c) {
+    return dye.MatchCompacted(c);
+}
+QString ContainsOf(const TQZSpectrum& dye, const QString& c) {
+    return dye.ContainsCompacted(c);
+}
+
+} // namespace
+
+int TLumoraList::FindMatchCompactedIndex(const QString& str) const {
+    return BestCompacted(items_, str, MatchOf).first;
+}
+QString TLumoraList::FindMatchCompacted(const QString& str) const {
+    return BestCompacted(items_, str, MatchOf).second;
+}
+int TLumoraList::FindContainsCompactedIndex(const QString& str) const {
+    return BestCompacted(items_, str, ContainsOf).first;
+}
+QString TLumoraList::FindContainsCompacted(const QString& str) const {
+    return BestCompacted(items_, str, ContainsOf).second;
+}
+
+QString TLumoraList::FindClosest(const QStringList& str, double& distance) const {
+    distance = 1.0;
+    QString result;
+    for (const QString& t : str) {
+        for (const TQZSpectrum* dye : items_) {
+            double d = 1.0;
+            dye->ClosestMatch(t, d);
+            if (d < distance) {
+                distance = d;
+                result = t;
+            }
+        }
+    }
+    return result;
+}
+
+QString TLumoraList::FindSimilar(const QString& str) const {
+    QString result;
+    int best = 0;
+    for (const TQZSpectrum* dye : items_) {
+        const int d = dye->MatchDist(str);
+        if (d > best) {
+            best = d;
+            if (d > 1)
+                result = dye->Dye();
+        }
+    }
+    return result;
+}
+
+void TLumoraList::Check(std::span<const int> inds) {
+    for (int i : inds)
+        items_.at(size_t(i))->Checked = true;
+}
+
+void TLumoraList::Check(const QStringList& arr) {
+    for (const QString& name : arr) {
+        const int i = IndexOf(name);
+        if (i >= 0)
+            items_[size_t(i)]->Checked = true;
+    }
+}
+
+void TLumoraList::CheckAll(bool ch) {
+    for (TQZSpectrum* dye : items_)
+        dye->Checked = ch;
+}
+
+std::vector<int> TLumoraList::CheckedInds() const {
+    std::vector<int> result;
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i]->Checked)
+            result.push_back(int(i));
+    return result;
+}
+
+std::vector<TQZSpectrum*> TLumoraList::CheckedToArray() const {
+    std::vector<TQZSpectrum*> result;
+    for (TQZSpectrum* dye : items_)
+        if (dye->Checked)
+            result.push_back(dye);
+    return result;
+}
+
+QStringList TLumoraList::CheckedDyesArray() const {
+    QStringList result;
+    for (const TQZSpectrum* dye : items_)
+        if (dye->Checked)
+            result.append(dye->Dye());
+    return result;
+}
+
+std::vector<TAlphaColor> TLumoraList::CheckedColors() const {
+    std::vector<TAlphaColor> result;
+    for (const TQZSpectrum* dye : items_)
+        if (dye->Checked)
+            result.push_back(dye->Color());
+    return result;
+}
+
+std::vector<TQZSpectrum*> TLumoraList::ToArray(std::span<const int> inds) const {
+    std::vector<TQZSpectrum*> result;
+    result.reserve(inds.size());
+    for (int i : inds)
+        result.push_back(items_.at(size_t(i)));
+    return result;
+}
+
+QStringList TLumoraList::DyesAsArray() const {
+    QStringList result;
+    result.reserve(Count());
+    for (const TQZSpectrum* dye : items_)
+        result.append(dye->Dye());
+    return result;
+}
+
+float TLumoraList::MaxWLex() const {
+    float result = 0.0f;
+    for (const TQZSpectrum* dye : items_)
+        result = std::max(result, dye->MaxWLex());
+    return result;
+}
+
+float TLumoraList::MaxWLem() const {
+    float result = 0.0f;
+    for (const TQZSpectrum* dye : items_)
+        result = std::max(result, dye->MaxWLem());
+    return result;
+}
+
+float TLumoraList::MinWLex() const {
+    float result = kNoMinWL;
+    for (const TQZSpectrum* dye : items_)
+        result = std::min(result, dye->MinWLex());
+    return result;
+}
+
+float TLumoraList::MinWLem() const {
+    float result = kNoMinWL;
+    for (const TQZSpectrum* dye : items_)
+        result = std::min(result, dye->MinWLem());
+    return result;
+}
+
+float TLumoraList::MaxWL() const {
+    return std::max(MaxWLex(), MaxWLem());
+}
+
+float TLumoraList::MinWL() const {
+    return std::min(MinWLex(), MinWLem());
+}
+
+void TLumoraList::SetExValue(float wl) {
+    for (TQZSpectrum* dye : items_)
+        dye->ExValue = dye->ex.Value(wl);
+}
+
+std::vector<std::vector<float>> TLumoraList::TotalSpectrum(bool excitation) const {
+    if (items_.empty())
+        return {};
+    const float from = excitation ? MinWLex() : MinWLem();
+    const float to = excitation ? MaxWLex() : MaxWLem();
+    auto curve = [excitation](const TQZSpectrum* dye) -> const TQZPointList& {
+        return excitation ? dye->ex : dye->em;
+    };
+    std::vector<std::vector<float>> rows(2);
+    rows[1] = curve(items_.front()).Spectrum(from, to, 1.0f);
+    rows[0].resize(rows[1].size());
+    for (size_t i = 0; i < rows[0].size(); ++i)
+        rows[0][i] = i == 0 ? from : float(rows[0][i - 1] + 1.0f);
+    for (size_t d = 1; d < items_.size(); ++d)
+        AddToVector(rows[1], curve(items_[d]).Spectrum(from, to, 1.0f));
+    return rows;
+}
+
+std::vector<std::vector<float>> TLumoraList::TotalSpectrumEx() const {
+    return TotalSpectrum(true);
+}
+
+std::vector<std::vector<float>> TLumoraList::TotalSpectrumEm() const {
+    return TotalSpectrum(false);
+}
+
+template <typename Key> void TLumoraList::SortByKey(Key key, bool ascending) {
+    struct Entry {
+        float key;
+        QString name;
+        TQZSpectrum* dye;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(items_.size());
+    for (TQZSpectrum* dye : items_)
+        entries.push_back(Entry{key(*dye), dye->Dye(), dye});
+    StableMergeSort(entries, [ascending](const Entry& l, const Entry& r) {
+        const int byKey = ascending ? CompareSingle(r.key, l.key) : CompareSingle(l.key, r.key);
+        return byKey != 0 ? byKey : AsciiCompareText(l.name, r.name);
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        items_[i] = entries[i].dye;
+}
+
+void TLumoraList::SortByDye(bool ascending) {
+    struct Entry {
+        QString name;
+        TQZSpectrum* dye;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(items_.size());
+    for (TQZSpectrum* dye : items_)
+        entries.push_back(Entry{dye->Dye(), dye});
+    StableMergeSort(entries, [ascending](const Entry& l, const Entry& r) {
+        return ascending ? AsciiCompareText(r.name, l.name) : AsciiCompareText(l.name, r.name);
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        items_[i] = entries[i].dye;
+}
+
+void TLumoraList::SortByExWl(float, bool ascending) {
+    SortByKey([](TQZSpectrum& d) { return d.ExValue; }, ascending);
+}
+void TLumoraList::SortByExPeakWl(bool ascending) {
+    SortByKey([](TQZSpectrum& d) { return d.ex.MaxPeakWL(); }, ascending);
+}
+void TLumoraList::SortByEmPeakWl(bool ascending) {
+    SortByKey([](TQZSpectrum& d) { return d.em.MaxPeakWL(); }, ascending);
+}
+void TLumoraList::SortByExMinWl(bool ascending) {
+    SortByKey([](TQZSpectrum& d) { return d.ex.MinWL(); }, ascending);
+}
+void TLumoraList::SortByEmMinWl(bool ascending) {
+    SortByKey([](TQZSpectrum& d) { return d.em.MinWL(); }, ascending);
+}
+
+void TLumoraList::SaveToStream(QIODevice& st) {
+    const QString name = FileNameOf(st);
+    if (!name.isEmpty())
+        DBFile = name;
+    WriteInt32(st, kListVersion);
+    WriteInt32(st, int32_t(items_.size()));
+    for (const TQZSpectrum* dye : items_)
+        dye->SaveToStream(st);
+}
+
+void TLumoraList::SaveToFile(const QString& fname) {
+    QSaveFile file(fname);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
+    SaveToStream(file);
+    if (!file.commit())
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
+}
+
+void TLumoraList::Save() {
+    SaveToFile(DBFile);
+}
+
+void TLumoraList::LoadFromStream(QIODevice& st) {
+    Clear();
+    const QString name = FileNameOf(st);
+    if (!name.isEmpty())
+        DBFile = name;
+    ReadInt32(st); // the list version: one format so far
+    const int32_t count = ReadInt32(st);
+    if (count <= 0)
+        return;
+    // Every block takes some bytes, so a damaged count cannot make us reserve beyond the file.
+    items_.reserve(size_t(std::min<qint64>(count, BytesLeft(st) / kMinDyeBlockBytes + 1)));
+    for (int32_t i = 0; i < count; ++i) {
+        auto dye = std::make_unique<TQZSpectrum>();
+        dye->LoadFromStream(st);
+        Add(std::move(dye));
+    }
+}
+
+void TLumoraList::LoadFromFile(const QString& fname) {
+    QFile file(fname);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, file.errorString()));
+    // One read of the whole file: the many small field reads then cost no system calls.
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fname, file.errorString()));
+    file.close();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    DBFile = fname;
+    LoadFromStream(buffer);
+}
+
+QString TLumoraList::DBFileName() const {
+    return QFileInfo(DBFile).completeBaseName();
+}
+
+TLumoraList* ReferenceLibrary() {
+    return gReferenceLibrary.get();
+}
+
+void ReplaceReferenceLibrary(std::unique_ptr<TLumoraList> library) {
+    gReferenceLibrary = std::move(library);
+}
+
+void InitReferenceLibrary() {
+    if (gReferenceInitCount++ > 0)
+        return;
+    gReferenceLibrary = std::make_unique<TLumoraList>();
+    const QString db = Folders().DB;
+    if (db.isEmpty() || !QFileInfo(db).isFile())
+        return;
+    try {
+        gReferenceLibrary->LoadFromFile(db);
+    } catch (const std::exception& e) {
+        // A damaged default library must not stop the program: start with an empty reference.
+        gReferenceLibrary->Clear();
+        ErrorMessage(
+            QStringLiteral("Reference library %1: %2").arg(db, QString::fromUtf8(e.what())));
+    }
+}
+
+void DoneReferenceLibrary() {
+    if (gReferenceInitCount == 0 || --gReferenceInitCount > 0)
+        return;
+    gReferenceLibrary.reset();
+}
+
+} // namespace lumora::spectra

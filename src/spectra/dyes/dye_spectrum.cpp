@@ -1,0 +1,294 @@
+#include "spectra/dyes/dye_spectrum.h"
+
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/number_text.h"
+#include "common/stream_tools.h"
+#include "common/text_helpers.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace lumora::spectra {
+
+using namespace lumora::common;
+
+namespace {
+
+const char* const kReadError = "Stream Read Error";
+
+qint64 BytesLeft(QIODevice& st) {
+    const qint64 left = st.isSequential() ? st.bytesAvailable() : st.size() - st.pos();
+    return std::max<qint64>(left, 0);
+}
+
+void WritePoints(QIODevice& st, const TQZPointList& curve) {
+    const int32_t count = curve.Count();
+    WriteInt32(st, count);
+    if (count <= 0)
+        return;
+    QByteArray bytes(qsizetype(count) * 8, Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const TPointF& p : curve.Points()) {
+        qToLittleEndian(p.X, out);
+        qToLittleEndian(p.Y, out + 4);
+        out += 8;
+    }
+    if (st.write(bytes) != bytes.size())
+        throw Error("Stream write error");
+}
+
+// The count comes first; the points are checked against the bytes left before anything is
+// allocated, and a stream that ends inside the list is a read error, not a shorter curve.
+void ReadPoints(QIODevice& st, TQZPointList& curve) {
+    curve.Reset();
+    const int32_t count = ReadInt32(st);
+    if (count <= 0)
+        return;
+    if (qint64(count) * 8 > BytesLeft(st))
+        throw Error(kReadError);
+    const QByteArray bytes = st.read(qint64(count) * 8);
+    if (bytes.size() != qsizetype(count) * 8)
+        throw Error(kReadError);
+    const char* in = bytes.constData();
+    for (int32_t i = 0; i < count; ++i, in += 8)
+        curve.Add(qFromLittleEndian<float>(in), qFromLittleEndian<float>(in + 4));
+}
+
+} // namespace
+
+TQZSpectrum::TQZSpectrum(std::span<const TPointF> abs, std::span<const TPointF> ems,
+                         const QString& dyeName)
+    : em(ems), ex(abs) {
+    SetDye(dyeName);
+}
+
+void TQZSpectrum::Assign(const TQZSpectrum* source) {
+    if (source == nullptr)
+        throw Error("Source is nil");
+    if (source == this)
+        return;
+    ExValue = source->ExValue;
+    IUPAC = source->IUPAC;
+    BadWL = source->BadWL;
+    Smiles = source->Smiles;
+    Formula = source->Formula;
+    PubChem = source->PubChem;
+    Checked = source->Checked;
+    fSynonyms = source->fSynonyms;
+    compactedSynonyms_ = source->compactedSynonyms_;
+    em.Assign(&source->em);
+    ex.Assign(&source->ex);
+}
+
+void TQZSpectrum::AssignSpectrum(std::span<const TPointF> abs, std::span<const TPointF> ems) {
+    ex.Reset();
+    em.Reset();
+    for (const TPointF& p : abs)
+        ex.Add(p);
+    for (const TPointF& p : ems)
+        em.Add(p);
+}
+
+void TQZSpectrum::SetDye(const QString& value) {
+    if (fSynonyms.isEmpty()) {
+        fSynonyms.append(value);
+        compactedSynonyms_.clear();
+        compactedSynonyms_.append(CompactString(value));
+        return;
+    }
+    fSynonyms[0] = value;
+    // After AddSynonym without CompactSynonyms the compacted list may still be empty.
+    if (compactedSynonyms_.isEmpty())
+        compactedSynonyms_.append(CompactString(value));
+    else
+        compactedSynonyms_[0] = CompactString(value);
+}
+
+QString TQZSpectrum::SynonymsDelimitedText() const {
+    return fSynonyms.join(u',');
+}
+
+void TQZSpectrum::SetSynonymsDelimitedText(const QString& text) {
+    fSynonyms = text.split(u',');
+    CompactSynonyms();
+}
+
+void TQZSpectrum::AddSynonym(const QString& value) {
+    fSynonyms.append(value);
+}
+
+void TQZSpectrum::ClearSynonyms() {
+    fSynonyms.clear();
+}
+
+void TQZSpectrum::SetSynonym(int n, const QString& value) {
+    if (n >= 0 && n < fSynonyms.size()) {
+        fSynonyms[n] = value;
+        return;
+    }
+    while (n >= 0 && fSynonyms.size() < n)
+        fSynonyms.append(QString());
+    fSynonyms.append(value);
+}
+
+QString TQZSpectrum::GetSynonym(int n) const {
+    return (n >= 0 && n < fSynonyms.size()) ? fSynonyms[n] : QString();
+}
+
+void TQZSpectrum::CompactSynonyms() {
+    compactedSynonyms_.clear();
+    compactedSynonyms_.reserve(fSynonyms.size());
+    for (const QString& s : std::as_const(fSynonyms))
+        compactedSynonyms_.append(CompactString(s));
+}
+
+void TQZSpectrum::Replace(const QString& str, const QString& withStr) {
+    if (str.isEmpty())
+        return;
+    // Case folded for every letter, as Contains and Match do.
+    for (QString& s : fSynonyms)
+        s.replace(str, withStr, Qt::CaseInsensitive);
+    CompactSynonyms();
+}
+
+bool TQZSpectrum::Contains(const QString& aDye) const {
+    auto isSynonym = [this](QStringView name) {
+        for (const QString& s : fSynonyms)
+            if (s.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const QString t = TrimControl(aDye);
+    if (isSynonym(t))
+        return true;
+    for (QStringView part : QStringView(t).split(u','))
+        if (isSynonym(TrimControl(part)))
+            return true;
+    return false;
+}
+
+QString TQZSpectrum::Match(const QString& str) const {
+    if (str.isEmpty())
+        return QString();
+    const QString joined = fSynonyms.join(u',');
+    if (joined.contains(str, Qt::CaseInsensitive))
+        return joined;
+    return QString();
+}
+
+QString TQZSpectrum::MatchCompacted(const QString& str) const {
+    const qsizetype n = std::min(fSynonyms.size(), compactedSynonyms_.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (AsciiSameText(compactedSynonyms_[i], str))
+            return fSynonyms[i];
+    return QString();
+}
+
+QString TQZSpectrum::ContainsCompacted(const QString& str) const {
+    const QString upper = AsciiUpperCase(str);
+    const qsizetype n = std::min(fSynonyms.size(), compactedSynonyms_.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (!compactedSynonyms_[i].isEmpty() &&
+            upper.contains(AsciiUpperCase(compactedSynonyms_[i])))
+            return fSynonyms[i];
+    return QString();
+}
+
+int TQZSpectrum::MatchDist(const QString& str) const {
+    int best = 0;
+    for (const QString& s : fSynonyms)
+        best = std::max(best, CommonSubstringScore(str, s, false));
+    return best;
+}
+
+QString TQZSpectrum::ClosestMatch(const QString& str, double& d) const {
+    d = 1.0;
+    QString result;
+    const uint16_t options = StringDistanceOptions(true, true);
+    for (const QString& s : fSynonyms) {
+        const double x = JaroWinklerDistance(str, s, options, 0.1);
+        if (x < d) {
+            d = x;
+            result = s;
+        }
+    }
+    return result;
+}
+
+void TQZSpectrum::Normalize() {
+    NormalizeCurve(&em);
+    NormalizeCurve(&ex);
+}
+
+float TQZSpectrum::MaxWL() const {
+    return std::max(MaxWLex(), MaxWLem());
+}
+
+float TQZSpectrum::MinWL() const {
+    return std::min(MinWLex(), MinWLem());
+}
+
+float TQZSpectrum::BandArea(const TQZFilter& f) const {
+    float start, finish;
+    if (AsciiSameText(f.Width, u"LP")) {
+        start = f.Center;
+        finish = 10000.0f;
+    } else if (AsciiSameText(f.Width, u"SP")) {
+        start = 0.0f;
+        finish = f.Center;
+    } else {
+        double w = 0.0;
+        if (!TryStrToFloat(f.Width, w))
+            w = 0.0;
+        start = float(f.Center - w / 2);
+        finish = float(f.Center + w / 2);
+    }
+    return ex.Value(f.Laser) * em.BandArea(start, finish);
+}
+
+TAlphaColor TQZSpectrum::Color() const {
+    return OpaqueColor(SpectrumColor(em.Points()));
+}
+
+void TQZSpectrum::SaveToStream(QIODevice& st) const {
+    WriteInt32(st, kDyeBlockVersion);
+    WriteByte(st, BadWL ? 1 : 0);
+    WriteUnicodeString(st, IUPAC);
+    WriteUnicodeString(st, Smiles);
+    WriteUnicodeString(st, Formula);
+    WriteUnicodeString(st, PubChem);
+    WriteStringList(st, &fSynonyms);
+    WritePoints(st, em);
+    WritePoints(st, ex);
+}
+
+void TQZSpectrum::LoadFromStream(QIODevice& st) {
+    const int32_t version = ReadInt32(st);
+    if (version > 1)
+        BadWL = ReadByte(st) != 0;
+    if (version > 2) {
+        IUPAC = ReadUnicodeString(st);
+        Smiles = ReadUnicodeString(st);
+        Formula = ReadUnicodeString(st);
+        PubChem = ReadUnicodeString(st);
+    }
+    if (version > 4) {
+        ReadStringList(st, fSynonyms);
+        CompactSynonyms();
+    } else if (version == 4) {
+        ReadUnicodeString(st); // a field of that version that nothing uses
+        SetDye(ReadUnicodeString(st));
+    }
+    ReadPoints(st, em);
+    ReadPoints(st, ex);
+    if (version == 1) {
+        if (!em.IsWLCorrect())
+            em.SortWL();
+        if (!ex.IsWLCorrect())
+            ex.SortWL();
+        BadWL = false;
+    }
+}
+
+} // namespace lumora::spectra

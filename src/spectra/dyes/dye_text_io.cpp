@@ -1,0 +1,282 @@
+#include "spectra/dyes/dye_text_io.h"
+
+#include "common/ansi_codepage.h"
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/number_text.h"
+#include "common/program_folders.h"
+#include "common/text_helpers.h"
+#include "spectra/dyes/dye_library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <charconv>
+#include <cmath>
+
+namespace lumora::spectra {
+
+using namespace lumora::common;
+
+QStringList ReadTextLines(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QString text = DecodeTextFile(file.readAll());
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines.append(text.mid(start, i - start));
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
+    QString fields[3];
+    int done = 0;
+    QString current;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < line.size() && done < 3; ++i) {
+        const QChar c = line[i];
+        if (c == u'"') {
+            if (inQuotes && i + 1 < line.size() && line[i + 1] == u'"') {
+                current += u'"';
+                ++i;
+            } else {
+                inQuotes = !inQuotes;
+            }
+        } else if (c == u',' && !inQuotes) {
+            fields[done++] = TrimControl(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (done < 3)
+        fields[done] = TrimControl(current);
+    f1 = fields[0];
+    f2 = fields[1];
+    f3 = fields[2];
+}
+
+bool TryParseNumber(QStringView text, double& value) {
+    if (TryStrToFloat(text, value))
+        return true;
+    if (TryStrToFloatInvariant(text, value))
+        return true;
+    QString commas = text.toString();
+    commas.replace(u',', u'.');
+    if (TryStrToFloatInvariant(commas, value))
+        return true;
+    QString dots = text.toString();
+    dots.replace(u'.', QLocale().decimalPoint());
+    return TryStrToFloat(dots, value);
+}
+
+bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em) {
+    wl = ex = em = 0.0;
+    QString fields[3];
+    SplitCsvLine(line, fields[0], fields[1], fields[2]);
+    double* targets[3] = {&wl, &ex, &em};
+    for (int i = 0; i < 3; ++i)
+        if (!fields[i].isEmpty() && !TryParseNumber(fields[i], *targets[i]))
+            return false;
+    return true;
+}
+
+bool ReadSpectrumCsv(const QString& fileName, std::vector<TPointF>& abs, std::vector<TPointF>& ems,
+                     QString& dyeName) {
+    abs.clear();
+    ems.clear();
+    dyeName = QFileInfo(fileName).completeBaseName();
+    const qsizetype cut = dyeName.indexOf(u'_');
+    if (cut >= 0)
+        dyeName.truncate(cut);
+    bool any = false;
+    for (const QString& line : ReadTextLines(fileName)) {
+        double wl, ex, em;
+        if (!ParseCsvLine(line, wl, ex, em))
+            continue;
+        if (ex != 0.0)
+            abs.push_back(TPointF{float(wl), float(ex)});
+        if (em != 0.0)
+            ems.push_back(TPointF{float(wl), float(em)});
+        any = true;
+    }
+    return any;
+}
+
+void ScaleToMax(std::vector<float>& values, float target) {
+    if (values.empty())
+        return;
+    float m = values.front();
+    for (float v : values)
+        if (v > m)
+            m = v;
+    if (m == 0.0f)
+        return;
+    for (float& v : values)
+        v = float(double(v) * double(target) / double(m));
+}
+
+QString FormatCsvNumber(double value, int decimals) {
+    if (!std::isfinite(value))
+        return QLocale::c().toString(value);
+    char buffer[64];
+    if (std::fabs(value) >= 100000.0) {
+        // d.ddddE+ddd, as a five-digit fixed format falls back to for large values.
+        auto res =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 4);
+        QString text = QString::fromLatin1(buffer, res.ptr - buffer);
+        const qsizetype e = text.indexOf(u'e');
+        const QString mantissa = text.left(e);
+        const int exponent = text.mid(e + 1).toInt();
+        return mantissa + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
+               QStringLiteral("%1").arg(std::abs(exponent), 3, 10, QLatin1Char('0'));
+    }
+    // Five significant digits first, then the fixed decimals.
+    auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 4);
+    double rounded = 0.0;
+    std::from_chars(buffer, res.ptr, rounded);
+    res =
+        std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+    QString text = QString::fromLatin1(buffer, res.ptr - buffer);
+    if (text.startsWith(u'-') && text.mid(1).count(u'0') + text.count(u'.') == text.size() - 1)
+        text.remove(0, 1); // no "-0.000"
+    return text;
+}
+
+void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,
+                           const QString& unnamed) const {
+    std::vector<float> grid, exValues, emValues;
+    if (step > 0.0f) {
+        for (float w = minWL; w <= maxWL; w = float(w + step)) {
+            grid.push_back(w);
+            exValues.push_back(ex.Value(w));
+            emValues.push_back(em.Value(w));
+            if (float(w + step) == w)
+                break;
+        }
+    }
+    ScaleToMax(exValues, scale);
+    ScaleToMax(emValues, scale);
+    QByteArray bytes = "WL,Ex,Em\r\n";
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const QString line = FormatCsvNumber(grid[i], 1) + u',' + FormatCsvNumber(exValues[i], 3) +
+                             u',' + FormatCsvNumber(emValues[i], 3);
+        bytes += line.toLatin1();
+        bytes += "\r\n";
+    }
+    // The dye name may hold "/" (PE/Cy7): the file must stay inside dir. A name that leaves
+    // nothing would make the hidden file ".csv", shared by every such dye.
+    QString baseName = ValidFileName(ReplaceInvalidFileNameChars(Dye(), u'_'), u"_");
+    if (baseName.isEmpty())
+        baseName = ValidFileName(ReplaceInvalidFileNameChars(unnamed, u'_'), u"_");
+    const QString fileName = baseName + QStringLiteral(".csv");
+    const QString path = QDir(dir).filePath(fileName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+}
+
+void TLumoraList::ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,
+                           std::span<const bool> mask) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (mask.empty() || (i < mask.size() && mask[i]))
+            items_[i]->ExportTo(dir, minWL, maxWL, step, scale,
+                                QStringLiteral("Unnamed %1").arg(i + 1));
+}
+
+void TLumoraList::ExEmPeaks(const QString& dye, QString& exPeak, QString& emPeak) const {
+    exPeak.clear();
+    emPeak.clear();
+    for (const TQZSpectrum* spectrum : items_) {
+        if (spectrum->Contains(dye)) {
+            exPeak = spectrum->ex.PeakWL();
+            emPeak = spectrum->em.PeakWL();
+        }
+    }
+}
+
+namespace {
+
+// The points of a single-curve text file: wavelength first, intensity last on each line.
+std::vector<TPointF> ReadCurveLines(const QString& fileName) {
+    static const QRegularExpression separators(QStringLiteral("[\t,]"));
+    std::vector<TPointF> points;
+    for (const QString& line : ReadTextLines(fileName)) {
+        const QStringList parts = TrimControl(line).split(separators, Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            continue;
+        double wl = 0.0, intensity = 0.0;
+        if (!TryStrToFloat(parts.front(), wl) || !TryStrToFloat(parts.back(), intensity))
+            continue;
+        points.push_back(TPointF{float(wl), intensity < 0.0 ? 0.0f : float(intensity)});
+    }
+    return points;
+}
+
+} // namespace
+
+bool TLumoraList::AddFile(const QString& fname) {
+    const QFileInfo info(fname);
+    TQZSpectrum* dye = nullptr;
+    if (AsciiSameText(info.suffix(), u"csv")) {
+        std::vector<TPointF> abs, ems;
+        QString dyeName;
+        if (ReadSpectrumCsv(fname, abs, ems, dyeName) && !ems.empty()) {
+            const int i = IndexOf(dyeName);
+            if (i == -1) {
+                dye = items_[size_t(Add(std::make_unique<TQZSpectrum>(abs, ems, dyeName)))];
+            } else {
+                dye = items_[size_t(i)];
+                dye->AssignSpectrum(abs, ems);
+            }
+        }
+    }
+    if (dye == nullptr) {
+        static const QRegularExpression pattern(QStringLiteral("(.*) (em|ex)"));
+        const QRegularExpressionMatch m = pattern.match(info.completeBaseName());
+        if (!m.hasMatch())
+            return false;
+        // The file is read before any dye is touched: a file that cannot be read or gives no
+        // point leaves the library as it was.
+        const std::vector<TPointF> points = ReadCurveLines(fname);
+        if (points.empty())
+            return false;
+        const QString name = m.captured(1);
+        const int i = IndexOf(name);
+        if (i == -1) {
+            auto created = std::make_unique<TQZSpectrum>();
+            created->SetDye(name);
+            dye = items_[size_t(Add(std::move(created)))];
+        } else {
+            dye = items_[size_t(i)];
+        }
+        TQZPointList& target = AsciiSameText(m.captured(2), u"em") ? dye->em : dye->ex;
+        target.Reset();
+        for (const TPointF& p : points)
+            target.Add(p);
+        target.SortWL();
+        target.RemoveVerticalTail();
+        dye->BadWL = !(dye->em.IsWLCorrect() && dye->ex.IsWLCorrect());
+    }
+    dye->Normalize();
+    return true;
+}
+
+} // namespace lumora::spectra

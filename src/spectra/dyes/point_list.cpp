@@ -1,0 +1,273 @@
+#include "spectra/dyes/point_list.h"
+
+#include "common/curve_integrals.h"
+#include "common/error.h"
+#include "common/rounding.h"
+#include "common/stable_sort.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumora::spectra {
+
+bool SameSingle(float a, float b) {
+    const double da = a, db = b;
+    const double tolerance = std::max(std::min(std::fabs(da), std::fabs(db)) * 0.0001, 0.0001);
+    return std::fabs(da - db) <= tolerance;
+}
+
+int CompareSingle(float a, float b) {
+    if (SameSingle(a, b))
+        return 0;
+    return a < b ? -1 : 1;
+}
+
+TQZPointList::TQZPointList(std::span<const TPointF> points)
+    : points_(points.begin(), points.end()) {
+    UpdateOrder();
+}
+
+void TQZPointList::UpdateOrder() {
+    nonDecreasing_ = true;
+    for (size_t i = 0; i < points_.size(); ++i) {
+        if (std::isnan(points_[i].X) || (i > 0 && !(points_[i].X >= points_[i - 1].X))) {
+            nonDecreasing_ = false;
+            return;
+        }
+    }
+}
+
+void TQZPointList::Add(TPointF point) {
+    if (nonDecreasing_ &&
+        (std::isnan(point.X) || (!points_.empty() && !(point.X >= points_.back().X))))
+        nonDecreasing_ = false;
+    points_.push_back(point);
+}
+
+void TQZPointList::SetPoint(int i, TPointF point) {
+    points_.at(size_t(i)) = point;
+    UpdateOrder();
+}
+
+void TQZPointList::SetY(int i, float y) {
+    points_.at(size_t(i)).Y = y;
+}
+
+void TQZPointList::Delete(int i) {
+    points_.erase(points_.begin() + i);
+    UpdateOrder();
+}
+
+void TQZPointList::Reset() {
+    points_.clear();
+    maxPeakWL_ = 0.0f;
+    nonDecreasing_ = true;
+}
+
+void TQZPointList::Assign(const TQZPointList* source) {
+    if (source == nullptr)
+        throw Error("Source is nil");
+    if (source == this)
+        return;
+    points_ = source->points_;
+    maxPeakWL_ = source->maxPeakWL_;
+    nonDecreasing_ = source->nonDecreasing_;
+}
+
+std::vector<float> TQZPointList::XValues() const {
+    std::vector<float> result(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i)
+        result[i] = points_[i].X;
+    return result;
+}
+
+std::vector<float> TQZPointList::YValues() const {
+    std::vector<float> result(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i)
+        result[i] = points_[i].Y;
+    return result;
+}
+
+float TQZPointList::MinWL() const {
+    return points_.empty() ? 0.0f : points_.front().X;
+}
+
+float TQZPointList::MaxWL() const {
+    return points_.empty() ? 0.0f : points_.back().X;
+}
+
+float TQZPointList::MaxPeakWL() {
+    if (maxPeakWL_ != 0.0f)
+        return maxPeakWL_;
+    float running = 0.0f;
+    for (size_t i = 0; i < points_.size(); ++i) {
+        if (i == 0 || points_[i].Y > running) {
+            maxPeakWL_ = points_[i].X;
+            running = points_[i].Y;
+        }
+    }
+    return maxPeakWL_;
+}
+
+QString TQZPointList::PeakWL() const {
+    if (points_.empty())
+        return QString();
+    float m = points_.front().Y;
+    for (const TPointF& p : points_)
+        if (p.Y > m)
+            m = p.Y;
+    QStringList runs;
+    // A damaged wavelength (NaN, infinite, huge) is shown as it is instead of failing.
+    auto whole = [](float x) {
+        return std::isfinite(x) && std::fabs(x) < 2e9f ? QString::number(common::Round(x))
+                                                       : QString::number(x);
+    };
+    auto closeRun = [&](size_t first, size_t last) {
+        const float a = points_[first].X, b = points_[last].X;
+        if (a == b)
+            runs << whole(a);
+        else
+            runs << whole(a) + u'-' + whole(b);
+    };
+    bool open = false;
+    size_t first = 0;
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const bool atPeak = SameSingle(points_[i].Y, m);
+        if (atPeak && !open) {
+            open = true;
+            first = i;
+        } else if (!atPeak && open) {
+            open = false;
+            closeRun(first, i - 1);
+        }
+    }
+    if (open)
+        closeRun(first, points_.size() - 1);
+    return runs.join(u':');
+}
+
+bool TQZPointList::IsWLCorrect() const {
+    if (points_.size() < 2)
+        return true;
+    for (size_t i = 0; i < points_.size(); ++i) {
+        if (points_[i].X < 0.0f || points_[i].Y < 0.0f)
+            return false;
+        if (i + 1 < points_.size() && points_[i + 1].X <= points_[i].X)
+            return false;
+    }
+    return true;
+}
+
+void TQZPointList::SortWL() {
+    common::StableMergeSort(
+        points_, [](const TPointF& l, const TPointF& r) { return CompareSingle(l.X, r.X); });
+    UpdateOrder();
+}
+
+void TQZPointList::RemoveVerticalTail() {
+    const int n = Count();
+    if (n < 2)
+        return;
+    const float last = points_.back().X;
+    int k = n - 1;
+    while (k > 0 && std::fabs(double(points_[size_t(k - 1)].X) - double(last)) <= 0.000001)
+        --k;
+    if (k == n - 1 || k == 0)
+        return;
+    const double reference = points_[size_t(k - 1)].Y;
+    int keep = k;
+    double best = std::fabs(double(points_[size_t(k)].Y) - reference);
+    for (int i = k + 1; i < n; ++i) {
+        const double d = std::fabs(double(points_[size_t(i)].Y) - reference);
+        if (d < best) {
+            best = d;
+            keep = i;
+        }
+    }
+    for (int i = n - 1; i >= k; --i)
+        if (i != keep)
+            points_.erase(points_.begin() + i);
+    UpdateOrder();
+}
+
+namespace {
+
+float Interpolate(const TPointF& a, const TPointF& b, float wl) {
+    return float(double(a.Y) + (double(wl) - double(a.X)) * (double(b.Y) - double(a.Y)) /
+                                   (double(b.X) - double(a.X)));
+}
+
+} // namespace
+
+float TQZPointList::ValueByScan(float wl) const {
+    const size_t n = points_.size();
+    if (n == 0)
+        return 0.0f;
+    if (wl < points_.front().X || wl > points_.back().X)
+        return 0.0f;
+    if (SameSingle(wl, points_.back().X))
+        return points_.back().Y;
+    for (size_t i = 0; i + 1 < n; ++i)
+        if (points_[i].X <= wl && wl < points_[i + 1].X)
+            return Interpolate(points_[i], points_[i + 1], wl);
+    return 0.0f;
+}
+
+float TQZPointList::Value(float wl) const {
+    if (!nonDecreasing_)
+        return ValueByScan(wl);
+    const size_t n = points_.size();
+    if (n == 0 || std::isnan(wl))
+        return 0.0f;
+    if (wl < points_.front().X || wl > points_.back().X)
+        return 0.0f;
+    if (SameSingle(wl, points_.back().X))
+        return points_.back().Y;
+    // The first point beyond wl; the interval before it is the first that holds wl, exactly
+    // the one the scan finds.
+    const auto it = std::upper_bound(points_.begin(), points_.end(), wl,
+                                     [](float w, const TPointF& p) { return w < p.X; });
+    if (it == points_.begin() || it == points_.end())
+        return 0.0f;
+    return Interpolate(*(it - 1), *it, wl);
+}
+
+float TQZPointList::BandArea(float start, float finish) const {
+    return common::IntegrateBetween(XValues(), YValues(), start, finish);
+}
+
+std::vector<float> TQZPointList::Spectrum(float fromWL, float toWL, float step) const {
+    std::vector<float> result;
+    if (!(step > 0.0f))
+        return result;
+    if (fromWL < toWL) {
+        const double expected = (double(toWL) - double(fromWL)) / double(step);
+        if (expected < 1e8)
+            result.reserve(size_t(expected) + 2);
+    }
+    for (float w = fromWL; w < toWL; w = float(w + step)) {
+        result.push_back(Value(w));
+        // A step too small to move w would never end.
+        if (float(w + step) == w)
+            break;
+    }
+    return result;
+}
+
+void TQZPointList::ScaleY(double divisor) {
+    for (TPointF& p : points_)
+        p.Y = float(double(p.Y) / divisor);
+}
+
+void NormalizeCurve(TQZPointList* curve) {
+    if (curve == nullptr || curve->IsEmpty())
+        return;
+    float m = (*curve)[0].Y;
+    for (const TPointF& p : curve->Points())
+        if (p.Y > m)
+            m = p.Y;
+    if (m != 0.0f)
+        curve->ScaleY(m);
+}
+
+} // namespace lumora::spectra

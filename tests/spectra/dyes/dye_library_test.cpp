@@ -1,0 +1,329 @@
+#include "../byte_builder.h"
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/program_folders.h"
+#include "gtest_qt.h"
+#include "spectra/dyes/dye_library.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumora::spectra;
+
+namespace {
+
+std::unique_ptr<TQZSpectrum> Dye(const QString& names, std::vector<TPointF> ex = {},
+                                 std::vector<TPointF> em = {}) {
+    auto dye = std::make_unique<TQZSpectrum>(ex, em, QString());
+    dye->SetSynonymsDelimitedText(names);
+    return dye;
+}
+
+QStringList Names(const TLumoraList& list) {
+    return list.DyesAsArray();
+}
+
+// Peaks at the given wavelengths, one point each side.
+std::vector<TPointF> Peak(float wl) {
+    return {{wl - 10, 0.1f}, {wl, 1}, {wl + 10, 0.1f}};
+}
+
+} // namespace
+
+TEST(DyeLibrary, EmptyLibraryStream) {
+    QByteArray bytes = ByteBuilder().Int32(1).Int32(0).Bytes();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TLumoraList list;
+    list.Add(Dye("old"));
+    list.LoadFromStream(buffer);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.MinWL(), 3.4e38f);
+    EXPECT_EQ(list.MaxWL(), 0.0f);
+    EXPECT_TRUE(list.TotalSpectrumEx().empty());
+}
+
+TEST(DyeLibrary, LibraryStreamBytes) {
+    TLumoraList list;
+    list.Add(Dye("A", {{1, 2}}));
+    list.Add(Dye("B"));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    list.SaveToStream(buffer);
+    const QByteArray texts =
+        ByteBuilder().Byte(0).String("").String("").String("").String("").Bytes();
+    const QByteArray expected = ByteBuilder()
+                                    .Int32(1)
+                                    .Int32(2)
+                                    .Int32(5)
+                                    .Raw(texts)
+                                    .Byte(1)
+                                    .Int32(1)
+                                    .String("A")
+                                    .Points({})
+                                    .Points({{1, 2}})
+                                    .Int32(5)
+                                    .Raw(texts)
+                                    .Byte(1)
+                                    .Int32(1)
+                                    .String("B")
+                                    .Points({})
+                                    .Points({})
+                                    .Bytes();
+    EXPECT_EQ(bytes.toHex(), expected.toHex());
+    EXPECT_EQ(list.DBFile, ""); // not a file
+}
+
+TEST(DyeLibrary, MixedVersionsAndDamagedFiles) {
+    // A library of one version 1 and one version 4 block.
+    const QByteArray bytes = ByteBuilder()
+                                 .Int32(1)
+                                 .Int32(2)
+                                 .Int32(1)
+                                 .Points({{500, 1}})
+                                 .Points({})
+                                 .Int32(4)
+                                 .Byte(0)
+                                 .String("")
+                                 .String("")
+                                 .String("")
+                                 .String("")
+                                 .String("")
+                                 .String("Cy3")
+                                 .Points({{570, 1}})
+                                 .Points({{550, 1}})
+                                 .Bytes();
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    TLumoraList list;
+    list.LoadFromStream(buffer);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0].Dye(), "");
+    EXPECT_EQ(list[1].Dye(), "Cy3");
+
+    // Cut inside the second block: the first dye stays, the error goes on.
+    QByteArray cut = bytes.left(bytes.size() - 3);
+    QBuffer cutBuffer(&cut);
+    cutBuffer.open(QIODevice::ReadOnly);
+    EXPECT_THROW(list.LoadFromStream(cutBuffer), lumora::Error);
+    EXPECT_EQ(list.Count(), 1);
+
+    // A dye count far beyond the file ends in a read error, not in an allocation.
+    QByteArray huge = ByteBuilder().Int32(1).Int32(0x7FFFFFFF).Bytes();
+    QBuffer hugeBuffer(&huge);
+    hugeBuffer.open(QIODevice::ReadOnly);
+    EXPECT_THROW(list.LoadFromStream(hugeBuffer), lumora::Error);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(DyeLibrary, FileRoundTripKeepsOrderAndSetsDBFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Lib.stream");
+    TLumoraList list;
+    list.Add(Dye("Zeta", Peak(400), Peak(450)));
+    list.Add(Dye("Alpha,A1", Peak(500), Peak(520)));
+    list[1].Smiles = "CCO";
+    list.SaveToFile(file);
+    EXPECT_EQ(list.DBFile, file);
+    EXPECT_EQ(list.DBFileName(), "Lib");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Lib.stream"});
+
+    TLumoraList back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(Names(back), (QStringList{"Zeta", "Alpha"}));
+    EXPECT_EQ(back[1].Synonyms(), (QStringList{"Alpha", "A1"}));
+    EXPECT_EQ(back[1].Smiles, "CCO");
+    EXPECT_EQ(back[0].ex.XValues(), list[0].ex.XValues());
+    EXPECT_EQ(back.DBFile, file);
+
+    // A missing file leaves the list and its file name as they were.
+    EXPECT_THROW(back.LoadFromFile(dir.filePath("missing.stream")), lumora::Error);
+    EXPECT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.DBFile, file);
+    // An unwritable target leaves the old file whole.
+    EXPECT_THROW(list.SaveToFile(dir.filePath("no/such/folder/x.stream")), lumora::Error);
+}
+
+TEST(DyeLibrary, SearchByName) {
+    TLumoraList list;
+    list.Add(Dye("FITC,Fluorescein"));
+    list.Add(Dye("Alexa Fluor 488,AF488"));
+    list.Add(Dye("Alexa Fluor 488 Plus"));
+    list.Add(Dye("PE"));
+    EXPECT_EQ(list.IndexOf("PE, fluorescein"), 0);
+    EXPECT_EQ(list.IndexOf("af488"), 1);
+    EXPECT_EQ(list.IndexOf("APC"), -1);
+    EXPECT_EQ(list.GetSpectrum("APC"), nullptr);
+    EXPECT_EQ(list.ExcitationLevel("APC", 488), -1.0);
+    EXPECT_EQ(list.Find("fluor", 2).size(), 2);
+    EXPECT_EQ(list.Find("fluor", 0),
+              (QStringList{"FITC,Fluorescein", "Alexa Fluor 488,AF488", "Alexa Fluor 488 Plus"}));
+    EXPECT_EQ(list.FindMatchCompactedIndex("alexa-fluor 488"), 1);
+    EXPECT_EQ(list.FindMatchCompacted("alexa-fluor 488"), "Alexa Fluor 488");
+    EXPECT_EQ(list.FindMatchCompactedIndex("BV421"), -1);
+    // The longest synonym contained wins; the earlier dye on equal lengths.
+    EXPECT_EQ(list.FindContainsCompactedIndex("anti-CD3 Alexa Fluor 488 Plus"), 2);
+    EXPECT_EQ(list.FindContainsCompacted("CD8 AF488"), "AF488");
+    list.Add(Dye("Fluorescein"));
+    EXPECT_EQ(list.FindMatchCompactedIndex("FLUORESCEIN"), 0);
+    EXPECT_EQ(list.FindSimilar("Fluorescein isothiocyanate"), "FITC");
+    double distance = 0;
+    EXPECT_EQ(list.FindClosest({"xyz", "Alexa Fluor 48"}, distance), "Alexa Fluor 48");
+    EXPECT_LT(distance, 0.1);
+}
+
+TEST(DyeLibrary, AssignAddOrSetReplace) {
+    TLumoraList list;
+    list.Add(Dye("FITC", Peak(490), Peak(520)));
+    list.DBFile = "/x/y.stream";
+    TLumoraList copy;
+    copy.Assign(&list);
+    copy[0].SetDye("Changed");
+    copy[0].ex.Reset();
+    EXPECT_EQ(list[0].Dye(), "FITC");
+    EXPECT_EQ(list[0].ex.Count(), 3);
+    EXPECT_EQ(copy.DBFile, "/x/y.stream");
+    EXPECT_THROW(copy.Assign(nullptr), lumora::Error);
+
+    const std::vector<TPointF> ex = {{400, 1}}, em = {{450, 1}};
+    EXPECT_EQ(list.AddOrSet(ex, em, "fitc"), 0);
+    EXPECT_EQ(list[0].Dye(), "FITC");
+    EXPECT_EQ(list[0].ex.Count(), 1);
+    EXPECT_EQ(list.AddOrSet(ex, em, "BV421"), 1);
+    EXPECT_EQ(list[1].Dye(), "BV421");
+    list.Replace("BV", "Brilliant Violet ");
+    EXPECT_EQ(list[1].Dye(), "Brilliant Violet 421");
+    EXPECT_EQ(list.FindMatchCompactedIndex("brilliant violet 421"), 1);
+}
+
+TEST(DyeLibrary, NonOwningSelection) {
+    TLumoraList owner;
+    owner.Add(Dye("A"));
+    owner.Add(Dye("B"));
+    {
+        TLumoraList selection(false);
+        selection.AddRef(owner.Items(1));
+        selection.Delete(0);
+        selection.AddRef(owner.Items(0));
+        selection.AddOrSet({}, {}, "C"); // made by the selection itself, freed with it
+        EXPECT_EQ(selection.Count(), 2);
+    }
+    EXPECT_EQ(Names(owner), (QStringList{"A", "B"}));
+}
+
+TEST(DyeLibrary, CheckMarks) {
+    TLumoraList list;
+    for (const char* name : {"A", "B", "C", "D"})
+        list.Add(Dye(name, {}, Peak(520)));
+    const int inds[] = {2};
+    list.Check(inds);
+    list.Check(QStringList{"a", "missing"});
+    EXPECT_EQ(list.CheckedInds(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list.CheckedDyesArray(), (QStringList{"A", "C"}));
+    EXPECT_EQ(list.CheckedToArray().size(), 2u);
+    EXPECT_EQ(list.CheckedColors().size(), 2u);
+    EXPECT_EQ(list.CheckedColors()[0], list[0].Color());
+    const int order[] = {3, 1};
+    EXPECT_EQ(list.ToArray(order)[0], list.Items(3));
+    list.CheckAll(false);
+    EXPECT_TRUE(list.CheckedInds().empty());
+}
+
+TEST(DyeLibrary, SortDirectionsAndTies) {
+    TLumoraList list;
+    list.Add(Dye("beta", Peak(500)));
+    list.Add(Dye("Alpha", Peak(500.03f))); // the same peak within the tolerance
+    list.Add(Dye("Gamma", Peak(405)));
+    list.Add(Dye("Delta")); // no excitation curve: key 0
+    list.SortByDye(true);
+    EXPECT_EQ(Names(list), (QStringList{"Gamma", "Delta", "beta", "Alpha"}));
+    list.SortByDye(false);
+    EXPECT_EQ(Names(list), (QStringList{"Alpha", "beta", "Delta", "Gamma"}));
+    list.SortByExPeakWl(false);
+    EXPECT_EQ(Names(list), (QStringList{"Delta", "Gamma", "Alpha", "beta"}));
+    list.SortByExPeakWl(true);
+    EXPECT_EQ(Names(list), (QStringList{"Alpha", "beta", "Gamma", "Delta"}));
+    list.SortByExMinWl(false);
+    EXPECT_EQ(Names(list), (QStringList{"Delta", "Gamma", "Alpha", "beta"}));
+
+    list.SetExValue(495);
+    list.SortByExWl(0, true); // wl is not used: the stored values count
+    EXPECT_EQ(Names(list).front(), "beta");
+    EXPECT_EQ(Names(list), (QStringList{"beta", "Alpha", "Delta", "Gamma"})); // ties A to Z
+}
+
+TEST(DyeLibrary, SortByEmission) {
+    TLumoraList list;
+    list.Add(Dye("PE", {}, Peak(575)));
+    list.Add(Dye("FITC", {}, Peak(520)));
+    list.Add(Dye("APC", {}, Peak(660)));
+    list.SortByEmPeakWl(false);
+    EXPECT_EQ(Names(list), (QStringList{"FITC", "PE", "APC"}));
+    list.SortByEmMinWl(true);
+    EXPECT_EQ(Names(list), (QStringList{"APC", "PE", "FITC"}));
+}
+
+TEST(DyeLibrary, TotalSpectrum) {
+    TLumoraList list;
+    list.Add(Dye("A", {{350, 1}, {352, 3}}));
+    auto rows = list.TotalSpectrumEx();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<float>{350, 351}));
+    EXPECT_EQ(rows[1], (std::vector<float>{1, 2}));
+
+    list.Add(Dye("B", {{351, 10}, {360, 10}}));
+    list.Add(Dye("C")); // adds zeros
+    rows = list.TotalSpectrumEx();
+    ASSERT_EQ(rows[0].size(), 10u);
+    EXPECT_EQ(rows[0].back(), 359.0f);
+    EXPECT_EQ(rows[1][0], 1.0f);
+    EXPECT_EQ(rows[1][1], 12.0f);
+    EXPECT_EQ(rows[1][5], 10.0f);
+
+    const auto em = list.TotalSpectrumEm(); // no emission anywhere: two empty rows
+    ASSERT_EQ(em.size(), 2u);
+    EXPECT_TRUE(em[0].empty() && em[1].empty());
+}
+
+TEST(DyeLibrary, ReferenceLibraryAtStartUp) {
+    using namespace lumora::common;
+    InitProgramFolders();
+    InitErrorLog();
+    const QString db = Folders().DB;
+    ASSERT_FALSE(db.isEmpty());
+    QDir().mkpath(Folders().DataDir);
+
+    QFile::remove(db);
+    InitReferenceLibrary();
+    ASSERT_NE(ReferenceLibrary(), nullptr);
+    EXPECT_EQ(ReferenceLibrary()->Count(), 0);
+    DoneReferenceLibrary();
+    EXPECT_EQ(ReferenceLibrary(), nullptr);
+
+    TLumoraList lib;
+    lib.Add(Dye("FITC", Peak(490), Peak(520)));
+    lib.SaveToFile(db);
+    InitReferenceLibrary();
+    EXPECT_EQ(ReferenceLibrary()->Count(), 1);
+    DoneReferenceLibrary();
+
+    // A damaged default library: empty reference, an error line in the log, no exception.
+    QFile file(db);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ByteBuilder().Int32(1).Int32(3).Int32(5).Byte(0).Bytes());
+    file.close();
+    const int before = LogLines()->Count();
+    EXPECT_NO_THROW(InitReferenceLibrary());
+    EXPECT_EQ(ReferenceLibrary()->Count(), 0);
+    EXPECT_EQ(LogLines()->Count(), before + 1);
+    EXPECT_TRUE(LogLines()->GetText().contains("ERROR: "));
+    DoneReferenceLibrary();
+    QFile::remove(db);
+    DoneErrorLog();
+    DoneProgramFolders();
+}

@@ -1,0 +1,169 @@
+#include "common/error.h"
+#include "gtest_qt.h"
+#include "spectra/dyes/point_list.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace lumora::spectra;
+
+namespace {
+
+TQZPointList Curve(std::initializer_list<TPointF> points) {
+    return TQZPointList(std::vector<TPointF>(points));
+}
+
+} // namespace
+
+TEST(PointList, Tolerance) {
+    EXPECT_TRUE(SameSingle(500.0f, 500.05f));
+    EXPECT_FALSE(SameSingle(500.0f, 500.06f));
+    EXPECT_TRUE(SameSingle(0.0f, 0.0001f));
+    EXPECT_FALSE(SameSingle(1.0f, 1.00011f));
+    EXPECT_EQ(CompareSingle(1.0f, 2.0f), -1);
+    EXPECT_EQ(CompareSingle(2.0f, 1.0f), 1);
+    EXPECT_EQ(CompareSingle(700.0f, 700.04f), 0);
+}
+
+TEST(PointList, ValueInterpolatesAndIsZeroOutside) {
+    const TQZPointList c = Curve({{400, 0.2f}, {500, 1}, {600, 0.4f}, {700, 0.1f}});
+    struct Case {
+        float wl, expected;
+    };
+    const Case cases[] = {
+        {399.9f, 0},
+        {700.1f, 0},
+        {400, 0.2f},
+        {500, 1},
+        {450, 0.6f},
+        {550, 0.7f},
+        {700, 0.1f},
+        {699.96f, 0.1f},     // within the tolerance of the last
+                             // point: no interpolation
+        {599.96f, 0.40024f}, // an inner point interpolates
+    };
+    for (const Case& c2 : cases)
+        EXPECT_NEAR(c.Value(c2.wl), c2.expected, 1e-5) << c2.wl;
+    EXPECT_EQ(TQZPointList().Value(500), 0.0f);
+    EXPECT_EQ(c.Value(NAN), 0.0f);
+}
+
+TEST(PointList, BisectionGivesTheScanResultExactly) {
+    // Sorted curves with repeated wavelengths and uneven steps, looked up everywhere.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> step(0.0f, 3.0f), y(0.0f, 1.0f);
+    for (int round = 0; round < 20; ++round) {
+        TQZPointList c;
+        float x = 300.0f + round;
+        for (int i = 0; i < 200; ++i) {
+            c.Add(x, y(random));
+            if (i % 17 != 3) // some points share their wavelength
+                x += step(random);
+        }
+        for (float wl = 290.0f; wl < x + 10.0f; wl += 0.37f)
+            ASSERT_EQ(c.Value(wl), c.ValueByScan(wl)) << wl;
+        for (int i = 0; i < c.Count(); ++i)
+            ASSERT_EQ(c.Value(c[i].X), c.ValueByScan(c[i].X));
+    }
+    // Two points at one wavelength: the lookup there takes the interval that starts at the second.
+    const TQZPointList twin = Curve({{400, 0}, {500, 1}, {500, 3}, {600, 5}});
+    EXPECT_EQ(twin.Value(500), 3.0f);
+    EXPECT_EQ(twin.ValueByScan(500), 3.0f);
+}
+
+TEST(PointList, UnsortedCurvesUseTheScan) {
+    TQZPointList c = Curve({{500, 1}, {400, 0.5f}, {600, 0}});
+    // Below the first wavelength: 0, whatever the other points say.
+    EXPECT_EQ(c.Value(450), 0.0f);
+    EXPECT_EQ(c.Value(550), 0.125f); // the interval 400..600 is the first that holds it
+    c.SortWL();
+    EXPECT_EQ(c.Value(450), 0.75f);
+    EXPECT_EQ(c.Value(450), c.ValueByScan(450));
+}
+
+TEST(PointList, Spectrum) {
+    const TQZPointList c = Curve({{400, 0}, {410, 10}});
+    EXPECT_TRUE(c.Spectrum(400, 400, 1).empty());
+    EXPECT_EQ(c.Spectrum(400, 403, 1), (std::vector<float>{0, 1, 2}));
+    EXPECT_EQ(c.Spectrum(398, 401, 1), (std::vector<float>{0, 0, 0}));
+}
+
+TEST(PointList, MaxPeakWLIsCachedUntilReset) {
+    TQZPointList c = Curve({{400, 0.5f}, {450, 1}, {500, 1}, {550, 0.2f}});
+    EXPECT_EQ(c.MaxPeakWL(), 450.0f);
+    c.SetY(3, 5.0f); // changing points keeps the cache
+    EXPECT_EQ(c.MaxPeakWL(), 450.0f);
+    TQZPointList copy;
+    copy.Assign(&c);
+    EXPECT_EQ(copy.MaxPeakWL(), 450.0f);
+    c.Reset();
+    c.Add(600, 0.1f);
+    c.Add(610, 0.9f);
+    EXPECT_EQ(c.MaxPeakWL(), 610.0f);
+    EXPECT_EQ(TQZPointList().MaxPeakWL(), 0.0f);
+    EXPECT_THROW(c.Assign(nullptr), lumora::Error);
+    EXPECT_EQ(c.Count(), 2);
+}
+
+TEST(PointList, PeakWL) {
+    EXPECT_EQ(Curve({{400, 0.2f}, {401, 1}, {402, 1}, {403, 0.5f}, {404, 1}}).PeakWL(),
+              "401-402:404");
+    EXPECT_EQ(Curve({{488.5f, 1}}).PeakWL(), "488");
+    EXPECT_EQ(Curve({{350, 0}, {550, 0}, {750, 0}}).PeakWL(), "350-750");
+    EXPECT_EQ(Curve({{437.5f, 1}, {438, 0}}).PeakWL(), "438");
+    EXPECT_EQ(TQZPointList().PeakWL(), "");
+    EXPECT_EQ(Curve({{NAN, 1}, {500, 0}}).PeakWL(), "nan-nan"); // no error for a damaged curve
+}
+
+TEST(PointList, IsWLCorrect) {
+    EXPECT_TRUE(Curve({{400, -1}}).IsWLCorrect());
+    EXPECT_TRUE(TQZPointList().IsWLCorrect());
+    EXPECT_FALSE(Curve({{400, 1}, {400, 2}}).IsWLCorrect());
+    EXPECT_FALSE(Curve({{400, 1}, {399, 2}}).IsWLCorrect());
+    EXPECT_FALSE(Curve({{400, 1}, {401, -0.1f}}).IsWLCorrect());
+    EXPECT_FALSE(Curve({{-1, 1}, {401, 1}}).IsWLCorrect());
+    EXPECT_TRUE(Curve({{400, 0}, {401, 1}}).IsWLCorrect());
+}
+
+TEST(PointList, SortWLAndArrays) {
+    TQZPointList c = Curve({{520, 3}, {480, 1}, {500, 2}});
+    c.SortWL();
+    EXPECT_EQ(c.XValues(), (std::vector<float>{480, 500, 520}));
+    EXPECT_EQ(c.YValues(), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(c.MinWL(), 480.0f);
+    EXPECT_EQ(c.MaxWL(), 520.0f);
+    EXPECT_EQ(TQZPointList().MinWL(), 0.0f);
+}
+
+TEST(PointList, RemoveVerticalTail) {
+    TQZPointList c = Curve({{698, 0.10f}, {700, 0.5f}, {700, 0.12f}, {700, 0.0f}});
+    c.RemoveVerticalTail();
+    EXPECT_EQ(c.Count(), 2);
+    EXPECT_EQ(c[1], (TPointF{700, 0.12f}));
+
+    const std::vector<TPointF> same = {{700, 1}, {700, 2}, {700, 3}};
+    TQZPointList all(same);
+    all.RemoveVerticalTail();
+    EXPECT_EQ(all.Count(), 3);
+    TQZPointList plain = Curve({{600, 1}, {700, 2}});
+    plain.RemoveVerticalTail();
+    EXPECT_EQ(plain.Count(), 2);
+    // Equal distances: the earlier point of the run wins.
+    TQZPointList tie = Curve({{600, 0.5f}, {700, 0.25f}, {700, 0.75f}});
+    tie.RemoveVerticalTail();
+    EXPECT_EQ(tie[1].Y, 0.25f);
+}
+
+TEST(PointList, NormalizeCurve) {
+    TQZPointList c = Curve({{400, 2}, {500, 4}, {600, 1}});
+    NormalizeCurve(&c);
+    EXPECT_EQ(c.YValues(), (std::vector<float>{0.5f, 1, 0.25f}));
+    TQZPointList zero = Curve({{400, 0}, {500, 0}});
+    NormalizeCurve(&zero);
+    EXPECT_EQ(zero.YValues(), (std::vector<float>{0, 0}));
+    TQZPointList negative = Curve({{400, -2}, {500, -4}});
+    NormalizeCurve(&negative);
+    EXPECT_EQ(negative.YValues(), (std::vector<float>{1, 2}));
+    NormalizeCurve(nullptr);
+}

@@ -1,0 +1,107 @@
+// Select Colors on the shipped instruments, checked against the plain maximin reference.
+#include "dye_curves.h"
+#include "gtest_qt.h"
+#include "spectra/instruments/device_spectra.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_spectrum.h"
+#include "../maximin_reference.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+
+using namespace lumora;
+using namespace lumora::spectra;
+
+namespace {
+
+QString SampleDevice(const QString& file) {
+    return qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/Devices/" + file;
+}
+
+std::vector<common::TPointF> Peak(double centre, double width, double redWidth) {
+    std::vector<common::TPointF> points;
+    for (int w = 300; w <= 900; w += 2) {
+        const double d = (w - centre) / (w > centre ? redWidth : width);
+        points.push_back({float(w), float(std::exp(-0.5 * d * d))});
+    }
+    return points;
+}
+
+// Dyes spread over the lasers and Stokes shifts of real libraries, some of them near twins.
+std::unique_ptr<TLumoraList> SyntheticLibrary(int count) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> ex(340, 760), shift(15, 240), width(10, 35);
+    auto library = std::make_unique<TLumoraList>();
+    for (int i = 0; i < count; ++i) {
+        const double e = ex(rng), w = width(rng);
+        library->Add(std::make_unique<TQZSpectrum>(
+            Peak(e, w, w * 0.6), Peak(std::min(e + shift(rng), 860.0), w, w * 1.5),
+            QStringLiteral("Dye %1").arg(i)));
+    }
+    // Dyes without a signal anywhere must not shift the indices.
+    library->Insert(3, std::make_unique<TQZSpectrum>());
+    library->Insert(40, std::make_unique<TQZSpectrum>());
+    return library;
+}
+
+// The largest cosine between two of the given rows, computed the reference's way.
+double LargestCosine(const common::DoubleMatrix& rows) {
+    maximin_reference::Matrix unit;
+    std::vector<int32_t> kept;
+    maximin_reference::NormalizeUsableRows(rows, 1e-12, unit, kept);
+    std::vector<int> all(unit.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = int(i);
+    return maximin_reference::MaxPairwiseCosine(maximin_reference::CosineMatrix(unit), all);
+}
+
+void ExpectSameAsReference(const TDeviceInfo& device, const TLumoraList& library, int n,
+                           bool stokesOnly) {
+    SCOPED_TRACE(device.DeviceName.toStdString() + " N=" + std::to_string(n) +
+                 (stokesOnly ? " Stokes only" : ""));
+    const std::vector<TQZSpectrum*> dyes(library.begin(), library.end());
+    const common::DoubleMatrix rows = device.SpectrumMatrix(dyes, stokesOnly);
+    const maximin_reference::Result want =
+        maximin_reference::SelectMaximinSubset(rows, n, 16, true, 1e-12);
+
+    common::DoubleMatrix picked;
+    const common::IntVector got = device.FindSubset(library, n, stokesOnly, &picked);
+    EXPECT_EQ(got, common::IntVector(want.Indices.begin(), want.Indices.end()));
+    ASSERT_EQ(picked.size(), size_t(n));
+    EXPECT_EQ(LargestCosine(picked), want.MaxDot);
+    EXPECT_LT(want.MaxDot, 1.0);
+}
+
+TEST(SelectColors, ShippedInstrumentsAgreeWithTheReference) {
+    const auto library = SyntheticLibrary(160);
+    TDeviceInfo spectral(SampleDevice("Spectral-5L-64ch.ini"));
+    ASSERT_EQ(spectral.BandCount(), 64);
+    for (const int n : {2, 10, 20})
+        ExpectSameAsReference(spectral, *library, n, false);
+    ExpectSameAsReference(spectral, *library, 12, true);
+
+    TDeviceInfo conventional(SampleDevice("Conventional-3L-12ch.ini"));
+    ASSERT_EQ(conventional.BandCount(), 12);
+    conventional.Lasers[1].Checked = false; // the 488 nm laser
+    ExpectSameAsReference(conventional, *library, 6, true);
+}
+
+TEST(SelectColors, SampleLibraryOnTheSampleInstruments) {
+    TLumoraList library;
+    for (const auto& facts :
+         dyelib::ReadDyeTable(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/sources/dyes.csv"))
+        library.Add(dyelib::MakeDye(facts));
+    ASSERT_GE(library.Count(), 100);
+    const TDevices list(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/Devices");
+    ASSERT_GE(list.Count(), 4);
+    for (const auto& device : list) {
+        ExpectSameAsReference(*device, library, 8, true);
+        if (device->BandCount() >= 40)
+            ExpectSameAsReference(*device, library, 20, false);
+    }
+}
+
+} // namespace
