@@ -3,6 +3,7 @@
 #include "spectra/device_functions/device_function.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
+#include "support/synthetic_dye.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -12,13 +13,6 @@
 using namespace lumora::spectra;
 
 namespace {
-
-TQZPointList Bell(float from, float to, float peak, float width) {
-    TQZPointList list;
-    for (float w = from; w <= to; w += 2)
-        list.Add(w, float(std::exp(-0.5 * std::pow((w - peak) / width, 2))));
-    return list;
-}
 
 // Half the dyes measured from 300 nm, the others only from shortly below their peak.
 std::unique_ptr<TLumoraList> Dyes(int count, unsigned seed) {
@@ -31,9 +25,9 @@ std::unique_ptr<TLumoraList> Dyes(int count, unsigned seed) {
         const float emPeak = exPeak + float(15 + 80 * u(random));
         auto dye = std::make_unique<TQZSpectrum>();
         dye->SetDye(QString("D%1").arg(i));
-        dye->ex = Bell(start, 800, exPeak, float(15 + 30 * u(random)));
-        dye->em = Bell(emPeak - 40, u(random) < 0.3 ? emPeak + 30 : 900, emPeak,
-                       float(10 + 30 * u(random)));
+        dye->ex = lumora::support::GaussianCurve(start, 800, exPeak, float(15 + 30 * u(random)));
+        dye->em = lumora::support::GaussianCurve(emPeak - 40, u(random) < 0.3 ? emPeak + 30 : 900,
+                                                 emPeak, float(10 + 30 * u(random)));
         list->Add(std::move(dye));
     }
     return list;

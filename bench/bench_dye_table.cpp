@@ -3,11 +3,11 @@
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "spectra/dyes/dye_library.h"
+#include "support/synthetic_dye.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cmath>
 
 using namespace lumora;
 
@@ -18,11 +18,8 @@ std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
     for (int i = 0; i < n; ++i) {
         const float exPeak = 350.0f + float((i * 37) % 400);
         const float emPeak = exPeak + 15.0f + float((i * 13) % 120);
-        std::vector<common::TPointF> ex, em;
-        for (float x = exPeak - 80; x <= exPeak + 40; x += 1.0f)
-            ex.push_back({x, float(std::exp(-0.5 * std::pow((x - exPeak) / 18.0, 2)))});
-        for (float x = emPeak - 30; x <= emPeak + 100; x += 1.0f)
-            em.push_back({x, float(std::exp(-0.5 * std::pow((x - emPeak) / 25.0, 2)))});
+        const auto ex = support::GaussianBand(exPeak - 80, exPeak + 40, exPeak, 18);
+        const auto em = support::GaussianBand(emPeak - 30, emPeak + 100, emPeak, 25);
         auto dye = std::make_unique<spectra::TQZSpectrum>(
             ex, em, QStringLiteral("Dye %1 Fluor %2").arg(i).arg(int(emPeak)));
         dye->AddSynonym(QStringLiteral("DF%1").arg(i));
@@ -33,12 +30,10 @@ std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
 }
 
 struct Env {
-    QTemporaryDir home;
+    support::TempHome home;
     std::unique_ptr<app::ModuleLifetime> modules;
     std::unique_ptr<app::MainWindow> window;
     Env() {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
         modules = std::make_unique<app::ModuleLifetime>();
         window = std::make_unique<app::MainWindow>();
         window->SetLibrary(MakeLibrary(5000));

@@ -1,7 +1,7 @@
 // The dye library's hot paths on a 2,000-dye synthetic library: load and save, name search,
 // sorting, summed spectra and the curve lookup behind every signal matrix.
-#include "dye_curves.h"
 #include "spectra/dyes/dye_library.h"
+#include "support/dye_curves.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Select Colors: the maximin selection over a library's signal matrix (c dyes x 64 channels of
 // random non-negative signals, 16 restarts, swaps on), the shipped search against the plain
 // step-by-step one it must agree with.
-#include "../tests/spectra/maximin_reference.h"
 #include "spectra/dyes/maximin_subset.h"
+#include "support/maximin_reference.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

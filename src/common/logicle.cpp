@@ -23,9 +23,7 @@ void SkipOldLogicleBlock(QIODevice& stream) {
     CheckAvailable(stream, 9);
     uint8_t kind = 0;
     ReadByte(stream, kind);
-    char skipped[4];
-    stream.read(skipped, 4);
-    stream.read(skipped, 4);
+    ReadExactly(stream, 8); // two Int32 fields
     std::vector<double> table;
     ReadDoubleArray(stream, table);
     ReadDoubleArray(stream, table);
@@ -34,8 +32,7 @@ void SkipOldLogicleBlock(QIODevice& stream) {
 } // namespace
 
 void CheckAvailable(QIODevice& stream, qint64 n) {
-    if (stream.size() - stream.pos() < n)
-        throw Error("Truncated Scales stream");
+    RequireBytes(stream, n, "Truncated Scales stream");
 }
 
 double SolveP(double w) {

@@ -684,8 +684,8 @@ void TScale::LoadFromStream(QIODevice& stream) {
         // The old block has no length of its own; a short one is reported, not read past.
         constexpr int kOldBlock = 49;
         CheckAvailable(stream, kOldBlock);
-        char block[kOldBlock];
-        stream.read(block, kOldBlock);
+        const QByteArray bytes = ReadExactly(stream, kOldBlock);
+        const char* block = bytes.constData();
         minval = SingleAt(block, 0);
         positivemin1 = SingleAt(block, 4);
         maxval = SingleAt(block, 8);
@@ -709,8 +709,7 @@ void TScale::LoadFromStream(QIODevice& stream) {
     ReadSingle(stream, decade);
     if (version >= 6)
         ReadSingle(stream, negdecades);
-    char code = 0;
-    stream.read(&code, 1);
+    const uint8_t code = ReadByte(stream);
     scaletype = version >= 7 ? ValidScaleType(uint8_t(code)) : OldScaleType(uint8_t(code));
     ReadSingle(stream, Width);
     ReadInt32(stream, order);

@@ -10,7 +10,7 @@ namespace lumora::common {
 
 namespace {
 
-const char* const kReadError = "Stream Read Error";
+const char* const kReadError = kStreamReadError;
 const char* const kIntegerReadError = "Stream Read Error (integer)";
 
 // The device reported a failure (the counterpart of a stream raising its own exception).
@@ -38,12 +38,6 @@ qint64 ReadRaw(QIODevice& stream, void* data, qint64 size) {
     return total;
 }
 
-qint64 BytesLeft(QIODevice& stream) {
-    const qint64 left =
-        stream.isSequential() ? stream.bytesAvailable() : stream.size() - stream.pos();
-    return left < 0 ? 0 : left;
-}
-
 template <typename T> void WriteLE(QIODevice& stream, T value) {
     unsigned char bytes[sizeof(T)];
     qToLittleEndian(value, bytes);
@@ -68,11 +62,6 @@ template <typename T> T ReadScalarOrFail(QIODevice& stream) {
         throw lumora::Error(kReadError);
     }
     return value;
-}
-
-void CheckCount(QIODevice& stream, int32_t count, qint64 bytesPerElement) {
-    if (count < 0 || qint64(count) * bytesPerElement > BytesLeft(stream))
-        throw lumora::Error(kReadError);
 }
 
 } // namespace
@@ -279,6 +268,55 @@ void ReadStringList(QIODevice& stream, QStringList& list) {
     list.reserve(count);
     for (int32_t i = 0; i < count; ++i)
         list.append(ReadUnicodeString(stream));
+}
+
+qint64 BytesLeft(QIODevice& stream) {
+    const qint64 left =
+        stream.isSequential() ? stream.bytesAvailable() : stream.size() - stream.pos();
+    return left < 0 ? 0 : left;
+}
+
+void RequireBytes(QIODevice& stream, qint64 n, const char* message) {
+    if (BytesLeft(stream) < n)
+        throw lumora::Error(message);
+}
+
+void CheckCount(QIODevice& stream, qint64 count, qint64 bytesPerElement) {
+    if (count < 0 || count * bytesPerElement > BytesLeft(stream))
+        throw lumora::Error(kReadError);
+}
+
+QByteArray ReadExactly(QIODevice& stream, qint64 count) {
+    CheckCount(stream, count, 1);
+    QByteArray bytes = stream.read(count);
+    if (bytes.size() != count)
+        throw lumora::Error(kReadError);
+    return bytes;
+}
+
+int32_t ReadWholeInt32(QIODevice& stream) {
+    return qFromLittleEndian<int32_t>(ReadExactly(stream, 4).constData());
+}
+
+int64_t ReadInt64(QIODevice& stream) {
+    return qFromLittleEndian<int64_t>(ReadExactly(stream, 8).constData());
+}
+
+void WriteInt64(QIODevice& stream, int64_t value) {
+    WriteLE(stream, value);
+}
+
+int32_t ReadCount(QIODevice& stream, qint64 minBytes) {
+    const int32_t count = ReadWholeInt32(stream);
+    CheckCount(stream, count, minBytes);
+    return count;
+}
+
+void ReadDoubles(QIODevice& stream, std::vector<double>& values, int32_t count) {
+    const QByteArray bytes = ReadExactly(stream, qint64(count) * 8);
+    values.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        values[size_t(i)] = qFromLittleEndian<double>(bytes.constData() + qsizetype(i) * 8);
 }
 
 } // namespace lumora::common

@@ -9,6 +9,9 @@
 // exactly these differences; each function says what it does. Errors are lumora::Error with
 // "Stream Read Error" or "Stream Read Error (integer)". Counts of arrays and lists are checked
 // against the bytes left before anything is allocated, so a damaged file cannot exhaust memory.
+//
+// The read checks at the end of this header are the one layer every reader of stored bytes uses
+// for its own records: bytes left, counts checked before allocating, exact reads, 64-bit values.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -67,5 +70,31 @@ QStringList ReadStringArray(QIODevice& stream);
 // 0 leaves the list empty, anything else is followed by the count and the lines. A count of 0
 // or less adds nothing; more lines than the bytes left can hold raises "Stream Read Error".
 void ReadStringList(QIODevice& stream, QStringList& list);
+
+// --- Read checks ---
+
+// The error of a stored file that ends early or holds an impossible count.
+inline constexpr const char* kStreamReadError = "Stream Read Error";
+
+// The bytes between the position and the end (for a sequential device: what has arrived);
+// never negative.
+qint64 BytesLeft(QIODevice& stream);
+// Raises lumora::Error(message) when fewer than n bytes are left.
+void RequireBytes(QIODevice& stream, qint64 n, const char* message = kStreamReadError);
+// Call before allocating count elements that each take at least bytesPerElement bytes of the
+// stream: raises "Stream Read Error" for a negative count or one the bytes left cannot hold.
+void CheckCount(QIODevice& stream, qint64 count, qint64 bytesPerElement);
+// Exactly count bytes, checked against the bytes left first; "Stream Read Error" otherwise
+// (also for a negative count).
+QByteArray ReadExactly(QIODevice& stream, qint64 count);
+// Little-endian integers that must arrive whole: "Stream Read Error" otherwise.
+int32_t ReadWholeInt32(QIODevice& stream);
+int64_t ReadInt64(QIODevice& stream);
+void WriteInt64(QIODevice& stream, int64_t value);
+// A whole Int32 count of elements that each take at least minBytes, checked by CheckCount.
+int32_t ReadCount(QIODevice& stream, qint64 minBytes);
+// count little-endian Doubles that must arrive whole ("Stream Read Error" otherwise); the
+// vector is resized to count only once they have.
+void ReadDoubles(QIODevice& stream, std::vector<double>& values, int32_t count);
 
 } // namespace lumora::common

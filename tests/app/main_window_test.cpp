@@ -4,10 +4,11 @@
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
+#include "support/synthetic_dye.h"
+#include "support/temp_home.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,12 +33,8 @@ using lumora::common::TPointF;
 
 namespace {
 
-// A Gaussian band from..to with its peak at peak.
 std::vector<TPointF> Band(float from, float to, float peak, float width) {
-    std::vector<TPointF> pts;
-    for (float x = from; x <= to; x += 1.0f)
-        pts.push_back({x, float(std::exp(-0.5 * std::pow((x - peak) / width, 2)))});
-    return pts;
+    return lumora::support::GaussianBand(from, to, peak, width);
 }
 
 struct DyeDef {
@@ -78,8 +75,6 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        env.Set("HOME", home.path().toUtf8());
-        env.Set("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
         auto recorder = std::make_unique<RecordingUiServices>();
         ui = recorder.get();
         previous = common::SetUiServices(std::move(recorder));
@@ -89,7 +84,7 @@ protected:
         modules.reset();
         common::SetUiServices(std::move(previous));
     }
-    QString DataDir() const { return home.path() + "/Documents/Lumora/"; }
+    QString DataDir() const { return home.DataDir(); }
     // Writes the sample library as the default library file.
     void InstallLibrary(const std::vector<DyeDef>& defs = kDyes) {
         QDir().mkpath(DataDir());
@@ -158,8 +153,7 @@ protected:
             window->CheckRow(r);
     }
 
-    QTemporaryDir home;
-    EnvGuard env;
+    support::TempHome home;
     RecordingUiServices* ui = nullptr;
     std::unique_ptr<common::UiServices> previous;
     std::unique_ptr<app::ModuleLifetime> modules;

@@ -3,6 +3,7 @@
 #include "common/csv_matrix.h"
 #include "common/error.h"
 #include "gtest_qt.h"
+#include "support/locale_guard.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,10 +92,10 @@ TEST(CommonHelpers, TextsAndNames) {
 TEST(CommonHelpers, NumbersAndWavelengths) {
     EXPECT_EQ(StrToFloatDefault(u"abc", 7), 7);
     EXPECT_EQ(StrToFloatDefault(u" 2.5 ", 7), 2.5);
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(StrToFloatDefault(u"2,5", 7), 2.5);
-    QLocale::setDefault(saved);
+    {
+        const lumora::support::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(StrToFloatDefault(u"2,5", 7), 2.5);
+    }
 
     EXPECT_NEAR(WaterRamanWavelength(488), 585.08, 0.01);
     EXPECT_NEAR(WaterRamanWavelength(405), 469.67, 0.01);

@@ -1,8 +1,8 @@
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
+#include "support/env_guard.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "common/error.h"
 #include "common/ini_file.h"
 #include "gtest_qt.h"
+#include "support/locale_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,13 +127,15 @@ TEST_F(IniFileTest, FloatsFollowTheUserLocale) {
     IniFile ini(Path());
     ini.WriteFloat(u"S", u"f", 1.5);
     EXPECT_EQ(ini.ReadString(u"S", u"f", ""), "1.5");
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    ini.WriteFloat(u"S", u"g", 0.25);
-    const double g = ini.ReadFloat(u"S", u"g", -1);
-    const double f = ini.ReadFloat(u"S", u"f", -1); // "1.5" is no number in German
-    const QString text = ini.ReadString(u"S", u"g", "");
-    QLocale::setDefault(saved);
+    double g, f;
+    QString text;
+    {
+        const lumora::support::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
+        ini.WriteFloat(u"S", u"g", 0.25);
+        g = ini.ReadFloat(u"S", u"g", -1);
+        f = ini.ReadFloat(u"S", u"f", -1); // "1.5" is no number in German
+        text = ini.ReadString(u"S", u"g", "");
+    }
     EXPECT_EQ(text, "0,25");
     EXPECT_EQ(g, 0.25);
     EXPECT_EQ(f, -1);

@@ -1,6 +1,7 @@
 #include "common/error.h"
 #include "common/number_text.h"
 #include "gtest_qt.h"
+#include "support/locale_guard.h"
 #include <QLocale>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,13 +10,9 @@ using namespace lumora::common;
 
 namespace {
 
-// Sets the default locale for one test and restores en_US afterwards.
-class LocaleScope {
-public:
-    explicit LocaleScope(const char* name) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
-    }
-    ~LocaleScope() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+// Sets the default locale, named like "de_DE", for one scope.
+struct LocaleScope : lumora::support::LocaleGuard {
+    explicit LocaleScope(const char* name) : LocaleGuard(QLocale(QString::fromLatin1(name))) {}
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "common/error.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
+#include "support/env_guard.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "watchdog.h"
+#include "support/watchdog.h"
 
 using namespace lumora::common;
 

@@ -305,6 +305,63 @@ TEST(StreamTools, StringLists) {
     ExpectError([&] { ReadStringList(tooMany.buffer, list); }, "Stream Read Error");
 }
 
+TEST(StreamTools, ReadChecksCountBytesLeftBeforeReading) {
+    Source src(Bytes({1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(BytesLeft(src.buffer), 6);
+    struct Case {
+        qint64 count, perElement;
+        bool fits;
+    };
+    const Case cases[] = {{0, 8, true},  {3, 2, true},   {6, 1, true},          {7, 1, false},
+                          {1, 7, false}, {-1, 1, false}, {0x7FFFFFFF, 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        if (c.fits)
+            EXPECT_NO_THROW(CheckCount(src.buffer, c.count, c.perElement));
+        else
+            ExpectError([&] { CheckCount(src.buffer, c.count, c.perElement); },
+                        "Stream Read Error");
+    }
+    ExpectError([&] { RequireBytes(src.buffer, 7, "Truncated"); }, "Truncated");
+    EXPECT_NO_THROW(RequireBytes(src.buffer, 6));
+    EXPECT_EQ(src.buffer.pos(), 0); // checks read nothing
+
+    EXPECT_EQ(ReadExactly(src.buffer, 2), Bytes({1, 2}));
+    EXPECT_EQ(BytesLeft(src.buffer), 4);
+    ExpectError([&] { ReadExactly(src.buffer, 5); }, "Stream Read Error");
+    ExpectError([&] { ReadExactly(src.buffer, -1); }, "Stream Read Error");
+    EXPECT_EQ(src.buffer.pos(), 2); // a refused read consumes nothing
+    EXPECT_EQ(ReadWholeInt32(src.buffer), 0x06050403);
+    EXPECT_EQ(BytesLeft(src.buffer), 0);
+    ExpectError([&] { ReadWholeInt32(src.buffer); }, "Stream Read Error");
+}
+
+TEST(StreamTools, Int64AndCountsAndDoublesMustArriveWhole) {
+    const QByteArray written = Written([](QIODevice& s) {
+        WriteInt64(s, -0x0102030405060708LL);
+        WriteInt32(s, 2);
+        WriteDouble(s, 1.5);
+        WriteDouble(s, -3);
+        WriteInt32(s, 3); // a count the bytes after it cannot hold
+        WriteDouble(s, 7);
+    });
+    EXPECT_EQ(written.left(8), Bytes({0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}));
+    Source src(written);
+    EXPECT_EQ(ReadInt64(src.buffer), -0x0102030405060708LL);
+    const int32_t n = ReadCount(src.buffer, 8);
+    EXPECT_EQ(n, 2);
+    std::vector<double> values{9};
+    ReadDoubles(src.buffer, values, n);
+    EXPECT_EQ(values, (std::vector<double>{1.5, -3}));
+    ExpectError([&] { ReadCount(src.buffer, 8); }, "Stream Read Error");
+    Source shortDoubles(Written([](QIODevice& s) { WriteDouble(s, 1); }));
+    std::vector<double> kept{4, 5};
+    ExpectError([&] { ReadDoubles(shortDoubles.buffer, kept, 2); }, "Stream Read Error");
+    EXPECT_EQ(kept, (std::vector<double>{4, 5})); // untouched when the doubles do not arrive
+    Source shortInt64(Bytes({1, 2, 3}));
+    ExpectError([&] { ReadInt64(shortInt64.buffer); }, "Stream Read Error");
+}
+
 TEST(StreamTools, DeviceFailuresBecomeErrors) {
     QBuffer closed;
     ExpectError([&] { WriteInt32(closed, 1); }, "Stream write error");

@@ -1,7 +1,7 @@
 #include "common/system_log.h"
 
 #include "gtest_qt.h"
-#include "watchdog.h"
+#include "support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -2,6 +2,7 @@
 #include "common/error.h"
 #include "common/text_helpers.h"
 #include "gtest_qt.h"
+#include "support/locale_guard.h"
 #include <QLocale>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -318,9 +319,8 @@ TEST(TextHelpers, MeanOfNumbersInText) {
     };
     for (auto [text, expected] : cases)
         EXPECT_DOUBLE_EQ(MeanOfNumbersInText(text), expected) << Text(text).toStdString();
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const lumora::support::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_DOUBLE_EQ(MeanOfNumbersInText(u"2.5 und 3,5"), (2.5 + 3 + 5) / 3);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST(TextHelpers, StringDistanceOptionsAndPreparation) {

@@ -2,7 +2,7 @@
 //   dyelib <dyes.csv> <LumoraDB.stream>            the sample library
 //   dyelib --synthetic <count> <file.stream>        made-up dyes for benchmarks
 //   dyelib --plot <dyes.csv> <out.png> <name>...     excitation (dashed) and emission curves
-#include "dye_curves.h"
+#include "support/dye_curves.h"
 
 #include "common/colour_tools.h"
 #include "common/error.h"

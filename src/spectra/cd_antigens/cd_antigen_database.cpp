@@ -22,45 +22,15 @@ namespace lumora::spectra {
 
 namespace {
 
-const char* const kReadError = "Stream Read Error";
-
-// --- checked reading: every count against the bytes left ---
-
-qint64 BytesLeft(QIODevice& st) {
-    const qint64 left = st.isSequential() ? st.bytesAvailable() : st.size() - st.pos();
-    return std::max<qint64>(left, 0);
-}
-
-QByteArray ReadExactly(QIODevice& st, qint64 count) {
-    if (count < 0 || count > BytesLeft(st))
-        throw lumora::Error(kReadError);
-    QByteArray bytes = st.read(count);
-    if (bytes.size() != count)
-        throw lumora::Error(kReadError);
-    return bytes;
-}
+// Every count is checked against the bytes left (common/stream_tools), and every value must
+// arrive whole.
+using common::ReadCount;
+using common::ReadExactly;
+using common::ReadInt64;
+using common::WriteInt64;
 
 int32_t ReadInt(QIODevice& st) {
-    return qFromLittleEndian<int32_t>(ReadExactly(st, 4).constData());
-}
-
-int64_t ReadInt64(QIODevice& st) {
-    return qFromLittleEndian<int64_t>(ReadExactly(st, 8).constData());
-}
-
-void WriteInt64(QIODevice& st, int64_t value) {
-    char bytes[8];
-    qToLittleEndian(value, bytes);
-    if (st.write(bytes, 8) != 8)
-        throw lumora::Error("Stream write error");
-}
-
-// A count of elements that each take at least minBytes.
-int32_t ReadCount(QIODevice& st, qint64 minBytes) {
-    const int32_t count = ReadInt(st);
-    if (count < 0 || qint64(count) * minBytes > BytesLeft(st))
-        throw lumora::Error(kReadError);
-    return count;
+    return common::ReadWholeInt32(st);
 }
 
 QString ReadItem(QIODevice& st) {
@@ -296,10 +266,7 @@ void TRow::LoadFromStream(QIODevice& st) {
     Image = QImage();
     if (ReadInt(st) > 0) {
         if (version >= 3) {
-            const int64_t length = ReadInt64(st);
-            if (length < 0 || length > BytesLeft(st))
-                throw lumora::Error(kReadError);
-            Image = DecodePicture(ReadExactly(st, length));
+            Image = DecodePicture(ReadExactly(st, ReadInt64(st)));
         } else {
             Image = DecodePicture(ReadBarePng(st));
         }

@@ -269,9 +269,7 @@ void TDeviceFunction::LoadFromStream(QIODevice& stream) {
     read.Pars = ReadStringArray(stream);
     const int32_t n = ReadInt32(stream);
     // A channel takes at least four Doubles and an Int32 of the file.
-    const qint64 left = stream.size() - stream.pos();
-    if (n < 0 || qint64(n) * 36 > left)
-        throw lumora::Error("Stream Read Error");
+    CheckCount(stream, n, 36);
     read.Geometry.resize(size_t(n));
     read.Gain.resize(size_t(n));
     read.First.resize(size_t(n));

@@ -14,8 +14,6 @@ namespace lumora::spectra {
 
 namespace {
 
-const char* const kReadError = "Stream Read Error";
-
 // Index of the first largest element; -1 for an empty array.
 int PeakIndex(const std::vector<double>& s) {
     if (s.empty())
@@ -42,15 +40,6 @@ void WriteDoubles(QIODevice& stream, const std::vector<double>& values, int coun
         qToLittleEndian(values[i], bytes.data() + qsizetype(i) * 8);
     if (count > 0 && stream.write(bytes) != bytes.size())
         throw lumora::Error("Stream write error");
-}
-
-void ReadDoubles(QIODevice& stream, std::vector<double>& values, int count) {
-    const QByteArray bytes = stream.read(qint64(count) * 8);
-    if (bytes.size() != qsizetype(count) * 8)
-        throw lumora::Error(kReadError);
-    values.resize(count);
-    for (int i = 0; i < count; ++i)
-        values[i] = qFromLittleEndian<double>(bytes.constData() + qsizetype(i) * 8);
 }
 
 int CompareNumbers(double a, double b) {
@@ -179,14 +168,12 @@ void TDataArrays::LoadFromStream(QIODevice& stream) {
     int32_t n = 0;
     common::ReadInt32(stream, version);
     common::ReadInt32(stream, n);
-    const qint64 left = stream.size() - stream.pos();
-    if (n < 0 || qint64(n) * 32 > left)
-        throw lumora::Error(kReadError);
+    common::CheckCount(stream, n, 32);
     TDataArrays read;
-    ReadDoubles(stream, read.S, n);
-    ReadDoubles(stream, read.SV, n);
-    ReadDoubles(stream, read.B, n);
-    ReadDoubles(stream, read.BV, n);
+    common::ReadDoubles(stream, read.S, n);
+    common::ReadDoubles(stream, read.SV, n);
+    common::ReadDoubles(stream, read.B, n);
+    common::ReadDoubles(stream, read.BV, n);
     *this = std::move(read);
 }
 

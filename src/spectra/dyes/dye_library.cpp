@@ -29,11 +29,6 @@ constexpr qint64 kMinDyeBlockBytes = 12;
 std::unique_ptr<TLumoraList> gReferenceLibrary;
 int gReferenceInitCount = 0;
 
-qint64 BytesLeft(QIODevice& st) {
-    const qint64 left = st.isSequential() ? st.bytesAvailable() : st.size() - st.pos();
-    return std::max<qint64>(left, 0);
-}
-
 QString FileNameOf(QIODevice& st) {
     if (auto* file = qobject_cast<QFileDevice*>(&st))
         return file->fileName();
@@ -463,7 +458,7 @@ void TLumoraList::LoadFromStream(QIODevice& st) {
     if (count <= 0)
         return;
     // Every block takes some bytes, so a damaged count cannot make us reserve beyond the file.
-    items_.reserve(size_t(std::min<qint64>(count, BytesLeft(st) / kMinDyeBlockBytes + 1)));
+    items_.reserve(size_t(std::min<qint64>(count, common::BytesLeft(st) / kMinDyeBlockBytes + 1)));
     for (int32_t i = 0; i < count; ++i) {
         auto dye = std::make_unique<TQZSpectrum>();
         dye->LoadFromStream(st);

@@ -15,13 +15,6 @@ using namespace lumora::common;
 
 namespace {
 
-const char* const kReadError = "Stream Read Error";
-
-qint64 BytesLeft(QIODevice& st) {
-    const qint64 left = st.isSequential() ? st.bytesAvailable() : st.size() - st.pos();
-    return std::max<qint64>(left, 0);
-}
-
 void WritePoints(QIODevice& st, const TQZPointList& curve) {
     const int32_t count = curve.Count();
     WriteInt32(st, count);
@@ -45,11 +38,8 @@ void ReadPoints(QIODevice& st, TQZPointList& curve) {
     const int32_t count = ReadInt32(st);
     if (count <= 0)
         return;
-    if (qint64(count) * 8 > BytesLeft(st))
-        throw Error(kReadError);
-    const QByteArray bytes = st.read(qint64(count) * 8);
-    if (bytes.size() != qsizetype(count) * 8)
-        throw Error(kReadError);
+    CheckCount(st, count, 8);
+    const QByteArray bytes = ReadExactly(st, qint64(count) * 8);
     const char* in = bytes.constData();
     for (int32_t i = 0; i < count; ++i, in += 8)
         curve.Add(qFromLittleEndian<float>(in), qFromLittleEndian<float>(in + 4));

@@ -3,6 +3,8 @@
 #include "spectra/device_functions/device_function.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
+#include "support/locale_guard.h"
+#include "support/synthetic_dye.h"
 
 #include <QLocale>
 #include <cmath>
@@ -23,20 +25,12 @@ TQZPointList Curve(std::initializer_list<std::pair<float, float>> points) {
     return list;
 }
 
-// A bell-shaped curve sampled every 2 nm from `from` to `to`.
 TQZPointList Bell(float from, float to, float peak, float width) {
-    TQZPointList list;
-    for (float w = from; w <= to; w += 2)
-        list.Add(w, float(std::exp(-0.5 * std::pow((w - peak) / width, 2))));
-    return list;
+    return lumora::support::GaussianCurve(from, to, peak, width);
 }
 
 std::unique_ptr<TQZSpectrum> Dye(const QString& name, TQZPointList ex, TQZPointList em) {
-    auto dye = std::make_unique<TQZSpectrum>();
-    dye->SetDye(name);
-    dye->ex = std::move(ex);
-    dye->em = std::move(em);
-    return dye;
+    return lumora::support::SyntheticDye(name, std::move(ex), std::move(em));
 }
 
 TEST(SpectralGridTest, SmallHelpers) {
@@ -357,9 +351,10 @@ TEST(DeviceFunctionTest, Summary) {
               "trained 0.99, dyes held out of the training 0.88. The dyes held out come out no "
               "better than with the untrained bands: more dyes would help.\r\nNot in Lumora: "
               "Zombie, X.");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const QString german = f.Summary();
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString german = [&] {
+        const lumora::support::LocaleGuard scope(QLocale(QLocale::German, QLocale::Germany));
+        return f.Summary();
+    }();
     EXPECT_TRUE(german.contains("trained 09.12.25 on 2 dyes")) << german.toStdString();
     EXPECT_TRUE(german.contains("untrained bands 0,90")) << german.toStdString();
     // The dye count is a plain number, without thousands separators in any locale.

@@ -1,6 +1,7 @@
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_training.h"
 #include "spectra/device_functions/spectral_grid.h"
+#include "support/synthetic_dye.h"
 
 #include <atomic>
 #include <cmath>
@@ -9,71 +10,13 @@
 #include <random>
 
 using namespace lumora::spectra;
+using namespace lumora::support;
 
 namespace {
 
-// Three lasers, channels spread over 420-800 nm.
-std::vector<TChannelGeometry> Geometry(int channels) {
-    std::vector<TChannelGeometry> g;
-    const double lasers[] = {405, 488, 640};
-    for (int c = 0; c < channels; ++c) {
-        const double centre = 420 + c * (380.0 / std::max(channels - 1, 1));
-        const double laser = centre < 500 ? lasers[0] : centre < 650 ? lasers[1] : lasers[2];
-        g.push_back({laser, centre - 8, centre + 8});
-    }
-    return g;
-}
-
-QStringList Names(int channels) {
-    QStringList names;
-    for (int c = 0; c < channels; ++c)
-        names << QStringLiteral("Ch%1").arg(c);
-    return names;
-}
-
-// Dyes with bell-shaped emissions and targets from a hidden model (other gains, moved bands)
-// plus some noise, so that training has something to learn and cannot fit exactly.
-TTrainingSet SyntheticSet(int dyes, int channels, uint32_t seed = 7) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> uni(0, 1);
-    const auto geometry = Geometry(channels);
-    TDeviceFunction truth(QStringLiteral("Truth"), QString(), Names(channels), [&] {
-        auto moved = geometry;
-        for (auto& g : moved) {
-            g.Lo += 3;
-            g.Hi += 5;
-        }
-        return moved;
-    }());
-    for (double& gain : truth.Gain)
-        gain = 0.3 + 2 * uni(rng);
-    TTrainingSet ts;
-    for (int d = 0; d < dyes; ++d) {
-        ts.Dyes << QStringLiteral("Dye %1").arg(d);
-        const double peak = 430 + 360 * uni(rng);
-        const double width = 15 + 30 * uni(rng);
-        GridRow em(kGridPoints);
-        for (int i = 0; i < kGridPoints; ++i)
-            em[size_t(i)] = std::exp(-0.5 * std::pow((300 + i - peak) / width, 2));
-        std::vector<double> ex(static_cast<size_t>(channels));
-        for (int c = 0; c < channels; ++c)
-            ex[size_t(c)] = c > 0 && geometry[size_t(c)].Laser == geometry[size_t(c - 1)].Laser
-                                ? ex[size_t(c - 1)]
-                                : uni(rng);
-        ts.Ex.push_back(ex);
-        ts.Em.push_back(em);
-    }
-    ts.Target.assign(ts.Ex.size(), {}); // Predict takes the dye count from the targets
-    ts.Target = truth.Predict(ts);
-    for (auto& row : ts.Target)
-        for (double& v : row)
-            v = std::max(0.0, v * (1 + 0.05 * (uni(rng) - 0.5)));
-    return ts;
-}
-
 TDeviceFunction NewFunction(int channels) {
-    return TDeviceFunction(QStringLiteral("Dev"), QStringLiteral("1"), Names(channels),
-                           Geometry(channels));
+    return TDeviceFunction(QStringLiteral("Dev"), QStringLiteral("1"), ChannelNames(channels),
+                           TrainingGeometry(channels));
 }
 
 // The training written out step by step, as plainly as possible: every sum in the order given,
@@ -261,7 +204,7 @@ TEST(DeviceTrainingTest, FoldPermutationAndMembershipForTenDyes) {
 // The working form (responses kept when filters are fixed, dye-outer filter gradients, channels
 // in parallel) must give exactly what the plain step-by-step form gives.
 TEST(DeviceTrainingTest, SameResultsAsThePlainFormBitForBit) {
-    const TTrainingSet ts = SyntheticSet(12, 16);
+    const TTrainingSet ts = SyntheticTrainingSet(12, 16);
     for (const auto& cand : TTrainOptions::Candidates())
         for (int iterations : {0, 1, 37}) {
             const TTrainOptions opt = Short(cand, iterations);
@@ -284,12 +227,12 @@ TEST(DeviceTrainingTest, NothingToTrainGivesTheResetState) {
     EXPECT_TRUE(f.Train(TTrainingSet{}, TTrainOptions::Default()));
     EXPECT_TRUE(IsReset(f));
     TDeviceFunction none;
-    EXPECT_TRUE(none.Train(SyntheticSet(3, 4), TTrainOptions::Default()));
+    EXPECT_TRUE(none.Train(SyntheticTrainingSet(3, 4), TTrainOptions::Default()));
     EXPECT_TRUE(none.Gain.empty());
 }
 
 TEST(DeviceTrainingTest, ZeroIterationsGiveStartingGainsAndBaseFilters) {
-    const TTrainingSet ts = SyntheticSet(6, 8);
+    const TTrainingSet ts = SyntheticTrainingSet(6, 8);
     TDeviceFunction f = NewFunction(8);
     ASSERT_TRUE(f.Train(ts, Short(TTrainOptions::Default(), 0)));
     EXPECT_EQ(f.Filter, NewFunction(8).Filter);
@@ -297,7 +240,7 @@ TEST(DeviceTrainingTest, ZeroIterationsGiveStartingGainsAndBaseFilters) {
 }
 
 TEST(DeviceTrainingTest, UnreachedChannelStartsAtTheSmallestGain) {
-    TTrainingSet ts = SyntheticSet(5, 6);
+    TTrainingSet ts = SyntheticTrainingSet(5, 6);
     for (auto& ex : ts.Ex)
         ex[5] = 0;
     TDeviceFunction f = NewFunction(6);
@@ -306,14 +249,14 @@ TEST(DeviceTrainingTest, UnreachedChannelStartsAtTheSmallestGain) {
 }
 
 TEST(DeviceTrainingTest, GainsOnlyKeepTheResetFilters) {
-    const TTrainingSet ts = SyntheticSet(8, 10);
+    const TTrainingSet ts = SyntheticTrainingSet(8, 10);
     TDeviceFunction f = NewFunction(10);
     ASSERT_TRUE(f.Train(ts, TTrainOptions::Candidates()[1]));
     EXPECT_EQ(f.Filter, NewFunction(10).Filter);
 }
 
 TEST(DeviceTrainingTest, DyeWithoutExcitationAddsNothingButCountsInTheLoss) {
-    TTrainingSet ts = SyntheticSet(4, 6);
+    TTrainingSet ts = SyntheticTrainingSet(4, 6);
     TTrainingSet withDark = ts;
     withDark.Dyes << QStringLiteral("Dark");
     withDark.Ex.push_back(std::vector<double>(6, 0.0));
@@ -334,7 +277,7 @@ TEST(DeviceTrainingTest, DyeWithoutExcitationAddsNothingButCountsInTheLoss) {
 }
 
 TEST(DeviceTrainingTest, ProgressReportsEveryTenStepsAndTheLast) {
-    const TTrainingSet ts = SyntheticSet(6, 8);
+    const TTrainingSet ts = SyntheticTrainingSet(6, 8);
     for (int iterations : {25, 30}) {
         std::vector<int> seen;
         TDeviceFunction f = NewFunction(8);
@@ -353,7 +296,7 @@ TEST(DeviceTrainingTest, ProgressReportsEveryTenStepsAndTheLast) {
 }
 
 TEST(DeviceTrainingTest, LossFallsAndMatchesThePlainForm) {
-    const TTrainingSet ts = SyntheticSet(12, 16);
+    const TTrainingSet ts = SyntheticTrainingSet(12, 16);
     std::vector<double> plain, reported;
     TDeviceFunction a = NewFunction(16), b = NewFunction(16);
     PlainTrain(a, ts, Short(TTrainOptions::Default(), 200), &plain);
@@ -366,7 +309,7 @@ TEST(DeviceTrainingTest, LossFallsAndMatchesThePlainForm) {
 }
 
 TEST(DeviceTrainingTest, CancelAtTheFirstReportGivesTheResetState) {
-    const TTrainingSet ts = SyntheticSet(6, 8);
+    const TTrainingSet ts = SyntheticTrainingSet(6, 8);
     TDeviceFunction f = NewFunction(8);
     int calls = 0;
     EXPECT_FALSE(f.Train(ts, TTrainOptions::Default(), [&](int it, int, double, bool& cancel) {
@@ -379,7 +322,7 @@ TEST(DeviceTrainingTest, CancelAtTheFirstReportGivesTheResetState) {
 }
 
 TEST(CrossValidationTest, PerMilleProgressClimbsTo938ThenTo1000) {
-    const TTrainingSet ts = SyntheticSet(10, 8);
+    const TTrainingSet ts = SyntheticTrainingSet(10, 8);
     TDeviceFunction f = NewFunction(8);
     std::mutex m;
     std::vector<int> seen;
@@ -420,7 +363,7 @@ TEST(CrossValidationTest, SmallSetsUseOneOptionSetAndFewerFolds) {
         bool cv;
     };
     for (const Case& c : {Case{9, true}, Case{3, true}, Case{1, false}}) {
-        const TTrainingSet ts = SyntheticSet(c.dyes, 6);
+        const TTrainingSet ts = SyntheticTrainingSet(c.dyes, 6);
         TDeviceFunction f = NewFunction(6);
         int reports = 0;
         ASSERT_TRUE(f.TrainAndValidate(ts, [&](int, int, double, bool&) { ++reports; }));
@@ -433,7 +376,7 @@ TEST(CrossValidationTest, SmallSetsUseOneOptionSetAndFewerFolds) {
 }
 
 TEST(CrossValidationTest, EveryDyeIsHeldOutOnceAndFoldsAreReproducible) {
-    const TTrainingSet ts = SyntheticSet(9, 6);
+    const TTrainingSet ts = SyntheticTrainingSet(9, 6);
     const TDeviceFunction f = NewFunction(6);
     const std::vector<TTrainOptions> cands = {Short(TTrainOptions::Default(), 20),
                                               Short(TTrainOptions::Candidates()[1], 20)};
@@ -457,12 +400,12 @@ TEST(CrossValidationTest, EveryDyeIsHeldOutOnceAndFoldsAreReproducible) {
               CosineSimilarity(fold.Predict(ts.Subset({h}))[0], ts.Target[size_t(h)]));
 
     DoubleMatrix none;
-    EXPECT_TRUE(f.CrossValidateAll(SyntheticSet(1, 6), cands, 5, none, {}));
+    EXPECT_TRUE(f.CrossValidateAll(SyntheticTrainingSet(1, 6), cands, 5, none, {}));
     EXPECT_TRUE(none.empty());
 }
 
 TEST(CrossValidationTest, CancelDuringCrossValidationResetsAndKeepsTheRegime) {
-    const TTrainingSet ts = SyntheticSet(10, 8);
+    const TTrainingSet ts = SyntheticTrainingSet(10, 8);
     TDeviceFunction f = NewFunction(8);
     f.Regime = QStringLiteral("Earlier");
     f.Gain[0] = 5;
@@ -481,7 +424,7 @@ TEST(CrossValidationTest, CancelDuringCrossValidationResetsAndKeepsTheRegime) {
 }
 
 TEST(CrossValidationTest, CancelDuringTheFinalTraining) {
-    const TTrainingSet ts = SyntheticSet(4, 6);
+    const TTrainingSet ts = SyntheticTrainingSet(4, 6);
     TDeviceFunction f = NewFunction(6);
     EXPECT_FALSE(
         f.TrainAndValidate(ts, [&](int it, int, double, bool& cancel) { cancel = it > 900; }));
@@ -492,13 +435,13 @@ TEST(CrossValidationTest, CancelDuringTheFinalTraining) {
 
 TEST(CrossValidationTest, WithoutProgressTheRunCompletes) {
     TDeviceFunction f = NewFunction(6);
-    EXPECT_TRUE(f.TrainAndValidate(SyntheticSet(5, 6)));
+    EXPECT_TRUE(f.TrainAndValidate(SyntheticTrainingSet(5, 6)));
     EXPECT_FALSE(std::isnan(f.CVFit));
 }
 
 TEST(CrossValidationTest, ExceptionOfAReceiverReachesTheCaller) {
     TDeviceFunction f = NewFunction(6);
-    EXPECT_THROW(f.TrainAndValidate(SyntheticSet(10, 6),
+    EXPECT_THROW(f.TrainAndValidate(SyntheticTrainingSet(10, 6),
                                     [](int, int, double, bool&) { throw std::runtime_error("x"); }),
                  std::runtime_error);
 }

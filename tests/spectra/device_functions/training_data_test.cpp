@@ -1,12 +1,13 @@
 #include "common/error_log.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
-#include "spectra/instruments/device_spectra.h"
-#include "spectra/dyes/dye_library.h"
-#include "spectra/dyes/dye_spectrum.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/device_functions/training_data.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_spectrum.h"
+#include "spectra/instruments/device_spectra.h"
+#include "support/synthetic_dye.h"
+#include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,9 +80,6 @@ class InstalledDevicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        env.Set("HOME", home.path().toUtf8());
-        env.Set("XDG_CONFIG_HOME", (home.path() + "/cfg").toUtf8());
-        env.Set("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toUtf8());
         common::InitProgramFolders("/opt/apps/lumora");
         common::InitErrorLog();
         devices = common::Folders().DataDir + "Devices";
@@ -92,8 +90,7 @@ protected:
         common::DoneErrorLog();
         common::DoneProgramFolders();
     }
-    QTemporaryDir home;
-    EnvGuard env;
+    lumora::support::TempHome home{QStringLiteral("cfg")};
     QString devices;
 };
 
@@ -118,13 +115,9 @@ TEST_F(InstalledDevicesTest, MatchingDevicesPutNameMatchesFirst) {
 }
 
 std::unique_ptr<TQZSpectrum> LibraryDye(const QString& name, double peak) {
-    auto dye = std::make_unique<TQZSpectrum>();
-    dye->SetDye(name);
-    for (float w = 350; w <= 520; w += 2)
-        dye->ex.Add(w, float(std::exp(-0.5 * std::pow((w - (peak - 40)) / 25, 2))));
-    for (float w = 400; w <= 800; w += 2)
-        dye->em.Add(w, float(std::exp(-0.5 * std::pow((w - peak) / 20, 2))));
-    return dye;
+    return lumora::support::SyntheticDye(
+        name, lumora::support::GaussianCurve(350, 520, float(peak - 40), 25),
+        lumora::support::GaussianCurve(400, 800, float(peak), 20));
 }
 
 class TrainingDataTest : public ::testing::Test {

@@ -1,9 +1,9 @@
-#include "../byte_builder.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
+#include "support/byte_builder.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "../byte_builder.h"
 #include "common/error.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_spectrum.h"
+#include "support/byte_builder.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

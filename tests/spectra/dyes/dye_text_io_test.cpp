@@ -2,6 +2,7 @@
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_text_io.h"
+#include "support/locale_guard.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumora::spectra;
+
+using lumora::support::LocaleGuard;
 
 namespace {
 
@@ -26,15 +29,6 @@ QByteArray ReadFile(const QString& path) {
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return file.readAll();
 }
-
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& locale) : old_(QLocale()) { QLocale::setDefault(locale); }
-    ~LocaleScope() { QLocale::setDefault(old_); }
-
-private:
-    QLocale old_;
-};
 
 } // namespace
 
@@ -62,7 +56,7 @@ TEST(DyeTextIo, SplitAndParseCsvLines) {
 TEST(DyeTextIo, TryParseNumberAcceptsBothSeparators) {
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
                                   QLocale(QLocale::German, QLocale::Germany)}) {
-        LocaleScope scope(locale);
+        const LocaleGuard scope(locale);
         double v = 0;
         EXPECT_TRUE(TryParseNumber(u"488.5", v));
         EXPECT_EQ(v, 488.5);
@@ -169,7 +163,7 @@ TEST(DyeTextIo, ExportWritesDotDecimalsAndStaysInFolder) {
                                            std::vector<TPointF>{{401, 1}, {402, 2}}, "PE/Cy7"));
     list.Add(
         std::make_unique<TQZSpectrum>(std::vector<TPointF>{}, std::vector<TPointF>{}, "Skipped"));
-    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    const LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     const bool mask[] = {true, false};
     list.ExportTo(dir.path(), 400, 402, 1, 100, mask);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"PE_Cy7.csv"});

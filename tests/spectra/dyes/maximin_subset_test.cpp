@@ -1,5 +1,5 @@
-#include "../maximin_reference.h"
 #include "spectra/dyes/maximin_subset.h"
+#include "support/maximin_reference.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "common/delimited_text.h"
 #include "common/gui/ui_services.h"
-#include "env_guard.h"
+#include "support/env_guard.h"
 #include "gtest_qt.h"
 
 #include <QDir>

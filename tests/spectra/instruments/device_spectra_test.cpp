@@ -1,9 +1,10 @@
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
-#include "env_guard.h"
 #include "gtest_qt.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/locale_guard.h"
+#include "support/temp_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 
 using namespace lumora;
 using namespace lumora::spectra;
+using lumora::support::LocaleGuard;
 
 namespace {
 
@@ -39,15 +41,6 @@ void ExpectBands(const TBandList& laser, const std::vector<BandRow>& want) {
             EXPECT_EQ(laser[i].Name, QString::fromUtf8(want[size_t(i)].name));
     }
 }
-
-class LocaleGuard {
-public:
-    explicit LocaleGuard(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~LocaleGuard() { QLocale::setDefault(saved_); }
-
-private:
-    QLocale saved_;
-};
 
 class DeviceFileTest : public ::testing::Test {
 protected:
@@ -189,9 +182,6 @@ class DeviceFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
-        env.Set("HOME", home.path().toUtf8());
-        env.Set("XDG_CONFIG_HOME", (home.path() + "/cfg").toUtf8());
-        env.Set("XDG_DOCUMENTS_DIR", (home.path() + "/Documents").toUtf8());
         InitProgramFolders("/opt/apps/lumora");
         WriteFile(common::Folders().IniName, "[Syslog]\nShowWarning=1\n");
         common::InitErrorLog();
@@ -204,8 +194,7 @@ protected:
     }
     static void InitProgramFolders(const QString& exe) { common::InitProgramFolders(exe); }
     void Add(const QString& name, const QByteArray& text) { WriteFile(devices + "/" + name, text); }
-    QTemporaryDir home;
-    EnvGuard env;
+    lumora::support::TempHome home{QStringLiteral("cfg")};
     QString devices;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Smooth, realistic excitation and emission curves made from a dye's published peaks and band
-// widths, for the sample library and for synthetic benchmark libraries.
+// widths, for the sample library and for synthetic benchmark libraries. Shared by the dyelib
+// tool, the tests and the benchmarks.
 #include "spectra/dyes/dye_library.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "dye_curves.h"
+#include "support/dye_curves.h"
 
 #include "common/ansi_codepage.h"
 #include "common/error.h"
