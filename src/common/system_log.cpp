@@ -1,6 +1,7 @@
 #include "common/system_log.h"
 
 #include "common/ansi_codepage.h"
+#include "common/date_time.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
 
@@ -40,9 +41,7 @@ void TSyslog::Report(const QString& text) const {
 void TSyslog::Log(const QString& msg, bool bizdaty) {
     try {
         const QString line =
-            bizdaty ? msg
-                    : QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
-                          u' ' + msg;
+            bizdaty ? msg : DateTimeText(QDateTime::currentDateTime()) + u' ' + msg;
         if (OnMainThread()) {
             WriteLogLine(line);
         } else {

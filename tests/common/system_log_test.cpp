@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -56,6 +57,9 @@ TEST_F(SystemLogTest, LinesGoToTheDayFileCreatingTheLogFolder) {
     EXPECT_TRUE(lines[1].endsWith(" stamped"));
     EXPECT_NE(lines[1], "stamped");
     EXPECT_TRUE(lines[1].contains(QString::number(QDate::currentDate().year() % 100)));
+    // Seconds, so lines within one minute keep their order.
+    EXPECT_TRUE(lines[1].contains(QRegularExpression("\\d:\\d\\d:\\d\\d")))
+        << lines[1].toStdString();
     EXPECT_EQ(seen.size(), 2);
     EXPECT_TRUE(shown.isEmpty());
 }
