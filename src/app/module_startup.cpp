@@ -11,10 +11,10 @@
 #include "common/random_numbers.h"
 #include "common/system_log.h"
 #include "common/worker_pool.h"
-#include "spectra/instruments/device_spectra.h"
+#include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/gui/structure_pictures.h"
-#include "spectra/device_functions/spectrum_collection.h"
+#include "spectra/instruments/device_spectra.h"
 
 namespace lumora::app {
 
@@ -23,6 +23,16 @@ std::vector<ModuleStep> StartupSteps() {
     return {
         {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
+        // The IC50 options are written at every exit, after the windows are gone and while the
+        // shared settings file is still open; nothing in the program changes them.
+        {QStringLiteral("IC50 options"), [] {},
+         [] {
+             if (IniFile* ini = Folders().DefaultIni.get()) {
+                 ini->WriteBool(u"IC50", u"Compute", false);
+                 ini->WriteBool(u"IC50", u"LogScale", false);
+                 ini->WriteInteger(u"IC50", u"OptAlgo", 0);
+             }
+         }},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
         // OpenBLAS is optional and nothing calls it; a missing library is not reported.
         {QStringLiteral("OpenBLAS binding"), [] { LoadCBLAS(QStringLiteral("libopenblas.so.0")); },
@@ -54,6 +64,8 @@ std::vector<ModuleStep> StartupSteps() {
              DoneWorkerPool();
              DoneSystemLog();
          }},
+        // The last of the start-up seedings, so draws differ from run to run.
+        {QStringLiteral("run-time random seed"), &RandomizeRuntimeGenerator, [] {}},
     };
 }
 
