@@ -57,8 +57,6 @@ static void BM_GammaScaleMatrix(benchmark::State& state) {
 }
 BENCHMARK(BM_GammaScaleMatrix);
 
-
-
 static void BM_RawPainterLines(benchmark::State& state) {
     QImage image = CreateBitmap(1000, 600);
     QPainter painter(&image);

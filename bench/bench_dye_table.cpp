@@ -1,7 +1,6 @@
-// The dye table's hot paths on a large library: the whole fill, one cursor move and one keystroke
-// in the find box.
-#include "app/main_window.h"
-#include "app/module_startup.h"
+// The dye table component's hot paths on a large library: the whole fill, one cursor move and one
+// keystroke in the find box.
+#include "app/dye_table_view.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/synthetic_dye.h"
 #include "support/temp_home.h"
@@ -29,15 +28,16 @@ std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
     return list;
 }
 
+// The table component alone: no main window, no module start-up.
 struct Env {
     support::TempHome home;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<app::MainWindow> window;
+    std::unique_ptr<spectra::TLumoraList> library = MakeLibrary(5000);
+    std::unique_ptr<app::DyeTableView> table;
     Env() {
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<app::MainWindow>();
-        window->SetLibrary(MakeLibrary(5000));
-        window->show();
+        table = std::make_unique<app::DyeTableView>();
+        table->resize(750, 900);
+        table->SetLibrary(library.get());
+        table->show();
     }
 };
 
@@ -47,32 +47,32 @@ Env& Shared() {
 }
 
 void BM_FillDyeTable(benchmark::State& state) {
-    app::MainWindow& w = *Shared().window;
+    app::DyeTableView& t = *Shared().table;
     for (auto _ : state) {
-        w.FillDyeTable();
+        t.Fill();
         QApplication::processEvents();
     }
 }
 BENCHMARK(BM_FillDyeTable)->Unit(benchmark::kMillisecond);
 
 void BM_RefreshExColumn(benchmark::State& state) {
-    app::MainWindow& w = *Shared().window;
+    Env& env = Shared();
     float wl = 400;
     for (auto _ : state) {
         wl = wl >= 700 ? 400 : wl + 1;
-        w.SetCursorWL(wl);
-        w.RefreshExColumn();
+        env.library->SetExValue(wl);
+        env.table->RefreshExColumn(wl);
         QApplication::processEvents();
     }
 }
 BENCHMARK(BM_RefreshExColumn)->Unit(benchmark::kMillisecond);
 
 void BM_FindSuggestions(benchmark::State& state) {
-    app::MainWindow& w = *Shared().window;
+    app::DyeTableView& t = *Shared().table;
     const QStringList keys = {"d", "dy", "dye 4", "fluor 5", "df12"};
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(w.FindSuggestions(keys[i++ % keys.size()]));
+        benchmark::DoNotOptimize(t.FindSuggestions(keys[i++ % keys.size()]));
     }
 }
 BENCHMARK(BM_FindSuggestions)->Unit(benchmark::kMicrosecond);
@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    Shared().window.reset();
-    Shared().modules.reset();
+    Shared().table.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,32 +1,24 @@
 #include "app/main_window.h"
 
-#include "app/dye_table.h"
-#include "app/suggest_edit.h"
+#include "app/commands.h"
+#include "app/dye_info_panel.h"
+#include "app/dye_table_view.h"
+#include "app/instrument_panel.h"
 #include "common/common_helpers.h"
 #include "common/message_bus.h"
-#include "common/number_text.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
-#include "spectra/instruments/device_spectra.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lumora::app {
@@ -34,16 +26,6 @@ namespace lumora::app {
 namespace {
 
 constexpr int kSplitterMinimum = 20;
-
-QPushButton* Button(QWidget* parent, const QString& name, const QString& text,
-                    const QString& hint = QString()) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    if (!hint.isEmpty())
-        b->setToolTip(hint);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
 
 QSplitter* Splitter(Qt::Orientation orientation, int handle, QWidget* parent) {
     auto* s = new QSplitter(orientation, parent);
@@ -61,7 +43,27 @@ void KeepMinimum(QWidget* w) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QZForm"));
     setWindowTitle(QStringLiteral("Lumora"));
-    BuildLayout();
+    commands_ = new CommandSet(this);
+    addActions(commands_->Actions()); // their shortcuts work anywhere in the window
+
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    v->addWidget(BuildTopBar());
+    splitter_ = Splitter(Qt::Horizontal, 8, central);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    dyeTable_ = new DyeTableView(splitter_);
+    KeepMinimum(dyeTable_);
+    splitter_->addWidget(dyeTable_);
+    splitter_->addWidget(BuildPlotArea());
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({747, 1920 - 747 - 8});
+    v->addWidget(splitter_, 1);
+    setCentralWidget(central);
+    Wire();
+
     resize(1920, 1000);
     FormCreate();
 }
@@ -70,32 +72,6 @@ MainWindow::~MainWindow() = default;
 
 // ---------------------------------------------------------------------------- layout
 
-void MainWindow::BuildLayout() {
-    auto* central = new QWidget(this);
-    auto* v = new QVBoxLayout(central);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addWidget(BuildTopBar());
-
-    auto* main = Splitter(Qt::Horizontal, 8, central);
-    main->setObjectName(QStringLiteral("Splitter1"));
-    QWidget* table = BuildDyeTablePanel();
-    QWidget* plots = BuildPlotArea();
-    main->addWidget(table);
-    main->addWidget(plots);
-    main->setStretchFactor(0, 0);
-    main->setStretchFactor(1, 1);
-    main->setSizes({747, 1920 - 747 - 8});
-    v->addWidget(main, 1);
-    setCentralWidget(central);
-
-    popupMenu_ = new QMenu(this);
-    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* del = popupMenu_->addAction(QStringLiteral("Delete Dye"));
-    del->setObjectName(QStringLiteral("MenuItem1"));
-    connect(del, &QAction::triggered, this, [this] { MenuItem1Click(); });
-}
-
 QWidget* MainWindow::BuildTopBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("TopBar"));
@@ -103,11 +79,13 @@ QWidget* MainWindow::BuildTopBar() {
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(4, 2, 4, 2);
     h->setSpacing(4);
-    h->addWidget(Button(bar, "OpenDbBtn", "Open DB", "Open a spectrum database file"));
-    h->addWidget(Button(bar, "SaveBtn", "Save DB", "Save the database to a file"));
-    h->addWidget(
-        Button(bar, "EditBtn", "Edit", "Edit the selected dye - its names, synonyms and spectra"));
-    h->addWidget(Button(bar, "PanelBtn", "Edit Panel", "Open the panel editor"));
+    auto button = [&](Command command, const char* name) {
+        h->addWidget(new CommandButton(commands_->Action(command), QString::fromLatin1(name), bar));
+    };
+    button(Command::OpenDb, "OpenDbBtn");
+    button(Command::SaveDb, "SaveBtn");
+    button(Command::EditDye, "EditBtn");
+    button(Command::EditPanel, "PanelBtn");
 
     wls_ = new QComboBox(bar);
     wls_->setObjectName(QStringLiteral("wls"));
@@ -119,91 +97,32 @@ QWidget* MainWindow::BuildTopBar() {
     wls_->setCurrentIndex(0);
     wls_->setToolTip("Excitation wavelength, in nm, that the table and the spectra are read at");
     h->addWidget(wls_);
-    h->addWidget(Button(bar, "AddWL", "Add WL",
-                        "Add Excitention Wave Length. Enter the wavelength in nm in the box to the "
-                        "left of this button."));
-    h->addWidget(Button(bar, "DelWL", "Del WL", "Delete Excitation Wave Length"));
+    button(Command::AddWavelength, "AddWL");
+    button(Command::DeleteWavelength, "DelWL");
 
     subsets_ = new QComboBox(bar);
     subsets_->setObjectName(QStringLiteral("Subsets"));
     subsets_->setFixedWidth(175);
     subsets_->setToolTip("Choose a saved subset of dyes, or the whole database");
     h->addWidget(subsets_);
-    h->addWidget(Button(bar, "AddSetbtn", "Add Set", "Save the checked dyes as a named subset"));
-    h->addWidget(Button(bar, "DelSetBtn", "Del Set"));
-    h->addWidget(
-        Button(bar, "NewDb", "New Db", "Create Database from Directory of files of spectra"));
-    h->addWidget(
-        Button(bar, "UpdateDBbtn", "Update DB", "Merge new or changed spectra into the database"));
-    h->addWidget(Button(bar, "TestBtn", "Test", "Generate Fake Data Set Using Selected Dyes"));
+    button(Command::AddSubset, "AddSetbtn");
+    button(Command::DeleteSubset, "DelSetBtn");
+    button(Command::NewDb, "NewDb");
+    button(Command::UpdateDb, "UpdateDBbtn");
+    button(Command::TestData, "TestBtn");
     currentFile_ = new QLabel(QStringLiteral("CurrentFile"), bar);
     currentFile_->setObjectName(QStringLiteral("CurrentFile"));
     h->addWidget(currentFile_);
-    h->addWidget(Button(bar, "Button1", "ISAC Dict.", "Open the ISAC probe dictionary"));
-    h->addWidget(Button(bar, "UpdateBtn", "<>", "Check For Update"));
-    h->addWidget(Button(bar, "Tryme", "United Spectrum", "The average temperature in a hospital"));
+    button(Command::IsacDictionary, "Button1");
+    button(Command::CheckForUpdate, "UpdateBtn");
+    button(Command::UnitedSpectrum, "Tryme");
     ramanLbl_ = new QLabel(QStringLiteral("Raman"), bar);
     ramanLbl_->setObjectName(QStringLiteral("RamanLbl"));
     h->addWidget(ramanLbl_);
-    h->addWidget(Button(bar, "ReadSVG", "Read SVG", "Import spectra from Highcharts SVG files"));
+    button(Command::ReadSvg, "ReadSVG");
     h->addStretch(1);
-    h->addWidget(Button(bar, "HelpBtn", "Help", "Open the Lumora User Manual"));
+    button(Command::Help, "HelpBtn");
     return bar;
-}
-
-QWidget* MainWindow::BuildDyeTablePanel() {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("GridPanel"));
-    KeepMinimum(panel);
-    auto* v = new QVBoxLayout(panel);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-
-    auto* bar = new QWidget(panel);
-    bar->setFixedHeight(24);
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(2, 0, 2, 0);
-    h->setSpacing(4);
-    solo_ = new QCheckBox(bar);
-    solo_->setObjectName(QStringLiteral("Solo"));
-    solo_->setFixedSize(25, 24);
-    solo_->setToolTip("If this box is checked then one dye only can be selected");
-    connect(solo_, &QCheckBox::clicked, this, [this](bool checked) { SoloClick(checked); });
-    h->addWidget(solo_);
-    checkList_ =
-        Button(bar, "CheckList", "Check List", "Check the dyes named in a text file, one per line");
-    connect(checkList_, &QPushButton::clicked, this, [this] { CheckListClick(); });
-    h->addWidget(checkList_);
-    h->addWidget(Button(bar, "ExportBtn", "Export",
-                        "Export the dye table or the selected spectra to a file"));
-    find_ = new TSuggestEdit(bar);
-    find_->setObjectName(QStringLiteral("Find"));
-    find_->DropDownCount = 10;
-    find_->HighlightBold = true;
-    find_->setToolTip("Search the dye list by name. Typing a letter in the table jumps here");
-    find_->setPlaceholderText(QStringLiteral("Find a dye"));
-    find_->OnSuggestions = [this](QObject*, const QString& text, QStringList& out) {
-        out = FindSuggestions(text);
-    };
-    find_->OnSelectItem = [this](QObject*, const QString& text, int index) {
-        FindSelectItem(text, index);
-    };
-    find_->installEventFilter(this);
-    h->addWidget(find_, 1);
-    selectedCount_ = new QLabel(QStringLiteral("Selected"), bar);
-    selectedCount_->setObjectName(QStringLiteral("SelectedCountlbl"));
-    selectedCount_->setMinimumWidth(80);
-    selectedCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    h->addWidget(selectedCount_);
-    v->addWidget(bar);
-
-    grid_ = new QTableWidget(panel);
-    grid_->setObjectName(QStringLiteral("Grid"));
-    SetUpDyeTable(*grid_, this);
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { GridHeaderClick(column); });
-    v->addWidget(grid_, 1);
-    return panel;
 }
 
 QWidget* MainWindow::BuildPlotArea() {
@@ -214,62 +133,9 @@ QWidget* MainWindow::BuildPlotArea() {
     auto* top = Splitter(Qt::Horizontal, 9, area);
     top->setObjectName(QStringLiteral("TopPanel"));
     KeepMinimum(top);
-    auto* side = new QWidget(top);
-    side->setObjectName(QStringLiteral("SidePanel"));
-    KeepMinimum(side);
-    auto* sv = new QVBoxLayout(side);
-    sv->setContentsMargins(4, 4, 4, 4);
-    sv->addWidget(Button(side, "SelectColors", "Select Colors",
-                         "Pick that many dyes whose spectra are the best separated on this "
-                         "instrument"));
-    setSize_ = new QSpinBox(side);
-    setSize_->setObjectName(QStringLiteral("SetSize"));
-    setSize_->setMinimum(2);
-    setSize_->setMaximum(999);
-    setSize_->setValue(2);
-    setSize_->setToolTip("How many dyes Select Colors should pick");
-    sv->addWidget(setSize_);
-    sv->addWidget(Button(side, "TrainBtn", "Training",
-                         "Train a device function - synthetic spectra for a device of the "
-                         "spectrum collection - and add it to My Devs"));
-
-    tabControl_ = new QTabWidget(side);
-    tabControl_->setObjectName(QStringLiteral("TabControl1"));
-    auto* deviceTab = new QWidget(tabControl_);
-    deviceTab->setObjectName(QStringLiteral("DeviceTab"));
-    auto* dv = new QVBoxLayout(deviceTab);
-    dv->setContentsMargins(2, 2, 2, 2);
-    dv->addWidget(new QLabel(QStringLiteral("Devices"), deviceTab));
-    devs_ = new QComboBox(deviceTab);
-    devs_->setObjectName(QStringLiteral("Devs"));
-    devs_->setToolTip("Instrument whose laser lines and detector bands are drawn");
-    dv->addWidget(devs_);
-    stokesOnly_ = new QCheckBox(QStringLiteral("Stokes Only"), deviceTab);
-    stokesOnly_->setObjectName(QStringLiteral("StokesOnly"));
-    stokesOnly_->setToolTip(
-        "Use only the detector bands above each laser line - the Stokes shifted emission");
-    dv->addWidget(stokesOnly_);
-    dv->addStretch(1);
-    tabControl_->addTab(deviceTab, QStringLiteral("Devs"));
-
-    auto* myTab = new QWidget(tabControl_);
-    myTab->setObjectName(QStringLiteral("MyDeviceTab"));
-    auto* mv = new QVBoxLayout(myTab);
-    mv->setContentsMargins(0, 0, 0, 0);
-    myDevGrid_ = new QTableWidget(0, 2, myTab);
-    myDevGrid_->setObjectName(QStringLiteral("MyDevGrid"));
-    myDevGrid_->setHorizontalHeaderLabels({QStringLiteral("Device"), QStringLiteral("S/N")});
-    myDevGrid_->verticalHeader()->hide();
-    myDevGrid_->horizontalHeader()->setStretchLastSection(true);
-    myDevGrid_->verticalHeader()->setDefaultSectionSize(myDevGrid_->fontMetrics().height() + 6);
-    connect(myDevGrid_, &QTableWidget::itemSelectionChanged, this,
-            [this] { MyDevGridSelChanged(); });
-    mv->addWidget(myDevGrid_);
-    tabControl_->addTab(myTab, QStringLiteral("My Devs"));
-    tabControl_->setCurrentIndex(1);
-    sv->addWidget(tabControl_, 1);
-    side->setFixedWidth(160);
-    top->addWidget(side);
+    instruments_ = new InstrumentPanel(*commands_, top);
+    KeepMinimum(instruments_);
+    top->addWidget(instruments_);
 
     // A plain stand-in for the chart until the chart component takes its place.
     chart_ = new QWidget(top);
@@ -282,44 +148,35 @@ QWidget* MainWindow::BuildPlotArea() {
     top->addWidget(chart_);
     top->setStretchFactor(1, 1);
 
-    auto* info = new QWidget(area);
-    info->setObjectName(QStringLiteral("Panel4"));
-    KeepMinimum(info);
-    auto* iv = new QVBoxLayout(info);
-    iv->setContentsMargins(0, 0, 0, 0);
-    iv->setSpacing(0);
-    auto* infoBar = new QWidget(info);
-    infoBar->setFixedHeight(56);
-    auto* ih = new QHBoxLayout(infoBar);
-    ih->setContentsMargins(4, 2, 4, 2);
-    auto* snap = new QToolButton(infoBar);
-    snap->setObjectName(QStringLiteral("SnapshotBtn"));
-    snap->setText(QStringLiteral("\u25A3"));
-    ih->addWidget(snap);
-    dyeName_ = new QLabel(infoBar);
-    dyeName_->setObjectName(QStringLiteral("DyeName"));
-    QFont bold = dyeName_->font();
-    bold.setBold(true);
-    dyeName_->setFont(bold);
-    ih->addWidget(dyeName_);
-    iupac_ = new QLabel(infoBar);
-    iupac_->setObjectName(QStringLiteral("IUPAC"));
-    iupac_->setWordWrap(true);
-    ih->addWidget(iupac_, 1);
-    dyeSmile_ = new QLabel(infoBar);
-    dyeSmile_->setObjectName(QStringLiteral("DyeSmile"));
-    ih->addWidget(dyeSmile_);
-    iv->addWidget(infoBar);
-    image_ = new QLabel(info);
-    image_->setObjectName(QStringLiteral("Image"));
-    image_->setAlignment(Qt::AlignCenter);
-    iv->addWidget(image_, 1);
-
+    dyeInfo_ = new DyeInfoPanel(area);
+    KeepMinimum(dyeInfo_);
     area->addWidget(top);
-    area->addWidget(info);
+    area->addWidget(dyeInfo_);
     area->setSizes({617, 1000 - 33 - 617 - 8});
     area->setStretchFactor(0, 1);
     return area;
+}
+
+void MainWindow::Wire() {
+    connect(dyeTable_, &DyeTableView::CheckedChanged, this, [this] { PlotSelected(); });
+    connect(dyeTable_, &DyeTableView::AllUnchecked, this, [this] {
+        PlotSelected();
+        DrawStructure();
+    });
+    connect(dyeTable_, &DyeTableView::LibraryChanged, this, [this] { UpdateCaption(); });
+    connect(dyeTable_, &DyeTableView::PreferredWidthChanged, this,
+            [this](int width) { FitTableWidth(width); });
+    connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this,
+            [this] { PlotSelected(); });
+}
+
+void MainWindow::FitTableWidth(int width) {
+    // Before the window is laid out the sizes are small; the plot area takes what is left later.
+    QList<int> sizes = splitter_->sizes();
+    const int total = sizes[0] + sizes[1];
+    sizes[0] = width;
+    sizes[1] = std::max(total - width, 20);
+    splitter_->setSizes(sizes);
 }
 
 // ---------------------------------------------------------------------------- creation
@@ -341,17 +198,15 @@ void MainWindow::FormCreate() {
         // The update check starts here once it exists.
         setWindowTitle(windowTitle() + QStringLiteral(" V") + version);
         originalCaption_ = windowTitle();
-        gridFontSize_ = static_cast<float>(grid_->font().pointSizeF());
-        ascending_.fill(true);
-        ReadBoolArray();
-        sortColumn_ = 2;
+        dyeTable_->ReadSortOrders();
+        dyeTable_->Model().SetSortColumn(2);
         const QString subSets = Folders().SubSets;
         if (!subSets.isEmpty() && !QDir(subSets).exists())
             QDir().mkdir(subSets);
         if (!Folders().DB.isEmpty() && QFileInfo::exists(Folders().DB)) {
             qzList_ = LoadDyeDatabase(Folders().DB);
             UpdateCaption();
-            FillDyeTable();
+            dyeTable_->SetLibrary(qzList_.get());
             FillSubsets();
         }
         if (!LoadLaserList())
@@ -364,37 +219,16 @@ void MainWindow::FormCreate() {
         installed->GetDeviceListWithNone(devices);
     else
         devices << QStringLiteral("None");
-    devs_->clear();
-    devs_->addItems(devices);
+    instruments_->SetDevices(devices);
     devFns_ = std::make_unique<spectra::TDeviceFunctions>(Folders().DataDir +
                                                           QStringLiteral("DeviceFunctions"));
     devFns_->Load();
-    myDevGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    myDevGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    myDevGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FillMyDevGrid();
     showWL_ = true;
     SetCursorWL(static_cast<float>(WavelengthFromBox(440)));
     // The table was filled before the cursor had its wavelength: show the column at it.
     if (qzList_)
         RefreshExColumn();
-}
-
-void MainWindow::ReadBoolArray() {
-    const auto& ini = common::Folders().DefaultIni;
-    if (!ini)
-        return;
-    for (int i = 0; i < 6; ++i)
-        ascending_[i] =
-            ini->ReadBool(u"Lumora", QStringLiteral("SortOrder%1").arg(i), ascending_[i]);
-}
-
-void MainWindow::WriteBoolArray() {
-    const auto& ini = common::Folders().DefaultIni;
-    if (!ini)
-        return;
-    for (int i = 0; i < 6; ++i)
-        ini->WriteBool(u"Lumora", QStringLiteral("SortOrder%1").arg(i), ascending_[i]);
 }
 
 void MainWindow::UpdateCaption() {
@@ -414,11 +248,13 @@ std::unique_ptr<spectra::TLumoraList> MainWindow::LoadDyeDatabase(const QString&
 }
 
 void MainWindow::SetLibrary(std::unique_ptr<spectra::TLumoraList> list) {
+    // The table lets go of the old library before it is freed.
+    dyeTable_->SetLibrary(nullptr);
     qzList_ = std::move(list);
     if (qzList_)
         qzList_->SetExValue(fCursorWL_);
     UpdateCaption();
-    FillDyeTable();
+    dyeTable_->SetLibrary(qzList_.get());
 }
 
 void MainWindow::FillSubsets() {
@@ -470,15 +306,19 @@ void MainWindow::SetCursorWL(float wl) {
     fCursorWL_ = wl;
     ramanLbl_->setText(QStringLiteral("Raman ") +
                        QString::number(common::Round(common::WaterRamanWavelength(wl))));
+    dyeTable_->Model().SetCursorWL(wl);
     if (qzList_)
         qzList_->SetExValue(wl);
+}
+
+void MainWindow::RefreshExColumn() {
+    dyeTable_->RefreshExColumn(fCursorWL_);
 }
 
 void MainWindow::PlotSelected() {
     if (common::BusSuspended())
         return;
-    ++plotCount_;
-    selectedCount_->setText(QStringLiteral("Selected ") + QString::number(CheckedCount()));
+    dyeTable_->ShowSelectedCount(dyeTable_->Model().CheckedCount());
     // The chart draws the checked dyes here once the chart component exists.
 }
 
@@ -487,39 +327,7 @@ void MainWindow::DrawStructure() {
 }
 
 void MainWindow::FillMyDevGrid(int select) {
-    int r = myDevGrid_->currentRow();
-    const int count = devFns_ ? devFns_->Count() : 0;
-    myDevGrid_->setUpdatesEnabled(false);
-    {
-        const QSignalBlocker block(myDevGrid_);
-        myDevGrid_->setRowCount(count);
-        for (int i = 0; i < count; ++i) {
-            const spectra::TDeviceFunction& f = (*devFns_)[i];
-            myDevGrid_->setItem(i, 0, new QTableWidgetItem(f.Device));
-            myDevGrid_->setItem(i, 1, new QTableWidgetItem(f.SN));
-        }
-    }
-    myDevGrid_->setUpdatesEnabled(true);
-    if (select >= 0)
-        r = select < count ? select : -1;
-    if (count > 0) {
-        r = std::clamp(r, 0, count - 1);
-        if (r != myDevGrid_->currentRow()) {
-            const QSignalBlocker block(myDevGrid_);
-            myDevGrid_->selectRow(r);
-            myDevGrid_->scrollToItem(myDevGrid_->item(r, 0));
-        }
-    }
-    MyDevGridSelChanged();
-}
-
-void MainWindow::MyDevGridSelChanged() {
-    const int row = myDevGrid_->currentRow();
-    const spectra::TDeviceFunction* f =
-        devFns_ && row >= 0 && row < devFns_->Count() ? devFns_->Items(row) : nullptr;
-    myDevGrid_->setToolTip(
-        f ? f->Summary() : QStringLiteral("Devices with a trained function - Training adds one"));
-    PlotSelected();
+    instruments_->FillMyDevGrid(devFns_.get(), select);
 }
 
 } // namespace lumora::app

@@ -28,7 +28,9 @@ int AsciiCompareText(QStringView a, QStringView b) {
 }
 
 namespace {
-bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
+bool IsTrimmed(QChar c) {
+    return c.unicode() <= 32;
+}
 } // namespace
 
 QString TrimControl(QStringView text) {

@@ -1,5 +1,6 @@
 #include "common/rounding.h"
 #include "common/error.h"
+#include <cmath>
 #include <limits>
 
 namespace lumora::common {
@@ -15,8 +16,27 @@ template <typename Int> Int CheckedToInt(double rounded) {
 }
 } // namespace
 
-int32_t Round(double value) { return CheckedToInt<int32_t>(std::nearbyint(value)); }
-int64_t Round64(double value) { return CheckedToInt<int64_t>(std::nearbyint(value)); }
-int32_t Trunc(double value) { return CheckedToInt<int32_t>(std::trunc(value)); }
+int32_t Round(double value) {
+    return CheckedToInt<int32_t>(std::nearbyint(value));
+}
+int64_t Round64(double value) {
+    return CheckedToInt<int64_t>(std::nearbyint(value));
+}
+int32_t Trunc(double value) {
+    return CheckedToInt<int32_t>(std::trunc(value));
+}
+
+double RoundTo(double value, int digit) {
+    if (!std::isfinite(value) || digit == 0)
+        return std::isfinite(value) ? std::nearbyint(value) : value;
+    // Scale by an exact power of ten so that the division gives the double nearest the decimal.
+    const double scale = std::pow(10.0, std::abs(digit));
+    if (digit < 0) {
+        const double scaled = value * scale;
+        // A value that large has no fraction left to round.
+        return std::isfinite(scaled) ? std::nearbyint(scaled) / scale : value;
+    }
+    return std::nearbyint(value / scale) * scale;
+}
 
 } // namespace lumora::common

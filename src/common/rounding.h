@@ -7,7 +7,9 @@
 namespace lumora::common {
 
 // Round half to even. The caller must pass a finite value within the range of the result type.
-inline double RoundHalfEven(double value) { return std::nearbyint(value); }
+inline double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
 // Round to Int32, half to even. Raises lumora::Error "Invalid floating point operation" for NaN,
 // an infinity or a value outside the Int32 range, instead of producing an unspecified integer.
@@ -16,5 +18,9 @@ int32_t Round(double value);
 int64_t Round64(double value);
 // Truncation toward zero, with the same checks.
 int32_t Trunc(double value);
+
+// value rounded to a decimal place, halves to even: digit -4 keeps four decimals (0.123456 ->
+// 0.1235), digit 2 rounds to hundreds. NaN and infinities pass through unchanged.
+double RoundTo(double value, int digit);
 
 } // namespace lumora::common

@@ -1,3 +1,6 @@
+#include "app/commands.h"
+#include "app/dye_table_view.h"
+#include "app/instrument_panel.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "app/suggest_edit.h"
@@ -7,8 +10,8 @@
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
-#include "support/synthetic_dye.h"
 #include "support/temp_home.h"
+#include "table_library.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +22,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,43 +38,9 @@ using lumora::common::TPointF;
 
 namespace {
 
-std::vector<TPointF> Band(float from, float to, float peak, float width) {
-    return lumora::support::GaussianBand(from, to, peak, width);
-}
-
-struct DyeDef {
-    QStringList names;
-    float exPeak, emPeak;
-    bool emptyEx = false;
-};
-
-std::unique_ptr<spectra::TLumoraList> MakeLibrary(const std::vector<DyeDef>& defs) {
-    auto list = std::make_unique<spectra::TLumoraList>();
-    for (const DyeDef& d : defs) {
-        const auto ex =
-            d.emptyEx ? std::vector<TPointF>{} : Band(d.exPeak - 60, d.exPeak + 40, d.exPeak, 15);
-        const auto em = Band(d.emPeak - 30, d.emPeak + 80, d.emPeak, 20);
-        auto dye = std::make_unique<spectra::TQZSpectrum>(ex, em, d.names.front());
-        for (int i = 1; i < d.names.size(); ++i)
-            dye->AddSynonym(d.names[i]);
-        dye->CompactSynonyms();
-        list->Add(std::move(dye));
-    }
-    return list;
-}
-
-const std::vector<DyeDef> kDyes = {
-    {{"Alexa Fluor 488", "AF488"}, 495, 519},
-    {{"FITC", "Fluorescein"}, 494, 520},
-    {{"PE"}, 565, 578},
-    {{"APC"}, 650, 660},
-    {{"BV421"}, 405, 421},
-    {{"Cy5"}, 649, 666},
-    {{"DAPI"}, 358, 461},
-    {{"PerCP"}, 482, 678},
-    {{"Texas Red"}, 596, 615},
-    {{"Broken"}, 500, 540, true},
-};
+using app_test::DyeDef;
+using app_test::kDyes;
+using app_test::MakeLibrary;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -112,46 +83,35 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
     }
-    QTableWidget& Grid() { return *window->Grid(); }
+    QTableView& Grid() { return *window->DyeTable().Table(); }
+    app::DyeTableModel& Model() { return window->DyeTable().Model(); }
     QString Cell(int col, int row) {
-        const QTableWidgetItem* item = Grid().item(row, col);
-        return item ? item->text() : QString();
+        const QModelIndex index = Model().index(row, col);
+        if (col == 0)
+            return Model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "True"
+                                                                                  : "False";
+        return Model().data(index).toString();
     }
-    QString Header(int col) {
-        const QTableWidgetItem* item = Grid().horizontalHeaderItem(col);
-        return item ? item->text() : QString();
-    }
+    QString Header(int col) { return Model().headerData(col, Qt::Horizontal).toString(); }
     int RowOf(const QString& name) {
-        for (int r = 0; r < Grid().rowCount(); ++r)
+        for (int r = 0; r < Model().rowCount(); ++r)
             if (Cell(2, r).split(',').front() == name)
                 return r;
         return -1;
     }
     QStringList Names() {
         QStringList names;
-        for (int r = 0; r < Grid().rowCount(); ++r)
+        for (int r = 0; r < Model().rowCount(); ++r)
             names << Cell(2, r).split(',').front();
         return names;
     }
-    std::vector<int> CheckedRows() {
-        std::vector<int> rows;
-        for (int r = 0; r < Grid().rowCount(); ++r) {
-            EXPECT_EQ(Cell(0, r) == "True", (*window->Library())[r].Checked) << r;
-            if (Cell(0, r) == "True")
-                rows.push_back(r);
-        }
-        return rows;
-    }
     void Click(int row, Qt::KeyboardModifiers mods = {}, int col = 2,
                Qt::MouseButton button = Qt::LeftButton) {
-        const QRect r = Grid().visualRect(Grid().model()->index(row, col));
+        const QRect r = Grid().visualRect(Model().index(row, col));
         QTest::mouseClick(Grid().viewport(), button, mods, r.center());
     }
-    void SetChecked(std::initializer_list<int> rows) {
-        window->UncheckAll();
-        for (int r : rows)
-            window->CheckRow(r);
-    }
+    // The selected-count label changes only when the checked dyes are plotted.
+    QString SelectedCount() { return window->DyeTable().SelectedCountLabel()->text(); }
 
     support::TempHome home;
     RecordingUiServices* ui = nullptr;
@@ -165,14 +125,15 @@ TEST_F(MainWindowTest, FirstStartWithoutADataFolder) {
     EXPECT_TRUE(QDir(DataDir()).exists());
     EXPECT_TRUE(QDir(DataDir() + "QZSubSets").exists());
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26");
-    EXPECT_EQ(Grid().rowCount(), 0);
+    EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_EQ(window->Library(), nullptr);
     common::IniFile ini(common::Folders().OldIni);
     EXPECT_EQ(ini.ReadString(u"QZLasers", u"WLs", ""), "349,405,445,488,532,561,594,640,785");
     EXPECT_FLOAT_EQ(window->CursorWL(), 349);
-    EXPECT_EQ(window->Devs()->itemText(0), "None");
-    EXPECT_EQ(window->TabControl()->tabText(window->TabControl()->currentIndex()), "My Devs");
-    EXPECT_EQ(window->SelectedCountLabel()->text(), "Selected");
+    EXPECT_EQ(window->Instruments().Devs()->itemText(0), "None");
+    QTabWidget* tabs = window->Instruments().Tabs();
+    EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "My Devs");
+    EXPECT_EQ(SelectedCount(), "Selected");
     EXPECT_TRUE(ui->Calls().empty());
 }
 
@@ -182,8 +143,8 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     Start();
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 10");
     EXPECT_EQ(window->OriginalCaption(), "Lumora V2.26");
-    ASSERT_EQ(Grid().rowCount(), 10);
-    ASSERT_EQ(Grid().columnCount(), 8);
+    ASSERT_EQ(Model().rowCount(), 10);
+    ASSERT_EQ(Model().columnCount(), 8);
     EXPECT_EQ(Names(), QStringList({"Texas Red", "PerCP", "PE", "FITC", "DAPI", "Cy5", "BV421",
                                     "Broken", "APC", "Alexa Fluor 488"}));
     EXPECT_EQ(Header(1), "Hue");
@@ -202,7 +163,7 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     EXPECT_EQ(window->Wls()->count(), 2);
     EXPECT_EQ(window->RamanLabel()->text(), "Raman 585");
     EXPECT_EQ(window->Subsets()->itemText(0), "Default DB");
-    EXPECT_EQ(window->PlotCount(), 0); // the plot waits while the window is being made
+    EXPECT_EQ(SelectedCount(), "Selected"); // the plot waits while the window is being made
 }
 
 TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSilent) {
@@ -216,7 +177,7 @@ TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSilent) {
     Start();
     EXPECT_TRUE(ui->Calls().empty());
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26");
-    EXPECT_EQ(Grid().rowCount(), 0);
+    EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_EQ(window->Subsets()->count(), 0);
     EXPECT_EQ(window->Wls()->count(), 9); // the stored list is not read either
 }
@@ -227,42 +188,12 @@ TEST_F(MainWindowTest, WavelengthBoxThatIsNoNumberGives440) {
     EXPECT_FLOAT_EQ(window->CursorWL(), 440);
 }
 
-TEST_F(MainWindowTest, HeaderClicksSortAndStoreTheDirection) {
-    InstallLibrary();
-    Start();
-    const QRect header = Grid().horizontalHeader()->rect();
-    auto clickHeader = [&](int col) {
-        const int x =
-            Grid().horizontalHeader()->sectionViewportPosition(col) + Grid().columnWidth(col) / 2;
-        QTest::mouseClick(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
-                          QPoint(x, header.height() / 2));
-    };
-    clickHeader(4);
-    EXPECT_EQ(window->SortColumn(), 4);
-    EXPECT_EQ(Header(4), QString::fromUtf8("\u2191 Ex Peak"));
-    EXPECT_EQ(Header(2), "Dye");
-    EXPECT_EQ(Names().front(), "APC"); // longest excitation peak on top
-    clickHeader(4);
-    EXPECT_EQ(Header(4), QString::fromUtf8("\u2193 Ex Peak"));
-    EXPECT_EQ(Names().front(), "Broken"); // no excitation peak at all
-    EXPECT_EQ(Names()[1], "DAPI");
-    EXPECT_FALSE(common::Folders().DefaultIni->ReadBool(u"Lumora", u"SortOrder2", true));
-    EXPECT_TRUE(common::Folders().DefaultIni->ReadBool(u"Lumora", u"SortOrder0", false));
-    // Every column sorts.
-    for (int col : {3, 5, 6, 7, 2}) {
-        clickHeader(col);
-        EXPECT_EQ(window->SortColumn(), col);
-        EXPECT_TRUE(Header(col).startsWith(QString::fromUtf8("\u2191 ")));
-    }
-    EXPECT_EQ(Names().front(), "Texas Red");
-}
-
 TEST_F(MainWindowTest, StoredFlagTurnsTheExcitationSort) {
     InstallLibrary();
     WriteSharedSettings("[Lumora]\nSortOrder3=0\n");
     WriteSettings("[QZLasers]\nWLs=488\n");
     Start();
-    window->GridHeaderClick(5);
+    window->DyeTable().HeaderClick(5);
     EXPECT_EQ(Header(5), QString::fromUtf8("\u2193 Ex % at 488"));
     EXPECT_EQ(Cell(5, 0), "0");
     EXPECT_EQ(Names().back(), "PerCP"); // most excited at 488 at the bottom
@@ -271,152 +202,50 @@ TEST_F(MainWindowTest, StoredFlagTurnsTheExcitationSort) {
     window->RefreshExColumn();
     EXPECT_EQ(Header(5), QString::fromUtf8("\u2193 Ex % at 405"));
     EXPECT_EQ(Names().back(), "BV421");
-    EXPECT_EQ(Cell(5, Grid().rowCount() - 1), "100");
+    EXPECT_EQ(Cell(5, Model().rowCount() - 1), "100");
 }
 
-TEST_F(MainWindowTest, ClickGestures) {
-    InstallLibrary();
-    Start();
-    Click(3);
-    EXPECT_EQ(CheckedRows(), std::vector<int>{3});
-    Click(3, {}, 6); // any column toggles
-    EXPECT_TRUE(CheckedRows().empty());
-    EXPECT_EQ(window->SelectedCountLabel()->text(), "Selected 0");
-
-    SetChecked({2, 9});
-    Click(5, Qt::ShiftModifier);
-    EXPECT_EQ(CheckedRows(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
-    SetChecked({6});
-    Click(5, Qt::ShiftModifier);
-    EXPECT_EQ(CheckedRows(), (std::vector<int>{5, 6}));
-
-    SetChecked({1, 4});
-    Click(4, Qt::ControlModifier);
-    EXPECT_EQ(CheckedRows(), std::vector<int>{4});
-
-    QTest::mouseClick(window->Solo(), Qt::LeftButton);
-    EXPECT_TRUE(window->Solo()->isChecked());
-    for (int row : {7, 2, 2}) {
-        Click(row, row == 2 ? Qt::ShiftModifier : Qt::KeyboardModifiers{});
-        EXPECT_EQ(CheckedRows(), std::vector<int>{row});
-    }
-    // Turning Solo on keeps the first checked row only.
-    window->Solo()->setChecked(false);
-    SetChecked({3, 8});
-    QTest::mouseClick(window->Solo(), Qt::LeftButton);
-    EXPECT_EQ(CheckedRows(), std::vector<int>{3});
-
-    // The X of the check column's header unchecks everything.
-    window->Solo()->setChecked(false);
-    SetChecked({0, 1});
-    const int before = window->PlotCount();
-    QTest::mouseClick(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(Grid().columnWidth(0) / 2, 5));
-    EXPECT_TRUE(CheckedRows().empty());
-    EXPECT_GT(window->PlotCount(), before);
-}
-
-TEST_F(MainWindowTest, TypingInTheTableSearchesInTheFindBox) {
-    InstallLibrary();
-    Start();
-    Grid().setFocus();
-    QTest::keyClick(&Grid(), Qt::Key_A);
-    EXPECT_EQ(window->FindBox()->text(), "a");
-    EXPECT_TRUE(window->FindBox()->hasFocus());
-    QTest::keyClick(window->FindBox(), Qt::Key_F);
-    EXPECT_EQ(window->FindBox()->text(), "af");
-    EXPECT_EQ(window->FindBox()->Suggestions(), QStringList{"Alexa Fluor 488,AF488"});
-    EXPECT_TRUE(window->FindBox()->DroppedDown());
-    QTest::keyClick(window->FindBox(), Qt::Key_Down);
-    QTest::keyClick(window->FindBox(), Qt::Key_Return);
-    const int row = RowOf("Alexa Fluor 488");
-    EXPECT_EQ(CheckedRows(), std::vector<int>{row});
-    EXPECT_EQ(Grid().currentRow(), row);
-    EXPECT_TRUE(Grid().hasFocus());
-    // Case and locale lower-casing: upper-case text finds the same.
-    EXPECT_EQ(window->FindSuggestions("FLUO"),
-              QStringList({"FITC,Fluorescein", "Alexa Fluor 488,AF488"}));
-    EXPECT_TRUE(window->FindSuggestions("").isEmpty());
-}
-
-TEST_F(MainWindowTest, PaintedCells) {
-    InstallLibrary();
-    Start();
-    const QImage image = Grid().grab().toImage();
-    const QPoint origin = Grid().viewport()->mapTo(&Grid(), QPoint(0, 0));
-    auto pixel = [&](int col, int row, int dx, int dy) {
-        const QRect r = Grid().visualRect(Grid().model()->index(row, col));
-        return image.pixelColor(origin + QPoint(r.left() + dx, r.top() + dy));
-    };
-    const int pe = RowOf("PE");
-    const QColor dyeColor = QColor::fromRgba((*window->Library())[pe].Color() | 0xFF000000u);
-    EXPECT_EQ(pixel(1, pe, 2, 2), dyeColor);
-    const int broken = RowOf("Broken");
-    EXPECT_EQ(pixel(2, broken, Grid().columnWidth(2) - 3, 2), QColor(255, 0, 0));
-    EXPECT_NE(pixel(2, pe, Grid().columnWidth(2) - 3, 2), QColor(255, 0, 0));
-    // White text on the red cell.
-    bool white = false;
-    const QRect br = Grid().visualRect(Grid().model()->index(broken, 2));
-    for (int x = 2; x < 40 && !white; ++x)
-        for (int y = 2; y < br.height() - 2 && !white; ++y)
-            white = pixel(2, broken, x, y).lightness() > 200;
-    EXPECT_TRUE(white);
-    // The X mark across the check column's header: its centre is dark.
-    QHeaderView* h = Grid().horizontalHeader();
-    const QImage head = h->grab().toImage();
-    const QPoint c(Grid().columnWidth(0) / 2, h->height() / 2);
-    EXPECT_LT(head.pixelColor(c).lightness(), 100);
-    EXPECT_GT(head.pixelColor(QPoint(2, 2)).lightness(), 150);
-}
-
-TEST_F(MainWindowTest, CheckListFile) {
-    InstallLibrary();
-    Start();
-    const QString file = home.path() + "/list.csv";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("F.I.T.C.\r\nNoSuchDye\r\n");
-    f.close();
-    window->Solo()->setChecked(true);
-    ui->QueueAnswer(std::optional<QString>(file));
-    QTest::mouseClick(window->findChild<QWidget*>("CheckList"), Qt::LeftButton);
-    EXPECT_EQ(CheckedRows(), std::vector<int>{RowOf("FITC")});
-    EXPECT_FALSE(window->Solo()->isChecked());
-    ASSERT_EQ(ui->Calls().size(), 2u);
-    EXPECT_EQ(ui->Calls()[1].name, "ShowMessage");
-    EXPECT_EQ(ui->Calls()[1].args.front(), "Wanted NoSuchDye\n");
-    // A file that cannot be read: the plot is still refreshed, then the error is shown.
-    ui->ClearCalls();
-    ui->QueueAnswer(std::optional<QString>(home.path() + "/missing.csv"));
-    const int before = window->PlotCount();
-    QTest::mouseClick(window->findChild<QWidget*>("CheckList"), Qt::LeftButton);
-    EXPECT_EQ(window->PlotCount(), before + 1);
-    ASSERT_EQ(ui->Calls().size(), 2u);
-    EXPECT_TRUE(ui->Calls()[1].args.front().startsWith("Cannot open file"));
-    EXPECT_TRUE(CheckedRows().empty());
-}
-
-TEST_F(MainWindowTest, DeleteDyeFromTheRowMenu) {
+TEST_F(MainWindowTest, TableGesturesReachThePlotAndTheCaption) {
     InstallLibrary({{{"PE"}, 565, 578}, {{"APC"}, 650, 660}});
     Start();
+    Click(1);
+    EXPECT_EQ(SelectedCount(), "Selected 1");
+    Click(1, {}, 6); // any column toggles
+    EXPECT_EQ(SelectedCount(), "Selected 0");
     Click(0, {}, 2, Qt::RightButton);
-    EXPECT_EQ(window->RightClickRow(), 0);
-    EXPECT_TRUE(window->RowMenu()->isVisible());
-    window->RowMenu()->close();
-    ui->QueueAnswer(common::DialogAnswer::No);
-    window->MenuItem1Click();
-    EXPECT_EQ(Grid().rowCount(), 2);
-    EXPECT_EQ(ui->Calls().back().args.front(), "Do you really want to delete PE?");
+    EXPECT_EQ(window->DyeTable().RightClickRow(), 0);
+    window->DyeTable().RowMenu()->close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
-    window->MenuItem1Click();
+    window->DyeTable().DeleteDyeClick();
     EXPECT_EQ(Names(), QStringList{"APC"});
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 1");
     Click(0, {}, 2, Qt::RightButton);
-    window->RowMenu()->close();
+    window->DyeTable().RowMenu()->close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
-    window->MenuItem1Click();
-    EXPECT_EQ(Grid().rowCount(), 0); // no stale rows
+    window->DyeTable().DeleteDyeClick();
+    EXPECT_EQ(Model().rowCount(), 0); // no stale rows
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 0");
+}
+
+TEST_F(MainWindowTest, CommandsAreOneActionEachShownAsButtons) {
+    Start();
+    auto* open = window->findChild<QPushButton*>("OpenDbBtn");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), "Open DB");
+    EXPECT_EQ(open->toolTip(), "Open a spectrum database file");
+    int opened = 0;
+    window->Commands().Bind(app::Command::OpenDb, [&] { ++opened; });
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    window->Commands().SetEnabled(app::Command::OpenDb, false);
+    EXPECT_FALSE(open->isEnabled());
+    // A second binding replaces the first.
+    window->Commands().Bind(app::Command::OpenDb, [&] { opened += 10; });
+    window->Commands().Action(app::Command::OpenDb)->setEnabled(true);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(opened, 11);
+    EXPECT_EQ(window->findChild<QPushButton*>("DelSetBtn")->toolTip(), "");
+    EXPECT_EQ(window->findChild<QPushButton*>("TrainBtn")->text(), "Training");
 }
 
 } // namespace
@@ -433,12 +262,13 @@ TEST_F(MainWindowTest, MyDevsListsTheStoredDeviceFunctions) {
         f.SaveToFile(DataDir() + "DeviceFunctions/" + device + ".devfn");
     }
     Start();
-    ASSERT_EQ(window->MyDevGrid()->rowCount(), 2);
-    EXPECT_EQ(window->MyDevGrid()->item(0, 0)->text(), "Analyzer A");
-    EXPECT_EQ(window->MyDevGrid()->item(1, 0)->text(), "Cytometer B");
-    EXPECT_EQ(window->MyDevGrid()->item(1, 1)->text(), "SN2");
-    EXPECT_EQ(window->MyDevGrid()->currentRow(), 0);
-    EXPECT_EQ(window->PlotCount(), 0); // the selection's plot waits during creation
+    QTableWidget* grid = window->Instruments().MyDevGrid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->text(), "Analyzer A");
+    EXPECT_EQ(grid->item(1, 0)->text(), "Cytometer B");
+    EXPECT_EQ(grid->item(1, 1)->text(), "SN2");
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(SelectedCount(), "Selected"); // the selection's plot waits during creation
     EXPECT_EQ(window->DevFns()->Count(), 2);
 }
 

@@ -1,15 +1,16 @@
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/rounding.h"
-#include <cmath>
 #include "gtest_qt.h"
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 using namespace lumora::common;
 
 TEST(Round, HalvesGoToEven) {
-    const std::pair<double, int> cases[] = {{437.5, 438}, {462.5, 462}, {0.5, 0},   {1.5, 2},
+    const std::pair<double, int> cases[] = {{437.5, 438}, {462.5, 462}, {0.5, 0},    {1.5, 2},
                                             {-0.5, 0},    {-1.5, -2},   {2.4999, 2}, {-2.6, -3}};
     for (auto [value, expected] : cases)
         EXPECT_EQ(Round(value), expected) << value;
@@ -20,6 +21,17 @@ TEST(Round, RejectsValuesWithoutAnInteger) {
         EXPECT_THROW(Round(bad), lumora::Error) << bad;
     EXPECT_EQ(Round(-2147483648.0), std::numeric_limits<int32_t>::min());
     EXPECT_EQ(Trunc(-2.9), -2);
+}
+
+TEST(Round, ToDecimalPlacesWithHalvesToEven) {
+    const std::tuple<double, int, double> cases[] = {
+        {0.123456, -4, 0.1235}, {0.25, -1, 0.2}, {0.75, -1, 0.8}, {-0.25, -1, -0.2},
+        {5.2349, -2, 5.23},     {250, 2, 200},   {350, 2, 400},   {2.5, 0, 2}};
+    for (auto [value, digit, expected] : cases)
+        EXPECT_EQ(RoundTo(value, digit), expected) << value << " at " << digit;
+    EXPECT_TRUE(std::isnan(RoundTo(std::nan(""), -4)));
+    EXPECT_EQ(RoundTo(HUGE_VAL, -4), HUGE_VAL);
+    EXPECT_EQ(RoundTo(-1.7976931348623157e308, -4), -1.7976931348623157e308);
 }
 
 TEST(AsciiText, FoldsOnlyAsciiLetters) {

@@ -10,10 +10,10 @@
 #include "common/date_time.h"
 #include "common/error.h"
 #include "spectra/device_functions/device_function.h"
-#include "spectra/instruments/device_spectra.h"
+#include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
-#include "spectra/device_functions/spectrum_collection.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -32,91 +32,128 @@ void AdamStep(double grad, double& m, double& v, double& param, double rate, dou
     param = param - rate * (m / b1) / (std::sqrt(v / b2) + 1e-8);
 }
 
-// The training run of one function. Responses are kept channel-major (R[c][d]) so that
-// channels can be worked on by different threads without sharing cache lines.
-bool RunTraining(TDeviceFunction& f, const TTrainingSet& ts, const TTrainOptions& opt,
-                 const TTrainProgress& progress, bool parallel) {
-    f.Reset();
-    const int D = ts.Count();
-    const int C = f.ChannelCount();
-    if (D == 0 || C == 0)
+// The training run of one function, step by step: initial gains, then per iteration the forward
+// pass with its loss, the filter step and the gain step (Adam on log-gains and log-weights of the
+// filters). Responses are kept channel-major (R[c][d]) so that channels can be worked on by
+// different threads without sharing cache lines. Every sum keeps its order, so a run gives the
+// same bits whether the channels run one after the other or in parallel.
+class TrainingRun {
+public:
+    TrainingRun(TDeviceFunction& f, const TTrainingSet& ts, const TTrainOptions& opt, bool parallel)
+        : f_(f), ts_(ts), opt_(opt), parallel_(parallel), D_(ts.Count()), C_(f.ChannelCount()) {}
+
+    bool Run(const TTrainProgress& progress) {
+        f_.Reset();
+        if (D_ == 0 || C_ == 0)
+            return true;
+        Prepare();
+        InitialGains();
+        for (int t = 1; t <= opt_.Iterations; ++t) {
+            const double loss = ForwardPassAndLoss();
+            const double b1 = 1 - std::pow(0.9, t);
+            const double b2 = 1 - std::pow(0.999, t);
+            if (opt_.LearnFilters)
+                FilterStep(b1, b2);
+            GainStep(b1, b2);
+            if (progress && (t % 10 == 0 || t == opt_.Iterations)) {
+                bool cancel = false;
+                progress(t, opt_.Iterations, loss, cancel);
+                if (cancel) {
+                    f_.Reset();
+                    return false;
+                }
+            }
+        }
+        StoreResult();
         return true;
-
-    const auto forChannels = [&](const std::function<void(int)>& body) {
-        if (parallel)
-            common::ParallelFor(0, C, body);
-        else
-            for (int c = 0; c < C; ++c)
-                body(c);
-    };
-
-    DoubleMatrix B = f.Filter;
-    DoubleMatrix w(static_cast<size_t>(C)), mw(static_cast<size_t>(C)), vw(static_cast<size_t>(C));
-    for (int c = 0; c < C; ++c) {
-        w[size_t(c)].assign(B[size_t(c)].size(), 0.0);
-        mw[size_t(c)].assign(B[size_t(c)].size(), 0.0);
-        vw[size_t(c)].assign(B[size_t(c)].size(), 0.0);
     }
-    std::vector<double> g(size_t(C), 0.0), mg(size_t(C), 0.0), vg(size_t(C), 0.0);
-    DoubleMatrix T = ts.Target;
-    for (auto& row : T)
-        NormaliseRow(row);
 
-    DoubleMatrix R(size_t(C), std::vector<double>(size_t(D), 0.0));
-    const auto computeResponses = [&](int c) {
-        std::vector<double>& rc = R[size_t(c)];
-        for (int d = 0; d < D; ++d)
-            rc[size_t(d)] = f.ChannelResponse(c, ts.Em[size_t(d)]);
-    };
+private:
+    size_t Cs() const { return size_t(C_); }
+    size_t Ds() const { return size_t(D_); }
+
+    void ForChannels(const std::function<void(int)>& body) const {
+        if (parallel_)
+            common::ParallelFor(0, C_, body);
+        else
+            for (int c = 0; c < C_; ++c)
+                body(c);
+    }
+
+    void ComputeResponses(int c) {
+        std::vector<double>& rc = R_[size_t(c)];
+        for (int d = 0; d < D_; ++d)
+            rc[size_t(d)] = f_.ChannelResponse(c, ts_.Em[size_t(d)]);
+    }
+
+    // The untrained filters, zero weights and moments, normalised targets.
+    void Prepare() {
+        B_ = f_.Filter;
+        w_.resize(Cs());
+        mw_.resize(Cs());
+        vw_.resize(Cs());
+        for (int c = 0; c < C_; ++c) {
+            w_[size_t(c)].assign(B_[size_t(c)].size(), 0.0);
+            mw_[size_t(c)].assign(B_[size_t(c)].size(), 0.0);
+            vw_[size_t(c)].assign(B_[size_t(c)].size(), 0.0);
+        }
+        g_.assign(Cs(), 0.0);
+        mg_.assign(Cs(), 0.0);
+        vg_.assign(Cs(), 0.0);
+        T_ = ts_.Target;
+        for (auto& row : T_)
+            NormaliseRow(row);
+        R_.assign(Cs(), std::vector<double>(Ds(), 0.0));
+        G_.assign(Cs(), 0.0);
+        P_.assign(Ds(), std::vector<double>(Cs(), 0.0));
+        dP_.assign(Ds(), std::vector<double>(Cs(), 0.0));
+        q_.assign(Cs(), 0.0);
+    }
 
     // Starting gains: least-squares scale between normalised untrained prediction and target.
-    forChannels(computeResponses);
-    {
-        DoubleMatrix P0(size_t(D), std::vector<double>(size_t(C), 0.0));
-        for (int d = 0; d < D; ++d) {
-            for (int c = 0; c < C; ++c)
-                P0[size_t(d)][size_t(c)] = ts.Ex[size_t(d)][size_t(c)] * R[size_t(c)][size_t(d)];
+    void InitialGains() {
+        ForChannels([this](int c) { ComputeResponses(c); });
+        DoubleMatrix P0(Ds(), std::vector<double>(Cs(), 0.0));
+        for (int d = 0; d < D_; ++d) {
+            for (int c = 0; c < C_; ++c)
+                P0[size_t(d)][size_t(c)] = ts_.Ex[size_t(d)][size_t(c)] * R_[size_t(c)][size_t(d)];
             NormaliseRow(P0[size_t(d)]);
         }
-        for (int c = 0; c < C; ++c) {
+        for (int c = 0; c < C_; ++c) {
             double s2 = 0, s3 = 0;
-            for (int d = 0; d < D; ++d) {
+            for (int d = 0; d < D_; ++d) {
                 const double p = P0[size_t(d)][size_t(c)];
                 s2 += p * p;
-                s3 += p * T[size_t(d)][size_t(c)];
+                s3 += p * T_[size_t(d)][size_t(c)];
             }
-            g[size_t(c)] = s2 > 0 ? std::log(std::max(s3 / s2, 0.0001)) : std::log(0.0001);
+            g_[size_t(c)] = s2 > 0 ? std::log(std::max(s3 / s2, 0.0001)) : std::log(0.0001);
         }
     }
 
-    // Without learnt filters the filters, and so the responses, never change.
-    const bool filtersChange = opt.LearnFilters;
-    std::vector<double> G(static_cast<size_t>(C));
-    DoubleMatrix P(size_t(D), std::vector<double>(size_t(C), 0.0));
-    DoubleMatrix dP(size_t(D), std::vector<double>(size_t(C), 0.0));
-    std::vector<double> q(static_cast<size_t>(C));
-    bool cancel = false;
-    for (int t = 1; t <= opt.Iterations; ++t) {
-        for (int c = 0; c < C; ++c)
-            G[size_t(c)] = std::exp(g[size_t(c)]);
-        if (filtersChange)
-            forChannels([&](int c) {
-                std::vector<double>& fc = f.Filter[size_t(c)];
-                const std::vector<double>& bc = B[size_t(c)];
-                const std::vector<double>& wc = w[size_t(c)];
+    // Gains and filters from their logarithms, the prediction of every dye, its loss against the
+    // normalised target and the loss's gradient by each prediction (dP). Returns the loss.
+    double ForwardPassAndLoss() {
+        for (int c = 0; c < C_; ++c)
+            G_[size_t(c)] = std::exp(g_[size_t(c)]);
+        // Without learnt filters the filters, and so the responses, never change.
+        if (opt_.LearnFilters)
+            ForChannels([this](int c) {
+                std::vector<double>& fc = f_.Filter[size_t(c)];
+                const std::vector<double>& bc = B_[size_t(c)];
+                const std::vector<double>& wc = w_[size_t(c)];
                 for (size_t k = 0; k < fc.size(); ++k)
                     fc[k] = bc[k] * std::exp(wc[k]);
-                computeResponses(c);
+                ComputeResponses(c);
             });
 
         double loss = 0;
-        for (int d = 0; d < D; ++d) {
-            std::vector<double>& pd = P[size_t(d)];
-            std::vector<double>& gd = dP[size_t(d)];
-            const std::vector<double>& exd = ts.Ex[size_t(d)];
+        for (int d = 0; d < D_; ++d) {
+            std::vector<double>& pd = P_[size_t(d)];
+            std::vector<double>& gd = dP_[size_t(d)];
+            const std::vector<double>& exd = ts_.Ex[size_t(d)];
             double ss = 0;
-            for (int c = 0; c < C; ++c) {
-                pd[size_t(c)] = exd[size_t(c)] * R[size_t(c)][size_t(d)] * G[size_t(c)];
+            for (int c = 0; c < C_; ++c) {
+                pd[size_t(c)] = exd[size_t(c)] * R_[size_t(c)][size_t(d)] * G_[size_t(c)];
                 ss += pd[size_t(c)] * pd[size_t(c)];
             }
             const double n = std::sqrt(ss);
@@ -124,86 +161,102 @@ bool RunTraining(TDeviceFunction& f, const TTrainingSet& ts, const TTrainOptions
                 std::fill(gd.begin(), gd.end(), 0.0);
                 continue;
             }
-            const std::vector<double>& td = T[size_t(d)];
+            const std::vector<double>& td = T_[size_t(d)];
             double s = 0, sq = 0;
-            for (int c = 0; c < C; ++c) {
-                q[size_t(c)] = pd[size_t(c)] / n;
-                const double e = q[size_t(c)] - td[size_t(c)];
-                s += q[size_t(c)] * e;
+            for (int c = 0; c < C_; ++c) {
+                q_[size_t(c)] = pd[size_t(c)] / n;
+                const double e = q_[size_t(c)] - td[size_t(c)];
+                s += q_[size_t(c)] * e;
                 sq += e * e;
             }
-            for (int c = 0; c < C; ++c) {
-                const double e = q[size_t(c)] - td[size_t(c)];
-                gd[size_t(c)] = (2 / n) * (e - q[size_t(c)] * s) / D;
+            for (int c = 0; c < C_; ++c) {
+                const double e = q_[size_t(c)] - td[size_t(c)];
+                gd[size_t(c)] = (2 / n) * (e - q_[size_t(c)] * s) / D_;
             }
-            loss += sq / D;
+            loss += sq / D_;
         }
+        return loss;
+    }
 
-        const double b1 = 1 - std::pow(0.9, t);
-        const double b2 = 1 - std::pow(0.999, t);
-
-        if (opt.LearnFilters)
-            forChannels([&](int c) {
-                const size_t H = w[size_t(c)].size();
-                if (H == 0)
-                    return;
-                const int first = f.First[size_t(c)];
-                std::vector<double>& wc = w[size_t(c)];
-                const std::vector<double>& fc = f.Filter[size_t(c)];
-                // Σ_d u[d] · Em[d][first + k], summed over dyes in order for every k.
-                std::vector<double> acc(H, 0.0);
-                for (int d = 0; d < D; ++d) {
-                    const double u =
-                        dP[size_t(d)][size_t(c)] * ts.Ex[size_t(d)][size_t(c)] * G[size_t(c)];
-                    const double* em = ts.Em[size_t(d)].data() + first;
-                    for (size_t k = 0; k < H; ++k)
-                        acc[k] += u * em[k];
+    // One Adam step on the log-weights of every channel's filter, with shrinkage towards the
+    // untrained filter and a smoothness penalty on the weights' second differences.
+    void FilterStep(double b1, double b2) {
+        ForChannels([&](int c) {
+            const size_t H = w_[size_t(c)].size();
+            if (H == 0)
+                return;
+            const int first = f_.First[size_t(c)];
+            std::vector<double>& wc = w_[size_t(c)];
+            const std::vector<double>& fc = f_.Filter[size_t(c)];
+            // Σ_d u[d] · Em[d][first + k], summed over dyes in order for every k.
+            std::vector<double> acc(H, 0.0);
+            for (int d = 0; d < D_; ++d) {
+                const double u =
+                    dP_[size_t(d)][size_t(c)] * ts_.Ex[size_t(d)][size_t(c)] * G_[size_t(c)];
+                const double* em = ts_.Em[size_t(d)].data() + first;
+                for (size_t k = 0; k < H; ++k)
+                    acc[k] += u * em[k];
+            }
+            std::vector<double> S(H, 0.0);
+            if (opt_.FilterSmooth > 0 && H > 2)
+                for (size_t j = 0; j + 2 < H; ++j) {
+                    const double L = wc[j + 2] - 2 * wc[j + 1] + wc[j];
+                    S[j] += 2 * L;
+                    S[j + 1] -= 4 * L;
+                    S[j + 2] += 2 * L;
                 }
-                std::vector<double> S(H, 0.0);
-                if (opt.FilterSmooth > 0 && H > 2)
-                    for (size_t j = 0; j + 2 < H; ++j) {
-                        const double L = wc[j + 2] - 2 * wc[j + 1] + wc[j];
-                        S[j] += 2 * L;
-                        S[j + 1] -= 4 * L;
-                        S[j + 2] += 2 * L;
-                    }
-                std::vector<double>& m = mw[size_t(c)];
-                std::vector<double>& v = vw[size_t(c)];
-                for (size_t k = 0; k < H; ++k) {
-                    const double gk =
-                        acc[k] * fc[k] + 2 * opt.FilterShrink * wc[k] + opt.FilterSmooth * S[k];
-                    AdamStep(gk, m[k], v[k], wc[k], opt.LearningRate, b1, b2);
-                }
-            });
+            std::vector<double>& m = mw_[size_t(c)];
+            std::vector<double>& v = vw_[size_t(c)];
+            for (size_t k = 0; k < H; ++k) {
+                const double gk =
+                    acc[k] * fc[k] + 2 * opt_.FilterShrink * wc[k] + opt_.FilterSmooth * S[k];
+                AdamStep(gk, m[k], v[k], wc[k], opt_.LearningRate, b1, b2);
+            }
+        });
+    }
 
+    // One Adam step on the log-gains, with shrinkage towards their mean.
+    void GainStep(double b1, double b2) {
         double gsum = 0;
-        for (int c = 0; c < C; ++c)
-            gsum += g[size_t(c)];
-        const double gmean = gsum / C;
-        for (int c = 0; c < C; ++c) {
+        for (int c = 0; c < C_; ++c)
+            gsum += g_[size_t(c)];
+        const double gmean = gsum / C_;
+        for (int c = 0; c < C_; ++c) {
             double sum = 0;
-            for (int d = 0; d < D; ++d)
-                sum += dP[size_t(d)][size_t(c)] * P[size_t(d)][size_t(c)];
-            const double gg = 2 * opt.GainShrink * (g[size_t(c)] - gmean) + sum;
-            AdamStep(gg, mg[size_t(c)], vg[size_t(c)], g[size_t(c)], 2 * opt.LearningRate, b1, b2);
-        }
-
-        if (progress && (t % 10 == 0 || t == opt.Iterations)) {
-            progress(t, opt.Iterations, loss, cancel);
-            if (cancel) {
-                f.Reset();
-                return false;
-            }
+            for (int d = 0; d < D_; ++d)
+                sum += dP_[size_t(d)][size_t(c)] * P_[size_t(d)][size_t(c)];
+            const double gg = 2 * opt_.GainShrink * (g_[size_t(c)] - gmean) + sum;
+            AdamStep(gg, mg_[size_t(c)], vg_[size_t(c)], g_[size_t(c)], 2 * opt_.LearningRate, b1,
+                     b2);
         }
     }
 
-    for (int c = 0; c < C; ++c) {
-        f.Gain[size_t(c)] = std::exp(g[size_t(c)]);
-        std::vector<double>& fc = f.Filter[size_t(c)];
-        for (size_t k = 0; k < fc.size(); ++k)
-            fc[k] = B[size_t(c)][k] * std::exp(w[size_t(c)][k]);
+    void StoreResult() {
+        for (int c = 0; c < C_; ++c) {
+            f_.Gain[size_t(c)] = std::exp(g_[size_t(c)]);
+            std::vector<double>& fc = f_.Filter[size_t(c)];
+            for (size_t k = 0; k < fc.size(); ++k)
+                fc[k] = B_[size_t(c)][k] * std::exp(w_[size_t(c)][k]);
+        }
     }
-    return true;
+
+    TDeviceFunction& f_;
+    const TTrainingSet& ts_;
+    const TTrainOptions& opt_;
+    const bool parallel_;
+    const int D_, C_;
+    DoubleMatrix B_, w_, mw_, vw_;    // untrained filters, log-weights and their moments
+    std::vector<double> g_, mg_, vg_; // log-gains and their moments
+    DoubleMatrix T_;                  // normalised targets [d][c]
+    DoubleMatrix R_;                  // channel responses [c][d]
+    std::vector<double> G_;           // gains of this iteration
+    DoubleMatrix P_, dP_;             // predictions and the loss gradient by them [d][c]
+    std::vector<double> q_;           // one normalised prediction
+};
+
+bool RunTraining(TDeviceFunction& f, const TTrainingSet& ts, const TTrainOptions& opt,
+                 const TTrainProgress& progress, bool parallel) {
+    return TrainingRun(f, ts, opt, parallel).Run(progress);
 }
 
 double MeanOfRow(const std::vector<double>& row) {

@@ -1,11 +1,11 @@
 #include "spectra/device_functions/training_data.h"
 
 #include "common/ascii_text.h"
-#include "spectra/instruments/device_spectra.h"
-#include "spectra/dyes/dye_library.h"
-#include "spectra/dyes/dye_spectrum.h"
 #include "spectra/device_functions/spectral_grid.h"
 #include "spectra/device_functions/spectrum_collection.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_spectrum.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QCollator>
 #include <QRegularExpression>

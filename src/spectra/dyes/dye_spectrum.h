@@ -3,8 +3,8 @@
 // emission curves and two marks. The dye block written here is the unit of every library and
 // subset file.
 #include "common/colour_tools.h"
-#include "spectra/instruments/channel_name.h"
 #include "spectra/dyes/point_list.h"
+#include "spectra/instruments/channel_name.h"
 
 #include <QIODevice>
 #include <QString>

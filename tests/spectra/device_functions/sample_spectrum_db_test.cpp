@@ -1,7 +1,7 @@
 #include "gtest_qt.h"
-#include "spectra/dyes/dye_library.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/device_functions/sqlite_query.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QFile>
 #include <QSet>

@@ -2,9 +2,9 @@
 // database -> training set -> trained function -> .devfn file -> loaded back -> dye selection.
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_function.h"
-#include "spectra/dyes/dye_library.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/device_functions/training_data.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "common/error.h"
 #include "gtest_qt.h"
-#include "spectra/instruments/channel_name.h"
-#include "spectra/instruments/device_spectra.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/dyes/point_list.h"
+#include "spectra/instruments/channel_name.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QFile>
 #include <QTemporaryDir>

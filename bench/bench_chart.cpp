@@ -1,0 +1,120 @@
+// Drawing a 1200 x 700 chart of N spectra of 700 points each into a QImage: the chart's own Draw
+// (axes cached, as they are while only the data changes) beside the same data drawn by
+// QCustomPlot with its lines aliased, as ours are.
+#include "chart/chart_core.h"
+#include "chart/chart_series.h"
+
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
+#ifdef LUMORA_HAVE_QCUSTOMPLOT
+#include <qcustomplot.h>
+#endif
+
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 700;
+constexpr int kPoints = 700;
+
+struct Curve {
+    std::vector<float> x, y;
+};
+
+// Emission-like curves: a skewed peak per dye, spread over 400 .. 800 nm.
+std::vector<Curve> MakeCurves(int n) {
+    std::vector<Curve> curves(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        Curve& c = curves[size_t(k)];
+        const double peak = 400 + 400.0 * (k + 0.5) / n;
+        for (int i = 0; i < kPoints; ++i) {
+            const double wl = 300 + i;
+            const double d = wl - peak;
+            const double width = d < 0 ? 15 : 35;
+            c.x.push_back(float(wl));
+            c.y.push_back(float(std::exp(-d * d / (2 * width * width))));
+        }
+    }
+    return curves;
+}
+
+// A colour per curve, cycling through the hues.
+lumora::chart::TAlphaColor CurveColour(int k) {
+    return QColor::fromHsv((k * 37) % 360, 230, 255).rgba();
+}
+
+void BM_ChartDraw(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const auto curves = MakeCurves(n);
+    lumora::chart::ChartCore chart;
+    chart.SetSize(kWidth, kHeight);
+    chart.SetBackColor(0xFF000000);
+    chart.SetTitle(QStringLiteral("Emission Spectra of Selected Dyes"));
+    chart.SetXAutoScale(false);
+    chart.MinX = 300;
+    chart.MaxX = 999;
+    for (int k = 0; k < n; ++k) {
+        auto* s = chart.AddSeries<lumora::chart::TKwLineSeries>();
+        s->SetColor(CurveColour(k));
+        s->AddXY(curves[size_t(k)].x, curves[size_t(k)].y);
+    }
+    chart.Draw(); // paints and caches the axes
+    for (auto _ : state) {
+        chart.Draw();
+        benchmark::DoNotOptimize(chart.Buffer.constBits());
+    }
+    state.counters["axes_paints"] = chart.AxesPaintCount();
+}
+BENCHMARK(BM_ChartDraw)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+#ifdef LUMORA_HAVE_QCUSTOMPLOT
+void BM_QCustomPlotDraw(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const auto curves = MakeCurves(n);
+    QCustomPlot plot;
+    plot.resize(kWidth, kHeight);
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    plot.setBackground(Qt::black);
+    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+        axis->setBasePen(QPen(Qt::white));
+        axis->setTickPen(QPen(Qt::white));
+        axis->setSubTickPen(QPen(Qt::white));
+        axis->setTickLabelColor(Qt::white);
+        axis->grid()->setPen(QPen(QColor(255, 255, 255, 0x40)));
+    }
+    plot.plotLayout()->insertRow(0);
+    plot.plotLayout()->addElement(
+        0, 0, new QCPTextElement(&plot, QStringLiteral("Emission Spectra of Selected Dyes")));
+    plot.xAxis->setRange(300, 999);
+    plot.yAxis->setRange(0, 1);
+    for (int k = 0; k < n; ++k) {
+        QCPGraph* graph = plot.addGraph();
+        graph->setPen(QPen(QColor::fromRgba(CurveColour(k))));
+        const Curve& c = curves[size_t(k)];
+        graph->setData(QVector<double>(c.x.begin(), c.x.end()),
+                       QVector<double>(c.y.begin(), c.y.end()), true);
+    }
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QCPPainter painter(&image);
+        plot.toPainter(&painter, kWidth, kHeight);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QCustomPlotDraw)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,118 @@
+#include "app/instrument_panel.h"
+
+#include "app/commands.h"
+#include "spectra/device_functions/device_function_store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace lumora::app {
+
+InstrumentPanel::InstrumentPanel(CommandSet& commands, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SidePanel"));
+    auto* sv = new QVBoxLayout(this);
+    sv->setContentsMargins(4, 4, 4, 4);
+    sv->addWidget(new CommandButton(commands.Action(Command::SelectColors), "SelectColors", this));
+    setSize_ = new QSpinBox(this);
+    setSize_->setObjectName(QStringLiteral("SetSize"));
+    setSize_->setMinimum(2);
+    setSize_->setMaximum(999);
+    setSize_->setValue(2);
+    setSize_->setToolTip("How many dyes Select Colors should pick");
+    sv->addWidget(setSize_);
+    sv->addWidget(new CommandButton(commands.Action(Command::Training), "TrainBtn", this));
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("TabControl1"));
+    auto* deviceTab = new QWidget(tabs_);
+    deviceTab->setObjectName(QStringLiteral("DeviceTab"));
+    auto* dv = new QVBoxLayout(deviceTab);
+    dv->setContentsMargins(2, 2, 2, 2);
+    dv->addWidget(new QLabel(QStringLiteral("Devices"), deviceTab));
+    devs_ = new QComboBox(deviceTab);
+    devs_->setObjectName(QStringLiteral("Devs"));
+    devs_->setToolTip("Instrument whose laser lines and detector bands are drawn");
+    dv->addWidget(devs_);
+    stokesOnly_ = new QCheckBox(QStringLiteral("Stokes Only"), deviceTab);
+    stokesOnly_->setObjectName(QStringLiteral("StokesOnly"));
+    stokesOnly_->setToolTip(
+        "Use only the detector bands above each laser line - the Stokes shifted emission");
+    dv->addWidget(stokesOnly_);
+    dv->addStretch(1);
+    tabs_->addTab(deviceTab, QStringLiteral("Devs"));
+
+    auto* myTab = new QWidget(tabs_);
+    myTab->setObjectName(QStringLiteral("MyDeviceTab"));
+    auto* mv = new QVBoxLayout(myTab);
+    mv->setContentsMargins(0, 0, 0, 0);
+    myDevGrid_ = new QTableWidget(0, 2, myTab);
+    myDevGrid_->setObjectName(QStringLiteral("MyDevGrid"));
+    myDevGrid_->setHorizontalHeaderLabels({QStringLiteral("Device"), QStringLiteral("S/N")});
+    myDevGrid_->verticalHeader()->hide();
+    myDevGrid_->horizontalHeader()->setStretchLastSection(true);
+    myDevGrid_->verticalHeader()->setDefaultSectionSize(myDevGrid_->fontMetrics().height() + 6);
+    myDevGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    myDevGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    myDevGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(myDevGrid_, &QTableWidget::itemSelectionChanged, this,
+            [this] { MyDevGridSelChanged(); });
+    mv->addWidget(myDevGrid_);
+    tabs_->addTab(myTab, QStringLiteral("My Devs"));
+    tabs_->setCurrentIndex(1);
+    sv->addWidget(tabs_, 1);
+    setFixedWidth(160);
+}
+
+void InstrumentPanel::SetDevices(const QStringList& names) {
+    devs_->clear();
+    devs_->addItems(names);
+}
+
+void InstrumentPanel::FillMyDevGrid(const spectra::TDeviceFunctions* functions, int select) {
+    functions_ = functions;
+    int r = myDevGrid_->currentRow();
+    const int count = functions_ ? functions_->Count() : 0;
+    myDevGrid_->setUpdatesEnabled(false);
+    {
+        const QSignalBlocker block(myDevGrid_);
+        myDevGrid_->setRowCount(count);
+        for (int i = 0; i < count; ++i) {
+            const spectra::TDeviceFunction& f = (*functions_)[i];
+            myDevGrid_->setItem(i, 0, new QTableWidgetItem(f.Device));
+            myDevGrid_->setItem(i, 1, new QTableWidgetItem(f.SN));
+        }
+    }
+    myDevGrid_->setUpdatesEnabled(true);
+    if (select >= 0)
+        r = select < count ? select : -1;
+    if (count > 0) {
+        r = std::clamp(r, 0, count - 1);
+        if (r != myDevGrid_->currentRow()) {
+            const QSignalBlocker block(myDevGrid_);
+            myDevGrid_->selectRow(r);
+            myDevGrid_->scrollToItem(myDevGrid_->item(r, 0));
+        }
+    }
+    MyDevGridSelChanged();
+}
+
+int InstrumentPanel::SelectedFunction() const {
+    const int row = myDevGrid_->currentRow();
+    return functions_ && row >= 0 && row < functions_->Count() ? row : -1;
+}
+
+void InstrumentPanel::MyDevGridSelChanged() {
+    const int row = SelectedFunction();
+    myDevGrid_->setToolTip(
+        row >= 0 ? functions_->Items(row)->Summary()
+                 : QStringLiteral("Devices with a trained function - Training adds one"));
+    emit DeviceFunctionSelected(row);
+}
+
+} // namespace lumora::app

@@ -1,0 +1,121 @@
+#include "app/spillover_matrix_form.h"
+
+#include "app/fixed_column_grid.h"
+#include "common/gui/ui_services.h"
+#include "common/matrix_algebra.h"
+#include "common/number_text.h"
+#include "common/rounding.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace lumora::app {
+
+TSpillOverMatrixForm::TSpillOverMatrixForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowTitle(QStringLiteral("Spillover"));
+    resize(640, 480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(25);
+    label1_ = new QLabel(QStringLiteral("Show"), panel);
+    label1_->setGeometry(111, 4, 41, 17);
+    comboBox_ = new QComboBox(panel);
+    comboBox_->addItems({QStringLiteral("Cosine matrix"), QStringLiteral("Angle matrix")});
+    comboBox_->setCurrentIndex(0);
+    comboBox_->move(160, 1);
+    comboBox_->resize(comboBox_->sizeHint().width(), 23);
+    maxLbl_ = new QLabel(panel);
+    maxLbl_->setGeometry(272, 4, 120, 17);
+    exportBtn_ = new QPushButton(QStringLiteral("Export"), panel);
+    exportBtn_->setGeometry(400, 2, 80, 21);
+    exportBtn_->setToolTip(QStringLiteral("Write the matrix out as a CSV file"));
+    layout->addWidget(panel);
+
+    grid_ = new TFCStringGrid(this);
+    model_ = new SpilloverMatrixModel(this);
+    grid_->SetModel(model_, 1);
+    layout->addWidget(grid_, 1);
+
+    connect(comboBox_, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
+    connect(exportBtn_, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
+}
+
+void TSpillOverMatrixForm::FillGrid(const QStringList& pars,
+                                    const std::vector<common::TAlphaColor>& colors,
+                                    const common::DoubleMatrix& cosine,
+                                    const common::DoubleVector& linDep, const QString& title,
+                                    const QString& exportDirectory) {
+    model_->SetMatrix(pars, colors, cosine, linDep);
+    setWindowTitle(title);
+    exportDir_ = exportDirectory;
+    label1_->setVisible(true);
+    comboBox_->setVisible(true);
+    ShowMatrix();
+}
+
+void TSpillOverMatrixForm::FillGrid(const QStringList& pars, const common::DoubleMatrix& matrix,
+                                    const QString& title, const QString& exportDirectory) {
+    model_->SetBasicMatrix(pars, matrix);
+    setWindowTitle(title);
+    exportDir_ = exportDirectory;
+    label1_->setVisible(false);
+    comboBox_->setVisible(false);
+    ShowMatrix();
+}
+
+void TSpillOverMatrixForm::ShowSignatures(const QStringList& names,
+                                          const std::vector<common::TAlphaColor>& colors,
+                                          const common::DoubleMatrix& unitSignatures,
+                                          const QString& title) {
+    FillGrid(names, colors, common::GramMatrix(unitSignatures),
+             common::LinearDependency(unitSignatures), title, QString());
+    SetEffectiveRank(common::EffectiveRank(unitSignatures));
+}
+
+void TSpillOverMatrixForm::SetEffectiveRank(double rank) {
+    grid_->SetHeads(-1,
+                    QStringLiteral("E-RANK = ") + common::FloatToStr(common::RoundTo(rank, -2)));
+}
+
+void TSpillOverMatrixForm::ShowMatrix() {
+    const auto view = comboBox_->currentIndex() == 1 ? SpilloverView::Angle : SpilloverView::Cosine;
+    {
+        const bool held = grid_->updatesEnabled();
+        grid_->setUpdatesEnabled(false);
+        maxLbl_->setText(model_->ShowView(view));
+        grid_->setUpdatesEnabled(held);
+    }
+    grid_->Tune(10, 0);
+}
+
+void TSpillOverMatrixForm::ComboBoxChange() {
+    ShowMatrix();
+}
+
+void TSpillOverMatrixForm::ExportBtnClick() {
+    const QString proposed = QDir(exportDir_).filePath(comboBox_->currentText() + ".csv");
+    std::optional<QString> chosen = common::Ui().SaveFileName(QStringLiteral("Export"), proposed,
+                                                              QStringLiteral("CSV files (*.csv)"));
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString fileName = *chosen;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".csv");
+    try {
+        grid_->ExportToCSV(fileName);
+    } catch (const std::exception& e) {
+        common::Ui().ShowMessage(QString::fromUtf8(e.what()), common::MessageKind::Error);
+    }
+}
+
+} // namespace lumora::app

@@ -1,0 +1,64 @@
+#pragma once
+// The spillover matrix window: how similar the per-channel signatures of the plotted dyes are,
+// as a coloured matrix of cosines or angles with each dye's dependency on the others, and its
+// export as a CSV file. A modeless window; the main window fills it whenever it plots the
+// signals of two or more dyes.
+#include "app/spillover_matrix_model.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace lumora::app {
+
+class TFCStringGrid;
+
+class TSpillOverMatrixForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSpillOverMatrixForm(QWidget* parent = nullptr);
+
+    // cosine: the square matrix of cosine similarities, one row per name; linDep and colors one
+    // entry per name. Shows the view chosen in the box. Raises lumora::Error on sizes that do
+    // not agree.
+    void FillGrid(const QStringList& pars, const std::vector<common::TAlphaColor>& colors,
+                  const common::DoubleMatrix& cosine, const common::DoubleVector& linDep,
+                  const QString& title, const QString& exportDirectory);
+    // The plain matrix without colours, dependencies or view choice.
+    void FillGrid(const QStringList& pars, const common::DoubleMatrix& matrix, const QString& title,
+                  const QString& exportDirectory);
+    // Everything the main window hands over for signatures (one row per dye, rows of unit
+    // length): the cosine matrix, the dependencies and "E-RANK = " with the effective rank in
+    // the names column's header.
+    void ShowSignatures(const QStringList& names, const std::vector<common::TAlphaColor>& colors,
+                        const common::DoubleMatrix& unitSignatures, const QString& title);
+    // "E-RANK = " and the rank rounded to two decimals, in the user's locale.
+    void SetEffectiveRank(double rank);
+
+    void ShowMatrix();
+    void ComboBoxChange();
+    void ExportBtnClick();
+
+    TFCStringGrid* Grid() const { return grid_; }
+    SpilloverMatrixModel* Model() const { return model_; }
+    QComboBox* ComboBox() const { return comboBox_; }
+    QLabel* MaxLbl() const { return maxLbl_; }
+    QLabel* ShowLabel() const { return label1_; }
+    QPushButton* ExportBtn() const { return exportBtn_; }
+    const QString& ExportDir() const { return exportDir_; }
+
+private:
+    QLabel* label1_ = nullptr;
+    QComboBox* comboBox_ = nullptr;
+    QLabel* maxLbl_ = nullptr;
+    QPushButton* exportBtn_ = nullptr;
+    TFCStringGrid* grid_ = nullptr;
+    SpilloverMatrixModel* model_ = nullptr;
+    QString exportDir_;
+};
+
+} // namespace lumora::app

@@ -1,0 +1,723 @@
+#include "chart/chart_core.h"
+
+#include "chart/chart_series.h"
+#include "chart/chart_text.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace lumora::chart {
+
+namespace {
+
+constexpr float kMaxSingle = std::numeric_limits<float>::max();
+
+bool SameNumber(double a, double b) {
+    return a == b; // NaN never equals
+}
+
+} // namespace
+
+bool TKwAxesState::operator==(const TKwAxesState& o) const {
+    if (!Valid || !o.Valid)
+        return false;
+    return SameNumber(MinX, o.MinX) && SameNumber(MaxX, o.MaxX) && SameNumber(MinY, o.MinY) &&
+           SameNumber(MaxY, o.MaxY) && SameNumber(MaxXPlus, o.MaxXPlus) &&
+           SameNumber(XProbe0, o.XProbe0) && SameNumber(XProbe1, o.XProbe1) &&
+           SameNumber(XProbe2, o.XProbe2) && SameNumber(YProbe0, o.YProbe0) &&
+           SameNumber(YProbe1, o.YProbe1) && SameNumber(YProbe2, o.YProbe2) &&
+           BufWidth == o.BufWidth && BufHeight == o.BufHeight && CtrlWidth == o.CtrlWidth &&
+           CtrlHeight == o.CtrlHeight && ChartTitle == o.ChartTitle && XTitle == o.XTitle &&
+           YTitle == o.YTitle && FontName == o.FontName && Categories == o.Categories &&
+           SameNumber(FontSize, o.FontSize) && BackColor == o.BackColor &&
+           TitleColor == o.TitleColor && MarkSize == o.MarkSize && SeriesCount == o.SeriesCount &&
+           BarWidth == o.BarWidth && XLog == o.XLog && YLog == o.YLog && XVisible == o.XVisible &&
+           YVisible == o.YVisible && Grid == o.Grid && Camera == o.Camera;
+}
+
+ChartCore::ChartCore() {
+    Tools.OnBeforeClear = [this](TKwToolList* list) { ToolsBeforeClear(list); };
+    OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                            float x, float y) { DefaultTopLeftClick(sender, button, shift, x, y); };
+    XAxes = std::make_unique<TKwHorAxes>(this);
+    YAxes = std::make_unique<TKwVertAxes>(this);
+}
+
+ChartCore::~ChartCore() {
+    // Tools and series go first: their destructors may still look at the chart.
+    Tools.OnBeforeClear = nullptr;
+    MouseCaptureControl = nullptr;
+    Tools.Clear();
+    MouseControls.Clear();
+    Series.Clear();
+}
+
+void ChartCore::ToolsBeforeClear(TKwToolList*) {
+    MouseCaptureControl = nullptr;
+    MouseControls.Clear();
+}
+
+void ChartCore::SetSize(int aWidth, int aHeight) {
+    fWidth = float(std::max(aWidth, 0));
+    fHeight = float(std::max(aHeight, 0));
+}
+
+// --- mapping ---
+
+float ChartCore::XValueToBitmap(double x) const {
+    const int w = SerBitmap.width();
+    if (MinX == MaxX)
+        return float(w / 2);
+    const double range = double(MaxX) + double(MaxXPlus) - double(MinX);
+    return float(std::nearbyint((x - MinX) / range * (w - 1)));
+}
+
+double ChartCore::XValueToBitmapF(double x) const {
+    const int w = SerBitmap.width();
+    if (MinX == MaxX)
+        return double(w / 2);
+    const double range = double(MaxX) + double(MaxXPlus) - double(MinX);
+    return (x - MinX) / range * (w - 1);
+}
+
+float ChartCore::XValueToScreen(double x) const {
+    return float(XValueToBitmap(x) + fPanelRect.left());
+}
+
+double ChartCore::XValueToScreenF(double x) const {
+    return XValueToBitmapF(x) + fPanelRect.left();
+}
+
+double ChartCore::XScreenToValue(float x) const {
+    return XScreenToValueF(x);
+}
+
+double ChartCore::XScreenToValueF(double x) const {
+    const int w = SerBitmap.width();
+    if (w < 2)
+        return 0;
+    const double range = double(MaxX) + double(MaxXPlus) - double(MinX);
+    return MinX + range * (x - fPanelRect.left()) / (w - 1);
+}
+
+double ChartCore::XAddPointSize(double x, float size) const {
+    return XScreenToValue(XValueToScreen(x) + size);
+}
+
+float ChartCore::YValueToBitmap(double y) const {
+    return float(YValueToBitmapF(y));
+}
+
+double ChartCore::YValueToBitmapF(double y) const {
+    const int h = SerBitmap.height();
+    if (MinY == MaxY)
+        return h / 2.0;
+    const double range = double(MaxY) - double(MinY);
+    return (1 - (y - MinY) / range) * (h - 1);
+}
+
+float ChartCore::YValueToScreen(double y) const {
+    return float(YValueToBitmap(y) + fPanelRect.top());
+}
+
+double ChartCore::YValueToScreenF(double y) const {
+    return YValueToBitmapF(y) + fPanelRect.top();
+}
+
+double ChartCore::YScreenToValue(float y) const {
+    return YScreenToValueF(y);
+}
+
+double ChartCore::YScreenToValueF(double y) const {
+    const int h = SerBitmap.height();
+    if (h < 2)
+        return 0;
+    const double range = double(MaxY) - double(MinY);
+    return MinY + range * (1 - (y - fPanelRect.top()) / (h - 1));
+}
+
+double ChartCore::YAddPointSize(double y, float size) const {
+    return YScreenToValue(YValueToScreen(y) - size);
+}
+
+QPointF ChartCore::ValueToScreen(QPointF p) const {
+    return QPointF(XValueToScreen(p.x()), YValueToScreen(p.y()));
+}
+
+QRectF ChartCore::ValueRectToAbsolute(const QRectF& r) const {
+    const QPointF topLeft(XValueToScreen(r.left()), YValueToScreen(r.bottom()));
+    const QPointF bottomRight(XValueToScreen(r.right()), YValueToScreen(r.top()));
+    return QRectF(ControlToAbsolute(topLeft), ControlToAbsolute(bottomRight));
+}
+
+QRectF ChartCore::AbsoluteToValueRect(const QRectF& r) const {
+    const QPointF a = AbsoluteToControl(r.topLeft());
+    const QPointF b = AbsoluteToControl(r.bottomRight());
+    return QRectF(QPointF(XScreenToValueF(a.x()), YScreenToValueF(b.y())),
+                  QPointF(XScreenToValueF(b.x()), YScreenToValueF(a.y())));
+}
+
+QRectF ChartCore::CornerRect() const {
+    return QRectF(QPointF(0, fPanelRect.bottom()), QPointF(fPanelRect.left(), fHeight));
+}
+
+// --- data extent ---
+
+float ChartCore::MaxXVal() const {
+    float result = Series.IsEmpty() ? 0.0f : -kMaxSingle;
+    for (const auto& s : Series)
+        if (s->Visible && s->Count() > 0)
+            result = std::max(result, s->MaxXVal);
+    for (const TKwTool* t : Tools)
+        if (t->Visible && t->HasX && t->AutoScale)
+            result = std::max(result, t->MaxXVal());
+    return result == -kMaxSingle ? 0.0f : result;
+}
+
+float ChartCore::MaxYVal() const {
+    float result = Series.IsEmpty() ? 0.0f : -kMaxSingle;
+    for (const auto& s : Series)
+        if (s->Visible && s->Count() > 0)
+            result = std::max(result, s->MaxYVal);
+    for (const TKwTool* t : Tools)
+        if (t->Visible && t->HasY && t->AutoScale)
+            result = std::max(result, t->MaxYVal());
+    return result == -kMaxSingle ? 0.0f : result;
+}
+
+float ChartCore::MinXVal() const {
+    float result = kMaxSingle;
+    for (const auto& s : Series)
+        if (s->Visible && s->Count() > 0)
+            result = std::min(result, s->MinXVal);
+    for (const TKwTool* t : Tools)
+        if (t->Visible && t->HasX && t->AutoScale)
+            result = std::min(result, t->MinXVal());
+    return result == kMaxSingle ? 0.0f : result;
+}
+
+float ChartCore::MinYVal() const {
+    float result = kMaxSingle;
+    for (const auto& s : Series)
+        if (s->Visible && s->Count() > 0)
+            result = std::min(result, s->MinYVal);
+    for (const TKwTool* t : Tools)
+        if (t->Visible && t->HasY && t->AutoScale)
+            result = std::min(result, t->MinYVal());
+    return result == kMaxSingle ? 0.0f : result;
+}
+
+// --- auto-scaling ---
+
+void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
+    const bool isX = axis == TKwScaleAxis::saX;
+    float& mn = isX ? MinX : MinY;
+    float& mx = isX ? MaxX : MaxY;
+    const bool autoscale = isX ? fXAutoscale : fYAutoscale;
+    // X repairs an inverted range as well, Y only an empty one.
+    const bool repair = isX ? !(MinX < MaxX) : MinY == MaxY;
+    if (autoscale || repair) {
+        const bool dragging = ScaleDragActive(axis);
+        float lo, hi;
+        if (isX) {
+            lo = XMinMan ? MinXMan : MinXVal();
+            hi = XMaxMan ? MaxXMan : MaxXVal();
+        } else {
+            lo = YMinMan ? MinYMan : MinYVal();
+            hi = YMaxMan ? MaxYMan : MaxYVal();
+        }
+        if (dragging)
+            AnchorExtent(axis, lo, hi);
+        if (isX ? fXSuperMax : fYSuperMax) {
+            bool& valid = isX ? fSuperXValid : fSuperYValid;
+            float& superMin = isX ? fSuperMinX : fSuperMinY;
+            float& superMax = isX ? fSuperMaxX : fSuperMaxY;
+            if (valid) {
+                float a = superMin, b = superMax;
+                if (dragging)
+                    AnchoredSuperRange(axis, a, b);
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+            }
+            superMin = lo;
+            superMax = hi;
+            valid = true;
+            if (dragging) {
+                float a = 0, b = 0;
+                if (!AnchoredSuperRange(axis, a, b))
+                    StoreAnchoredSuperRange(axis, lo, hi);
+            }
+        }
+        mn = lo;
+        mx = hi;
+    }
+    if (mn == mx) {
+        mn = mn - 1;
+        mx = mx + 1;
+    }
+    if (!isX) {
+        for (const auto& s : Series) {
+            if (dynamic_cast<const TKwAreaSeries*>(s.get()) != nullptr) {
+                MinY = std::min(0.0f, MinY);
+                MaxY = std::max(0.0f, MaxY);
+            }
+        }
+    }
+    const TOnZoom& event = isX ? OnXAutoscale : OnYAutoscale;
+    if (event)
+        event(this);
+}
+
+void ChartCore::SetXAutoScale(bool value) {
+    fXAutoscale = value;
+    AutoScaleAxis(TKwScaleAxis::saX);
+}
+
+void ChartCore::SetYAutoScale(bool value) {
+    fYAutoscale = value;
+    AutoScaleAxis(TKwScaleAxis::saY);
+}
+
+void ChartCore::SetXSuperMax(bool value) {
+    if (value == fXSuperMax)
+        return;
+    fXSuperMax = value;
+    fSuperXValid = false;
+}
+
+void ChartCore::SetYSuperMax(bool value) {
+    if (value == fYSuperMax)
+        return;
+    fYSuperMax = value;
+    fSuperYValid = false;
+}
+
+void ChartCore::ResetSuperMaxMin() {
+    fSuperXValid = false;
+    fSuperYValid = false;
+}
+
+void ChartCore::Reset() {
+    MinX = MinXVal();
+    MaxX = MaxXVal();
+    if (MinX == MaxX) {
+        if (MaxX > 0) {
+            MinX = 0;
+        } else if (MinX < 0) {
+            MaxX = 0;
+        } else {
+            MinX = 0.1f;
+            MaxX = 1;
+        }
+    }
+    MinY = MinYVal();
+    MaxY = MaxYVal();
+    if (MinY == MaxY) {
+        if (MaxY > 0) {
+            MinY = 0;
+        } else if (MinY < 0) {
+            MaxY = 0;
+        } else {
+            MinY = 0;
+            MaxY = 1;
+        }
+    }
+}
+
+// --- properties ---
+
+void ChartCore::SetBackColor(TAlphaColor value) {
+    fBackColor = value;
+    if (value == fTitleColor)
+        fTitleColor = ~value | 0xFF000000u;
+    if (!Buffer.isNull())
+        DoDrawRepaint();
+}
+
+void ChartCore::SetTitleColor(TAlphaColor value) {
+    fTitleColor = value;
+    DoDrawRepaint();
+}
+
+void ChartCore::SetShowLegend(bool value) {
+    fShowLegend = value;
+    if (!UpdateOn)
+        DoDrawRepaint();
+}
+
+void ChartCore::SetShowGrid(bool value) {
+    fShowGrid = value;
+    DoDrawRepaint();
+}
+
+void ChartCore::SetDotSize(int value) {
+    const int size = std::abs(value) | 1;
+    if (size == fDotSize)
+        return;
+    fDotSize = size;
+    for (const auto& s : Series)
+        s->PointSize = size;
+}
+
+bool ChartCore::Categorical() const {
+    return !Series.IsEmpty() && Series.First()->XLabelCount() > 0;
+}
+
+void ChartCore::SetFont(const QFont& font) {
+    bufferCanvas_.Font() = font;
+}
+
+void ChartCore::EndUpdate() {
+    UpdateOn = false;
+    DoDrawRepaint();
+}
+
+// --- drawing ---
+
+void ChartCore::DoDrawRepaint() {
+    Draw();
+    DoRepaint();
+}
+
+void ChartCore::SetBufferSize(float w, float h) {
+    if (w <= 0 || h <= 0)
+        return;
+    const int iw = int(std::nearbyint(w)), ih = int(std::nearbyint(h));
+    if (Buffer.width() == iw && Buffer.height() == ih)
+        return;
+    Buffer = common::CreateBitmap(iw, ih);
+}
+
+void ChartCore::SetPanelRect(const QRectF& r) {
+    fPanelRect = r.normalized();
+    fAxesPainted = false;
+    // The pictures span the panel's edges rounded to whole pixels: with an edge between pixels
+    // (half a text height) a rounded width or height alone could reach over the axis line.
+    const int w = int(std::nearbyint(fPanelRect.right()) - std::nearbyint(fPanelRect.left()));
+    const int h = int(std::nearbyint(fPanelRect.bottom()) - std::nearbyint(fPanelRect.top()));
+    if (SerBitmap.width() != w || SerBitmap.height() != h) {
+        SerBitmap = common::CreateBitmap(w, h);
+        ToolBitmap = common::CreateBitmap(w, h);
+    }
+    ClearBitmaps();
+}
+
+void ChartCore::LayoutPanel() {
+    const double oldWidth = fPanelRect.width(), oldHeight = fPanelRect.height();
+    if (BufferSizeOverride.isValid())
+        SetBufferSize(float(BufferSizeOverride.width()), float(BufferSizeOverride.height()));
+    else
+        SetBufferSize(fWidth, fHeight);
+    if (Buffer.isNull() || fKeepAxes)
+        return;
+    const float xs = XScaleBarStrip(), ys = YScaleBarStrip();
+    common::Canvas& canvas = bufferCanvas_;
+    float top;
+    if (!fTitle.isEmpty())
+        top = float(std::nearbyint(2.0 * TextExtentRounded(canvas, fTitle).height()));
+    else
+        top = float(TextExtentF(canvas, QStringLiteral("0")).height() / 2);
+    QRectF panel = fPanelRect;
+    panel.setTop(top);
+    panel.setBottom(std::max(top + 10.0f, float(Buffer.height())));
+    fPanelRect = panel;
+    YAxes->CreateLabels();
+    XAxes->labels.Left = 0;
+    float left = YAxes->GetWidth() + ys;
+    panel.setLeft(left);
+    for (int pass = 0; pass < 3; ++pass) {
+        panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - 5));
+        fPanelRect = panel;
+        XAxes->CreateLabels();
+        const float w = YAxes->GetWidth() + ys;
+        if (left >= w)
+            break;
+        left = w;
+        panel.setLeft(left);
+        panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - 5));
+    }
+    fPanelRect = panel;
+    panel.setBottom(std::max(top + 10.0f, float(Buffer.height()) - XAxes->GetHeight() - xs));
+    fPanelRect = panel;
+    YAxes->CreateLabels();
+    SetPanelRect(panel);
+    LayoutScaleBars();
+    if (fPanelRect.width() != oldWidth || fPanelRect.height() != oldHeight) {
+        if (OnZoom)
+            OnZoom(this);
+    }
+}
+
+void ChartCore::ClearBitmaps() {
+    if (Buffer.isNull())
+        return;
+    const QColor back = common::ToQColor(fBackColor);
+    if (!fKeepAxes)
+        Buffer.fill(back);
+    SerBitmap.fill(back);
+    ToolBitmap.fill(back);
+}
+
+void ChartCore::DrawTitle() {
+    if (Buffer.isNull() || fTitle.isEmpty())
+        return;
+    common::Canvas& canvas = bufferCanvas_;
+    const int w = TextExtentRounded(canvas, fTitle).width();
+    fTitleColor = ContrastTextColor(fBackColor);
+    if (!canvas.BeginScene())
+        return;
+    canvas.Fill().Kind = common::BrushKind::Solid;
+    canvas.Fill().Color = fTitleColor;
+    TextOutAt(canvas, float(Buffer.width() - w) / 2, float(fPanelRect.top() / 4), fTitle);
+    canvas.EndScene();
+}
+
+TKwAxesState ChartCore::CaptureAxesState() const {
+    TKwAxesState s;
+    s.MinX = MinX;
+    s.MaxX = MaxX;
+    s.MinY = MinY;
+    s.MaxY = MaxY;
+    s.MaxXPlus = MaxXPlus;
+    auto probe = [](const TKwAxes& axis, double v) {
+        try {
+            return axis.ValueToLabel(v);
+        } catch (...) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    };
+    s.XProbe0 = probe(*XAxes, MinX);
+    s.XProbe1 = probe(*XAxes, (double(MinX) + double(MaxX)) / 2);
+    s.XProbe2 = probe(*XAxes, MaxX);
+    s.YProbe0 = probe(*YAxes, MinY);
+    s.YProbe1 = probe(*YAxes, (double(MinY) + double(MaxY)) / 2);
+    s.YProbe2 = probe(*YAxes, MaxY);
+    s.BufWidth = Buffer.width();
+    s.BufHeight = Buffer.height();
+    s.CtrlWidth = int(std::nearbyint(fWidth));
+    s.CtrlHeight = int(std::nearbyint(fHeight));
+    s.ChartTitle = fTitle;
+    s.XTitle = XAxes->Title();
+    s.YTitle = YAxes->Title();
+    const QFont& font = bufferCanvas_.Font();
+    s.FontName = font.family();
+    s.FontSize = float(font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF());
+    if (Categorical()) {
+        const TKwSeries* first = Series.First();
+        for (int i = 0; i < first->XLabelCount(); ++i) {
+            s.Categories += first->GetXLabel(i);
+            s.Categories += QChar(u'\x01');
+        }
+        s.BarWidth = first->BarWidth();
+    }
+    s.BackColor = fBackColor;
+    s.TitleColor = fTitleColor;
+    s.MarkSize = MarkSize;
+    s.SeriesCount = Series.Count();
+    s.XLog = XAxes->Log();
+    s.YLog = YAxes->Log();
+    s.XVisible = XAxes->Visible;
+    s.YVisible = YAxes->Visible;
+    s.Grid = fShowGrid;
+    s.Camera = ForCamera;
+    s.Valid = std::isfinite(s.XProbe0) && std::isfinite(s.XProbe1) && std::isfinite(s.XProbe2) &&
+              std::isfinite(s.YProbe0) && std::isfinite(s.YProbe1) && std::isfinite(s.YProbe2);
+    return s;
+}
+
+bool ChartCore::AxesUpToDate() const {
+    return fAxesPainted && !Buffer.isNull() && CaptureAxesState() == fAxesState;
+}
+
+void ChartCore::Draw() {
+    AutoScaleAxis(TKwScaleAxis::saY);
+    AutoScaleAxis(TKwScaleAxis::saX);
+    fKeepAxes = AxesUpToDate();
+    LayoutPanel();
+    ClearBitmaps();
+    if (Buffer.isNull()) {
+        fKeepAxes = false;
+        return;
+    }
+    if (fKeepAxes) {
+        CopyPixels(fAxesBmp, Buffer);
+    } else {
+        DrawTitle();
+        YAxes->Paint();
+        XAxes->Paint();
+        CopyPixels(Buffer, fAxesBmp);
+        fAxesState = CaptureAxesState();
+        fAxesPainted = true;
+        ++axesPaintCount_;
+    }
+    for (const auto& s : Series)
+        s->Paint();
+    PaintTools();
+    YAxes->PaintGrid();
+    XAxes->PaintGrid();
+    if (!ForCamera)
+        DrawBitmapAt(bufferCanvas_, 0, 16, CameraIcon());
+    if (fShowLegend)
+        DrawLegendBitmap();
+    if (OnXYCornerClick && !ForCamera)
+        DrawBitmapAt(bufferCanvas_, 0, float(Buffer.height() - CornerIcon().height()),
+                     CornerIcon());
+    fKeepAxes = false;
+}
+
+void ChartCore::CopyPixels(const QImage& from, QImage& to) {
+    // Into the pictures' own memory when they match: a redraw then allocates nothing (fresh
+    // megabyte pictures cost page faults on every redraw).
+    if (to.size() == from.size() && to.format() == from.format() && to.isDetached() &&
+        to.bytesPerLine() == from.bytesPerLine()) {
+        std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+        return;
+    }
+    to = from.copy();
+}
+
+void ChartCore::CopyIntoBuffer(const QImage& picture, QPoint at) {
+    // A copy, not a blend: the panel's pixels replace what lies under them.
+    if (picture.isNull() || !bufferCanvas_.BeginScene())
+        return;
+    QPainter* painter = bufferCanvas_.Painter();
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setOpacity(1.0);
+    painter->drawImage(at, picture);
+    painter->restore();
+    bufferCanvas_.EndScene();
+}
+
+QPoint ChartCore::PanelCorner() const {
+    // The panel's edges may fall between pixels (half a text height); its pictures go to whole
+    // pixels, so they neither blur nor cover the axis line under the panel.
+    return QPoint(int(std::nearbyint(fPanelRect.left())), int(std::nearbyint(fPanelRect.top())));
+}
+
+void ChartCore::PaintTools() {
+    if (Buffer.isNull())
+        return;
+    CopyPixels(SerBitmap, ToolBitmap);
+    for (TKwTool* tool : Tools)
+        tool->Paint();
+    const QPoint corner = PanelCorner();
+    CopyIntoBuffer(ToolBitmap, corner);
+}
+
+void ChartCore::DrawLegendBitmap() {
+    if (Series.IsEmpty())
+        return;
+    common::Canvas& canvas = legendCanvas_;
+    int maxW = 0, rowH = 0;
+    for (const auto& s : Series) {
+        if (!s->Title().isEmpty()) {
+            const QSize e = TextExtentRounded(canvas, s->Title());
+            maxW = std::max(maxW, e.width());
+            rowH = std::max(rowH, e.height());
+        } else {
+            rowH = std::max(rowH, 8);
+        }
+    }
+    const int count = Series.Count();
+    const int height = std::max(0, std::min(int(std::nearbyint(fHeight)), rowH * count + 10));
+    if (Legend.width() != maxW + 20 || Legend.height() != height)
+        Legend = common::CreateBitmap(maxW + 20, height);
+    if (rowH * count <= 0 || Legend.isNull())
+        return;
+    const int rows = std::min(count, (height - 10) / rowH);
+    Legend.fill(0xFFFFFFFFu);
+    if (!canvas.BeginScene())
+        return;
+    canvas.Fill().Kind = common::BrushKind::Solid;
+    int y = 5;
+    for (int i = 0; i < rows; ++i) {
+        const TKwSeries* s = Series[i];
+        canvas.Fill().Color = s->Color();
+        FillRectF(canvas, QRectF(3, y, 10, rowH));
+        canvas.Fill().Color = 0xFF000000u;
+        TextOutAt(canvas, 20, float(y), s->Title());
+        y += rowH;
+    }
+    canvas.EndScene();
+    const QPoint corner = PanelCorner();
+    DrawBitmapAt(bufferCanvas_, float(corner.x()), float(corner.y()), Legend);
+}
+
+void ChartCore::ChartPaint(common::Canvas& canvas) {
+    if (double(Buffer.width()) != double(fWidth) || double(Buffer.height()) != double(fHeight))
+        Draw();
+    if (!canvas.BeginScene())
+        return;
+    canvas.DrawBitmap(Buffer, QRectF(0, 0, Buffer.width(), Buffer.height()),
+                      QRectF(0, 0, Buffer.width(), Buffer.height()), 1.0, true);
+    if (Zooming) {
+        canvas.Stroke().Kind = common::BrushKind::Solid;
+        canvas.Stroke().Color = ContrastTextColor(fBackColor);
+        canvas.Stroke().Thickness = 1.0f;
+        canvas.DrawRect(Zoomrect, 1.0);
+    }
+    canvas.EndScene();
+}
+
+// --- icons ---
+
+const QImage& CameraIcon() {
+    static const QImage icon = [] {
+        static const char* const rows[16] = {
+            "................", "......XXXX......", "......X...X.....", "..XXXXX...XXXXX.",
+            ".X.............X", ".X.XX..XXX.....X", ".X....X..XX....X", ".X...X....XX...X",
+            ".X...X.....X...X", ".X...X....XX...X", ".X....X..XX....X", ".X.....XXX.....X",
+            ".X.............X", "..XXXXXXXXXXXXX.", "................", "................"};
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                image.setPixel(x, y, rows[y][x] == 'X' ? 0xFF000000u : 0xFFFFFFFFu);
+        return image;
+    }();
+    return icon;
+}
+
+const QImage& CornerIcon() {
+    static const QImage icon = [] {
+        // A round two-tone emblem, 32 x 32 grey levels: light on its upper left with a dark dot,
+        // dark on its lower right with a light dot, on white; then halved by 2 x 2 means.
+        int grey[32][32];
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+                const double r = std::sqrt(dx * dx + dy * dy);
+                int v = 255;
+                if (r <= 14.5) {
+                    const bool lowerRight = dx + dy > 0;
+                    v = lowerRight ? 40 : 215;
+                    const double ldx = dx + 5, ldy = dy + 5, ddx = dx - 5, ddy = dy - 5;
+                    if (ldx * ldx + ldy * ldy <= 9)
+                        v = 40;
+                    if (ddx * ddx + ddy * ddy <= 9)
+                        v = 215;
+                }
+                if (r > 14.5 && r <= 15.5)
+                    v = 0;
+                grey[y][x] = v;
+            }
+        }
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const int v = (grey[2 * y][2 * x] + grey[2 * y][2 * x + 1] +
+                               grey[2 * y + 1][2 * x] + grey[2 * y + 1][2 * x + 1]) /
+                              4;
+                image.setPixel(x, y, 0xFF000000u + uint32_t(v) * 0x010101u);
+            }
+        }
+        return image;
+    }();
+    return icon;
+}
+
+} // namespace lumora::chart

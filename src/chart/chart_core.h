@@ -1,0 +1,323 @@
+#pragma once
+// The chart itself, without a window: it owns the series, the tools, the two axes and the
+// off-screen pictures they are drawn into, maps data values to pixels and back, scales itself
+// to its data and draws everything into `Buffer` (a QImage). TKwChart (kw_chart.h) is the
+// widget that shows `Buffer` on screen and forwards mouse events; tests, snapshots and exports
+// drive a ChartCore directly.
+//
+// Layers (one redraw, `Draw`): Buffer <- background, title and axes (cached in fAxesBmp while
+// nothing they depend on changes) <- ToolBitmap (= SerBitmap with the tools over it) at the
+// panel's corner <- grid lines <- icons <- legend.
+//
+// Coordinates: "bitmap" = pixels of the panel pictures (origin at the panel's top-left),
+// "screen" = the control's own coordinates (bitmap + panel top-left), "absolute" = the
+// window's (see ControlToAbsolute).
+//
+// Files of the chart: chart_text / chart_tools / chart_gamma_scale (drawing helpers),
+// chart_element (element base, series data, labels), chart_tool (tool base and list),
+// chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
+// (this class: properties, mapping, scaling, drawing, legend), kw_chart (the widget).
+//
+// Where the later parts of the chart plug in (all virtual, with plain defaults here):
+// - mouse interaction: MouseDown / MouseMove / MouseUp / DoubleClick / Wheel (the widget
+//   forwards its events to them), ToolsBeforeClear, the mouse-state fields below;
+// - scale bars and axis transforms: XScaleBarStrip / YScaleBarStrip (room reserved by the
+//   layout), LayoutScaleBars, ScaleDragActive with AnchorExtent / AnchoredSuperRange /
+//   StoreAnchoredSuperRange (auto-scaling while a scale bar is dragged);
+// - export and snapshots: BufferSizeOverride (Buffer keeps a size other than the control's),
+//   DefaultTopLeftClick (OnTopLeftClick calls it until someone assigns another handler);
+// - tools: AddTool<T>() and the Tools list (TKwTool and TKwToolList in chart_tool.h); tools
+//   paint on ToolCanvas() in bitmap coordinates and call PaintTools() when they move; the
+//   horizontal axis' marker cursors (TKwHorAxes::SetMarkers, GetMarkers) join with the cursor
+//   tool;
+// - bar series: MaxXPlus, OnBarClick, TKwSeries::BarWidth.
+// All text is measured through chart_text's TextMeasurer, so tests can fix text sizes.
+#include "chart/chart_axes.h"
+#include "chart/chart_element.h"
+#include "chart/chart_gamma_scale.h"
+#include "chart/chart_tool.h"
+#include "chart/chart_tools.h"
+#include "common/gui/canvas.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace lumora::chart {
+
+enum class TKwScaleAxis { saX, saY };
+
+using TOnZoom = std::function<void(ChartCore* sender)>;
+using TMouseEvent = std::function<void(ChartCore* sender, Qt::MouseButton button,
+                                       Qt::KeyboardModifiers shift, float x, float y)>;
+using TOnBarClick = std::function<void(int n)>;
+using TOnSerPoint = std::function<void(TKwSeries* ser, int n)>;
+
+// Everything the painted axes depend on; two equal valid states let a redraw reuse them.
+struct TKwAxesState {
+    float MinX = 0, MaxX = 0, MinY = 0, MaxY = 0, MaxXPlus = 0;
+    double XProbe0 = 0, XProbe1 = 0, XProbe2 = 0;
+    double YProbe0 = 0, YProbe1 = 0, YProbe2 = 0;
+    int BufWidth = 0, BufHeight = 0;
+    int CtrlWidth = 0, CtrlHeight = 0;
+    QString ChartTitle, XTitle, YTitle;
+    QString FontName;
+    QString Categories;
+    float FontSize = 0;
+    TAlphaColor BackColor = 0, TitleColor = 0;
+    int MarkSize = 0;
+    int SeriesCount = 0;
+    int BarWidth = 0;
+    bool XLog = false, YLog = false;
+    bool XVisible = false, YVisible = false;
+    bool Grid = false;
+    bool Camera = false;
+    bool Valid = false;
+
+    // Both valid and every field equal (numbers exactly; a NaN never equals).
+    bool operator==(const TKwAxesState& other) const;
+    bool operator!=(const TKwAxesState& other) const { return !(*this == other); }
+};
+
+class ChartCore {
+public:
+    ChartCore();
+    virtual ~ChartCore();
+    ChartCore(const ChartCore&) = delete;
+    ChartCore& operator=(const ChartCore&) = delete;
+
+    // --- elements ---
+    // Creates an element of class T (constructor T(ChartCore*)) and appends it to the series
+    // or tool list, which owns it from then on.
+    template <class T> T* AddSeries() {
+        auto series = std::make_unique<T>(this);
+        T* raw = series.get();
+        Series.Add(std::move(series));
+        return raw;
+    }
+    template <class T> T* AddTool() {
+        auto tool = std::make_unique<T>(this);
+        T* raw = tool.get();
+        Tools.Add(std::move(tool));
+        return raw;
+    }
+    // Frees every series.
+    void SeriesClear() { Series.Clear(); }
+
+    // --- size of the control ---
+    float Width() const { return fWidth; }
+    float Height() const { return fHeight; }
+    // The control's width, then its height.
+    void SetSize(int aWidth, int aHeight);
+
+    // --- value <-> pixel ---
+    float XValueToBitmap(double x) const;
+    double XValueToBitmapF(double x) const;
+    float XValueToScreen(double x) const;
+    double XValueToScreenF(double x) const;
+    double XScreenToValue(float x) const;
+    double XScreenToValueF(double x) const;
+    double XAddPointSize(double x, float size) const;
+    float YValueToBitmap(double y) const;
+    double YValueToBitmapF(double y) const;
+    float YValueToScreen(double y) const;
+    double YValueToScreenF(double y) const;
+    double YScreenToValue(float y) const;
+    double YScreenToValueF(double y) const;
+    double YAddPointSize(double y, float size) const;
+    QPointF ValueToScreen(QPointF p) const;
+    QRectF ValueRectToAbsolute(const QRectF& r) const;
+    QRectF AbsoluteToValueRect(const QRectF& r) const;
+    // Control <-> window coordinates; the same without a window.
+    virtual QPointF ControlToAbsolute(QPointF p) const { return p; }
+    virtual QPointF AbsoluteToControl(QPointF p) const { return p; }
+
+    QRectF ValueRect() const { return QRectF(QPointF(MinX, MinY), QPointF(MaxX, MaxY)); }
+    QRectF TopLeftRect() const { return QRectF(0, 16, 16, 16); }
+    QRectF CornerRect() const;
+
+    // --- data extent and scaling ---
+    float MinXVal() const;
+    float MaxXVal() const;
+    float MinYVal() const;
+    float MaxYVal() const;
+    bool XAutoScale() const { return fXAutoscale; }
+    bool YAutoScale() const { return fYAutoscale; }
+    void SetXAutoScale(bool value);
+    void SetYAutoScale(bool value);
+    bool XSuperMax() const { return fXSuperMax; }
+    bool YSuperMax() const { return fYSuperMax; }
+    void SetXSuperMax(bool value);
+    void SetYSuperMax(bool value);
+    void ResetSuperMaxMin();
+    void Reset();
+
+    // --- properties ---
+    TAlphaColor BackColor() const { return fBackColor; }
+    void SetBackColor(TAlphaColor value);
+    TAlphaColor TitleColor() const { return fTitleColor; }
+    void SetTitleColor(TAlphaColor value);
+    TAlphaColor FontColor() const { return fFontColor; }
+    void SetFontColor(TAlphaColor value) { fFontColor = value; }
+    bool ShowLegend() const { return fShowLegend; }
+    void SetShowLegend(bool value);
+    bool ShowGrid() const { return fShowGrid; }
+    void SetShowGrid(bool value);
+    bool ShowScaleBars() const { return fShowScaleBars; }
+    virtual void SetShowScaleBars(bool value) { fShowScaleBars = value; }
+    const QString& Title() const { return fTitle; }
+    void SetTitle(const QString& value) { fTitle = value; }
+    int DotSize() const { return fDotSize; }
+    // Always odd: the absolute value with its lowest bit set; handed to every series.
+    void SetDotSize(int value);
+    bool Categorical() const;
+    bool RightClick() const { return RightButtonDown; }
+    bool LeftClick() const { return LeftButtonDown; }
+    // The chart's font (axes, title).
+    const QFont& Font() const { return bufferCanvas_.Font(); }
+    void SetFont(const QFont& font);
+
+    // --- update bracket ---
+    virtual void BeginUpdate() { UpdateOn = true; }
+    virtual void EndUpdate();
+
+    // --- drawing ---
+    void Draw();
+    // Draw, then a repaint of the screen.
+    void DoDrawRepaint();
+    // Only the repaint of the screen (nothing without a window).
+    virtual void DoRepaint() {}
+    void InvalidateAxes() { fAxesPainted = false; }
+    bool AxesUpToDate() const;
+    void PaintTools();
+    void DrawLegendBitmap();
+    const QRectF& PanelRect() const { return fPanelRect; }
+    // Where the panel pictures (series, tools, legend) land in Buffer: the panel's top-left
+    // corner in whole pixels.
+    QPoint PanelCorner() const;
+    void SetPanelRect(const QRectF& r);
+    // The paint handler: Buffer onto the device (redrawn first when the control's size
+    // changed), the zoom rectangle over it while zooming.
+    void ChartPaint(common::Canvas& canvas);
+    TKwAxesState CaptureAxesState() const;
+
+    common::Canvas& BufferCanvas() { return bufferCanvas_; }
+    common::Canvas& SerCanvas() { return serCanvas_; }
+    common::Canvas& ToolCanvas() { return toolCanvas_; }
+    common::Canvas& LegendCanvas() { return legendCanvas_; }
+    // How many times the axes were painted (not taken from the cache); for tests and
+    // benchmarks.
+    int AxesPaintCount() const { return axesPaintCount_; }
+
+    // --- extension points (see the file comment) ---
+    virtual void SetCursorShape(TCursorKind shape) {}
+    virtual float XScaleBarStrip() const { return 0; }
+    virtual float YScaleBarStrip() const { return 0; }
+    virtual void LayoutScaleBars() {}
+    virtual bool ScaleDragActive(TKwScaleAxis axis) const { return false; }
+    virtual void AnchorExtent(TKwScaleAxis axis, float& lo, float& hi) {}
+    virtual bool AnchoredSuperRange(TKwScaleAxis axis, float& lo, float& hi) { return false; }
+    virtual void StoreAnchoredSuperRange(TKwScaleAxis axis, float lo, float hi) {}
+    virtual void ToolsBeforeClear(TKwToolList* list);
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {}
+    virtual void MouseMove(Qt::KeyboardModifiers shift, float x, float y) {}
+    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {}
+    virtual void DoubleClick(float x, float y) {}
+    virtual void Wheel(Qt::KeyboardModifiers shift, float x, float y, int delta) {}
+    virtual void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button,
+                                     Qt::KeyboardModifiers shift, float x, float y) {}
+
+    // --- pictures ---
+    QImage Buffer;
+    QImage SerBitmap;
+    QImage ToolBitmap;
+    QImage Legend;
+    QImage fAxesBmp; // null until the axes were first painted
+    // When valid, Buffer keeps this size instead of the control's (pictures of another size).
+    QSize BufferSizeOverride;
+
+    // --- elements ---
+    TKwSeriesList Series;
+    TKwToolList Tools{true};
+    TKwToolList MouseControls{false};
+    TKwCommon* MouseCaptureControl = nullptr;
+    std::unique_ptr<TKwHorAxes> XAxes;
+    std::unique_ptr<TKwVertAxes> YAxes;
+    TGammaScale ColorTable;
+
+    // --- range and scaling ---
+    float MinX = 0, MaxX = 1, MinY = 0, MaxY = 1;
+    float MaxXPlus = 0;
+    float MinXBefore = 0, MaxXBefore = 0, MinYBefore = 0, MaxYBefore = 0;
+    float MinXMan = 0, MaxXMan = 0, MinYMan = 0, MaxYMan = 0;
+    bool XMinMan = false, XMaxMan = false, YMinMan = false, YMaxMan = false;
+
+    // --- appearance ---
+    QString Caption;
+    int MarkSize = 6;
+    bool ForCamera = false;
+    bool UpdateOn = false;
+    bool Selected = false;
+    TKwDensityPlotStyle DensityPlotStyle = TKwDensityPlotStyle::dpsColorMap;
+    int ContourLevels = 10;
+    int ContourSmoothing = 3;
+    float ContourThickness = 1.0f;
+    int64_t Tag = 0;
+
+    // --- mouse state (driven by the mouse interaction) ---
+    bool Draggin = false, Moving = false, Zooming = false, DblClicked = false;
+    QRectF Zoomrect;
+    float LastX = 0, LastY = 0, PickupX = 0, PickupY = 0;
+    bool LeftButtonDown = false, RightButtonDown = false;
+    bool ToolCreation = false, FirstVertex = false;
+    TKwEvents kwEvents = 0;
+    int XParIndex = -1, YParIndex = -1;
+
+    // --- events ---
+    TOnZoom OnZoom;
+    TOnZoom OnXAutoscale;
+    TOnZoom OnYAutoscale;
+    TMouseEvent OnXAxesClick, OnYAxesClick, OnXYCornerClick, OnTopLeftClick;
+    TOnBarClick OnBarClick;
+    TOnSerPoint OnSerPoint;
+
+protected:
+    void LayoutPanel();
+    void SetBufferSize(float w, float h);
+    void ClearBitmaps();
+    void DrawTitle();
+
+    float fWidth = 0, fHeight = 0;
+    QRectF fPanelRect;
+    TAlphaColor fBackColor = 0, fTitleColor = 0, fFontColor = 0;
+    QString fTitle;
+    bool fShowLegend = false, fShowGrid = true, fShowScaleBars = true;
+    int fDotSize = 1;
+    bool fXAutoscale = true, fYAutoscale = true;
+    bool fXSuperMax = false, fYSuperMax = false;
+    float fSuperMinX = 0, fSuperMaxX = 0, fSuperMinY = 0, fSuperMaxY = 0;
+    bool fSuperXValid = false, fSuperYValid = false;
+    TKwAxesState fAxesState;
+    bool fAxesPainted = false;
+    bool fKeepAxes = false;
+
+private:
+    void AutoScaleAxis(TKwScaleAxis axis);
+    void CopyIntoBuffer(const QImage& picture, QPoint at);
+    static void CopyPixels(const QImage& from, QImage& to);
+
+    common::Canvas bufferCanvas_{&Buffer};
+    common::Canvas serCanvas_{&SerBitmap};
+    common::Canvas toolCanvas_{&ToolBitmap};
+    common::Canvas legendCanvas_{&Legend};
+    int axesPaintCount_ = 0;
+};
+
+// The two 16 x 16 icons drawn in the chart's corners, built once on first use.
+const QImage& CameraIcon();
+const QImage& CornerIcon();
+
+} // namespace lumora::chart

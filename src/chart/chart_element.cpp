@@ -1,0 +1,475 @@
+#include "chart/chart_element.h"
+
+#include "chart/chart_core.h"
+#include "chart/chart_tool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace lumora::chart {
+
+namespace {
+
+constexpr int kGrowBy = 128;
+
+float NoPlusInfinity(float v) {
+    return v == std::numeric_limits<float>::infinity() ? 0.0f : v;
+}
+
+} // namespace
+
+// --- TKwCommon ---
+
+TKwCommon::TKwCommon(ChartCore* aChart) : fChart(aChart) {
+    SetColor(0xFF000000u);
+}
+
+void TKwCommon::SetColor(TAlphaColor value) {
+    FColor = value;
+}
+
+void TKwCommon::SetActive(bool value) {
+    fActive = value;
+}
+
+std::unique_ptr<TKwCommon> TKwCommon::SetChart(ChartCore* chart) {
+    if (chart == fChart)
+        return nullptr;
+    std::unique_ptr<TKwCommon> self;
+    auto* series = dynamic_cast<TKwSeries*>(this);
+    auto* tool = dynamic_cast<TKwTool*>(this);
+    if (fChart != nullptr) {
+        if (series)
+            self = fChart->Series.Extract(series);
+        else if (tool)
+            self = fChart->Tools.Extract(tool);
+    }
+    fChart = chart;
+    if (chart == nullptr || !self)
+        return self;
+    if (series)
+        chart->Series.Add(std::unique_ptr<TKwSeries>(static_cast<TKwSeries*>(self.release())));
+    else if (tool && chart->Tools.IndexOf(tool) < 0)
+        chart->Tools.Add(std::unique_ptr<TKwTool>(static_cast<TKwTool*>(self.release())));
+    return nullptr;
+}
+
+bool TKwCommon::MouseIn(float, float) {
+    return false;
+}
+
+void TKwCommon::MouseDown(ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float x, float y) {
+    MouseIsDown = true;
+    LastX = DownX = x;
+    LastY = DownY = y;
+    Pickup = QPointF(x, y);
+}
+
+void TKwCommon::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float y) {
+    if (fChart != nullptr && CursorInd >= 0 && CursorInd < int(Cursors.size()))
+        fChart->SetCursorShape(Cursors[size_t(CursorInd)]);
+    if (!MouseIsDown)
+        return;
+    MoveBy(x - LastX, y - LastY);
+    LastX = x;
+    LastY = y;
+}
+
+void TKwCommon::MouseUp(ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float, float) {
+    MouseIsDown = false;
+}
+
+void TKwCommon::DragOver(const QMimeData*, QPointF, Qt::DropAction&) {}
+
+void TKwCommon::DragDrop(const QMimeData*, QPointF) {}
+
+void TKwCommon::MoveBy(float, float) {}
+
+void TKwCommon::MoveTo(QPointF point) {
+    MoveBy(float(point.x() - Pickup.x()), float(point.y() - Pickup.y()));
+}
+
+void TKwCommon::CaptureMouse() {
+    if (fChart != nullptr)
+        fChart->MouseCaptureControl = this;
+}
+
+// --- TKwSeries ---
+
+TKwSeries::TKwSeries(ChartCore* aChart) : TKwCommon(aChart) {
+    SetColor(0xFFFF0000u);
+    PointSize = aChart != nullptr ? aChart->DotSize() : 1;
+}
+
+void TKwSeries::SetColor(TAlphaColor value) {
+    FColor = value;
+    const int n = std::min(FCount, int(fColors.size()));
+    std::fill(fColors.begin(), fColors.begin() + n, value);
+}
+
+bool TKwSeries::MouseIn(float, float) {
+    return false;
+}
+
+void TKwSeries::SetCount(int n) {
+    n = std::max(n, 0);
+    FCount = n;
+    fXValues.resize(size_t(n));
+    fYValues.resize(size_t(n));
+    fColors.resize(size_t(n), FColor);
+    fObjects.resize(size_t(n));
+}
+
+void TKwSeries::Redraw() {
+    if (fChart != nullptr)
+        fChart->DoDrawRepaint();
+}
+
+void TKwSeries::AddXY(float x, float y, TAlphaColor aColor) {
+    x = NoPlusInfinity(x);
+    y = NoPlusInfinity(y);
+    if (FCount >= int(fXValues.size())) {
+        const size_t n = size_t(FCount) + kGrowBy;
+        fXValues.resize(n);
+        fYValues.resize(n);
+        fColors.resize(n);
+        fObjects.resize(n);
+    }
+    const auto i = size_t(FCount);
+    fXValues[i] = x;
+    fYValues[i] = y;
+    fColors[i] = aColor;
+    if (FCount == 0) {
+        MinXVal = IncludeXZero ? std::min(0.0f, x) : x;
+        MaxXVal = IncludeXZero ? std::max(0.0f, x) : x;
+        MinYVal = IncludeYZero ? std::min(0.0f, y) : y;
+        MaxYVal = IncludeYZero ? std::max(0.0f, y) : y;
+    } else {
+        MinXVal = std::min(MinXVal, x);
+        MaxXVal = std::max(MaxXVal, x);
+        MinYVal = std::min(MinYVal, y);
+        MaxYVal = std::max(MaxYVal, y);
+    }
+    ++FCount;
+}
+
+void TKwSeries::AddXY(float x, float y) {
+    AddXY(x, y, FColor);
+}
+
+void TKwSeries::AddXY(float x, float y, void* anobject) {
+    AddXY(x, y);
+    fObjects[size_t(FCount - 1)] = anobject;
+}
+
+void TKwSeries::AddY(float y) {
+    AddXY(float(FCount), y);
+}
+
+void TKwSeries::AddXY(const QString& lab, float y) {
+    AddY(y);
+    SetXLabel(FCount - 1, lab);
+}
+
+void TKwSeries::AddY(const std::vector<double>& y) {
+    for (const double v : y)
+        AddY(float(v));
+}
+
+void TKwSeries::AddY(const QList<double>& y) {
+    for (const double v : y)
+        AddY(float(v));
+}
+
+void TKwSeries::AddY(const std::vector<float>& y) {
+    for (const float v : y)
+        AddY(v);
+}
+
+void TKwSeries::AddXY(const std::vector<float>& x, const std::vector<float>& y, int size) {
+    // A size beyond either array would read past its end: it is cut to what the arrays hold.
+    size = std::min({size, int(x.size()), int(y.size())});
+    SetCount(size);
+    if (std::min(int(x.size()), size) <= 0)
+        return;
+    std::copy_n(x.begin(), size, fXValues.begin());
+    std::copy_n(y.begin(), size, fYValues.begin());
+    std::fill(fColors.begin(), fColors.end(), FColor);
+    const auto [minX, maxX] = std::minmax_element(fXValues.begin(), fXValues.end());
+    const auto [minY, maxY] = std::minmax_element(fYValues.begin(), fYValues.end());
+    MinXVal = *minX;
+    MaxXVal = *maxX;
+    MinYVal = *minY;
+    MaxYVal = *maxY;
+}
+
+void TKwSeries::AddXY(const std::vector<float>& x, const std::vector<float>& y) {
+    AddXY(x, y, int(std::min(x.size(), y.size())));
+}
+
+void TKwSeries::AddXYarray(const std::vector<double>& x, const std::vector<double>& y) {
+    // The count comes from X; a shorter Y would be read past its end, so it limits the count.
+    const size_t n = std::min(x.size(), y.size());
+    std::vector<float> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = float(x[i]);
+        ys[i] = float(y[i]);
+    }
+    AddXY(xs, ys, int(xs.size()));
+}
+
+void TKwSeries::AddXY(const std::vector<int32_t>& y) {
+    std::vector<float> xs(y.size()), ys(y.size());
+    for (size_t i = 0; i < y.size(); ++i) {
+        xs[i] = float(i);
+        ys[i] = float(y[i]);
+    }
+    AddXY(xs, ys);
+    Redraw();
+}
+
+void TKwSeries::AddXY(const std::vector<int32_t>& x, const std::vector<int32_t>& y) {
+    const size_t n = std::min(x.size(), y.size());
+    std::vector<float> xs(n), ys(n);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = float(x[i]);
+        ys[i] = float(y[i]);
+    }
+    AddXY(xs, ys);
+    Redraw();
+}
+
+void TKwSeries::AddColors(const std::vector<TAlphaColor>& aColors) {
+    AddColors(aColors.data(), int(aColors.size()));
+}
+
+void TKwSeries::AddColors(const TAlphaColor* aColors, int size) {
+    if (aColors == nullptr || size <= 0)
+        return;
+    if (size == FCount && FCount != 0)
+        std::copy_n(aColors, FCount, fColors.begin());
+}
+
+void TKwSeries::PushColors() {
+    ShadowColor = FColor;
+    ShadowColors = fColors;
+}
+
+void TKwSeries::PopColors() {
+    FColor = ShadowColor;
+    if (fColors.size() == ShadowColors.size())
+        fColors = ShadowColors;
+}
+
+TAlphaColor TKwSeries::GetColors(int i) const {
+    if (i >= 0 && i < std::min(int(fColors.size()), FCount))
+        return fColors[size_t(i)];
+    return FColor;
+}
+
+void TKwSeries::SetColors(int i, TAlphaColor value) {
+    if (i < 0)
+        return;
+    if (i >= int(fColors.size()))
+        fColors.resize(size_t(i) + kGrowBy, FColor);
+    fColors[size_t(i)] = value;
+}
+
+float TKwSeries::GetXValue(int i) const {
+    return i >= 0 && i < FCount ? fXValues[size_t(i)] : 0.0f;
+}
+
+void TKwSeries::SetXValue(int i, float value) {
+    value = NoPlusInfinity(value);
+    if (i < 0 || i >= FCount)
+        return;
+    fXValues[size_t(i)] = value;
+    MinXVal = std::min(MinXVal, value);
+    MaxXVal = std::max(MaxXVal, value);
+}
+
+float TKwSeries::GetYValue(int i) const {
+    return i >= 0 && i < FCount ? fYValues[size_t(i)] : 0.0f;
+}
+
+void TKwSeries::SetYValue(int i, float value) {
+    if (i < 0 || i >= FCount)
+        return;
+    fYValues[size_t(i)] = value;
+    MinYVal = std::min(MinYVal, value);
+    MaxYVal = std::max(MaxYVal, value);
+}
+
+void* TKwSeries::GetObjects(int i) const {
+    return i >= 0 && i < int(fObjects.size()) ? fObjects[size_t(i)] : nullptr;
+}
+
+void TKwSeries::SetObjects(int i, void* value) {
+    if (i >= 0 && i < int(fObjects.size()))
+        fObjects[size_t(i)] = value;
+}
+
+QString TKwSeries::GetXLabel(int i) const {
+    return i >= 0 && i < fXLabelCount ? fXLabels[size_t(i)] : QString();
+}
+
+void TKwSeries::SetXLabel(int i, const QString& value) {
+    if (i < 0)
+        return;
+    if (i >= int(fXLabels.size()))
+        fXLabels.resize(size_t(i) + kGrowBy);
+    fXLabels[size_t(i)] = value;
+    fXLabelCount = std::max(fXLabelCount, i + 1);
+}
+
+int32_t TKwSeries::GetTag(int i) const {
+    return i >= 0 && i < int(fTags.size()) ? fTags[size_t(i)] : -1;
+}
+
+void TKwSeries::SetTag(int i, int32_t value) {
+    if (i < 0 || i >= FCount)
+        return;
+    if (int(fTags.size()) < FCount)
+        fTags.resize(size_t(FCount) + kGrowBy);
+    fTags[size_t(i)] = value;
+}
+
+TSimplehistogram* TKwSeries::ZValue(int n) const {
+    if (fZValues && n >= 0 && n < int(fZValues->size()))
+        return (*fZValues)[size_t(n)].get();
+    return nullptr;
+}
+
+std::vector<TKwDataPoint> TKwSeries::AsDataPointArray() {
+    if (fZValues && int(fZValues->size()) < FCount)
+        fZValues.reset();
+    const auto n = size_t(FCount);
+    std::vector<TKwDataPoint> result(n);
+    for (size_t i = 0; i < n; ++i) {
+        TKwDataPoint& p = result[i];
+        if (fXValues.size() >= n)
+            p.XValue = fXValues[i];
+        if (fYValues.size() >= n)
+            p.YValue = fYValues[i];
+        if (fColors.size() >= n)
+            p.Color = fColors[i];
+        if (ShadowColors.size() >= n)
+            p.ShadowColor = ShadowColors[i];
+        if (fObjects.size() >= n)
+            p.anObject = fObjects[i];
+        if (fDatas.size() >= n)
+            p.Data = fDatas[i];
+        if (fTags.size() >= n)
+            p.Tag = fTags[i];
+        if (fXLabelCount >= FCount)
+            p.XLabel = fXLabels[i];
+        if (fZValues)
+            p.ZValue = (*fZValues)[i].get();
+    }
+    return result;
+}
+
+void TKwSeries::FromDataPointArray(const std::vector<TKwDataPoint>& dataPoints) {
+    // Fewer records than points would be read past their end: such a call changes nothing.
+    if (dataPoints.size() < size_t(FCount))
+        return;
+    const auto n = size_t(FCount);
+    if (fZValues && fZValues->size() < n)
+        fZValues.reset();
+    if (fZValues) {
+        // The histograms are moved between slots, never freed on the way; one that no record
+        // names any more is freed at the end, and a record naming a foreign one leaves its slot
+        // empty (the series cannot own what it did not create).
+        std::map<TSimplehistogram*, std::unique_ptr<TSimplehistogram>> pool;
+        for (size_t i = 0; i < n; ++i)
+            if ((*fZValues)[i])
+                pool[(*fZValues)[i].get()] = std::move((*fZValues)[i]);
+        for (size_t i = 0; i < n; ++i) {
+            const auto it = pool.find(dataPoints[i].ZValue);
+            if (it != pool.end()) {
+                (*fZValues)[i] = std::move(it->second);
+                pool.erase(it);
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const TKwDataPoint& p = dataPoints[i];
+        if (fXValues.size() >= n)
+            fXValues[i] = p.XValue;
+        if (fYValues.size() >= n)
+            fYValues[i] = p.YValue;
+        if (fColors.size() >= n)
+            fColors[i] = p.Color;
+        if (ShadowColors.size() >= n)
+            ShadowColors[i] = p.ShadowColor;
+        if (fObjects.size() >= n)
+            fObjects[i] = p.anObject;
+        if (fDatas.size() >= n)
+            fDatas[i] = p.Data;
+        if (fTags.size() >= n)
+            fTags[i] = p.Tag;
+        if (fXLabels.size() >= n)
+            SetXLabel(int(i), p.XLabel);
+    }
+}
+
+// --- TKwSeriesList ---
+
+int TKwSeriesList::IndexOf(const TKwSeries* series) const {
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].get() == series)
+            return int(i);
+    return -1;
+}
+
+void TKwSeriesList::Delete(int i) {
+    if (i >= 0 && i < Count())
+        items_.erase(items_.begin() + i);
+}
+
+std::unique_ptr<TKwSeries> TKwSeriesList::Extract(const TKwSeries* series) {
+    const int i = IndexOf(series);
+    if (i < 0)
+        return nullptr;
+    std::unique_ptr<TKwSeries> result = std::move(items_[size_t(i)]);
+    items_.erase(items_.begin() + i);
+    return result;
+}
+
+int TKwSeriesList::MaxCount() const {
+    int result = 0;
+    for (const auto& s : items_)
+        result = std::max(result, s->Count());
+    return result;
+}
+
+// --- labels ---
+
+bool TKwLabel::operator==(const TKwLabel& other) const {
+    const float a = std::fabs(value), b = std::fabs(other.value);
+    return std::fabs(value - other.value) <= std::max(1e-4f * std::min(a, b), 1e-4f);
+}
+
+bool TKwLabelList::GetTextLabels(const ChartCore& chart) {
+    if (chart.Series.IsEmpty())
+        return false;
+    const bool categorical = chart.Categorical();
+    if (!categorical)
+        return false;
+    clear();
+    const TKwSeries* first = chart.Series.First();
+    for (int i = 0; i < first->XLabelCount(); ++i) {
+        if (float(i) < chart.MinX || float(i) > chart.MaxX)
+            continue;
+        TKwLabel label;
+        label.value = float(i);
+        label.Text = first->GetXLabel(i);
+        label.ShowText = true;
+        push_back(label);
+    }
+    return true;
+}
+
+} // namespace lumora::chart

@@ -1,0 +1,109 @@
+#include "chart/chart_gamma_scale.h"
+
+#include "chart/chart_tools.h"
+#include "common/gui/canvas.h"
+#include "common/ini_file.h"
+#include "common/rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumora::chart {
+
+TGammaScale::TGammaScale() {
+    UpdateCache();
+}
+
+void TGammaScale::SetGamma(float value) {
+    fGamma = value;
+    UpdateCache();
+}
+
+void TGammaScale::SetMinColor(TAlphaColor value) {
+    fMinColor = value;
+    UpdateCache();
+}
+
+void TGammaScale::SetMaxColor(TAlphaColor value) {
+    fMaxColor = value;
+    UpdateCache();
+}
+
+void TGammaScale::SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor) {
+    fMinColor = minColor;
+    fMaxColor = maxColor;
+    UpdateCache();
+}
+
+void TGammaScale::SetMinMax(double amin, double amax) {
+    MinValue = amin;
+    MaxValue = amax;
+}
+
+void TGammaScale::UpdateCache() {
+    if (fGamma <= 0)
+        fGamma = 1;
+    double h0, s0, v0, h1, s1, v1;
+    ColorToHSV(fMinColor, h0, s0, v0);
+    ColorToHSV(fMaxColor, h1, s1, v1);
+    const double a0 = double(fMinColor >> 24);
+    const double a1 = double(fMaxColor >> 24);
+    for (int i = 0; i < 256; ++i) {
+        const float t = float(std::pow(double(i) / 255.0, double(fGamma)));
+        const TAlphaColor rgb =
+            HSVToColor(h0 + t * (h1 - h0), s0 + t * (s1 - s0), v0 + t * (v1 - v0));
+        const auto alpha = uint32_t(common::Round(a0 + t * (a1 - a0))) & 0xFFu;
+        cache[size_t(i)] = (rgb & 0x00FFFFFFu) | (alpha << 24);
+    }
+}
+
+TAlphaColor TGammaScale::GetColor(double value) const {
+    const float factor = MaxValue == MinValue ? 0.0f : float(255.0 / (MaxValue - MinValue));
+    const double position = double(factor) * (value - MinValue);
+    int index = 0;
+    if (std::isfinite(position))
+        index = int(std::clamp(std::nearbyint(position), 0.0, 255.0));
+    else if (position > 0)
+        index = 255;
+    return cache[size_t(index)];
+}
+
+void TGammaScale::WriteToINI(common::IniFile& ini, const QString& section) const {
+    ini.WriteInteger(section, u"MinColor", int32_t(fMinColor));
+    ini.WriteInteger(section, u"MaxColor", int32_t(fMaxColor));
+    ini.WriteFloat(section, u"Gamma", double(fGamma));
+    ini.WriteBool(section, u"Vert", fVert);
+}
+
+void TGammaScale::ReadFromINI(const common::IniFile& ini, const QString& section) {
+    try {
+        fGamma = float(ini.ReadFloat(section, u"Gamma", double(fGamma)));
+        fVert = ini.ReadBool(section, u"Vert", fVert);
+        fMinColor = TAlphaColor(ini.ReadInteger(section, u"MinColor", int32_t(fMinColor)));
+        fMaxColor = TAlphaColor(ini.ReadInteger(section, u"MaxColor", int32_t(fMaxColor)));
+    } catch (...) {
+    }
+    UpdateCache();
+}
+
+void TGammaScale::Draw(const QRectF& r, common::Canvas& canvas) {
+    if (!canvas.BeginScene())
+        return;
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    const int left = int(std::nearbyint(r.left())), right = int(std::nearbyint(r.right()));
+    const int top = int(std::nearbyint(r.top())), bottom = int(std::nearbyint(r.bottom()));
+    if (fVert) {
+        SetMinMax(top, bottom - 1);
+        for (int y = top; y < bottom; ++y)
+            DrawLineXY(canvas, float(r.left()), float(y), float(r.right() - 1), float(y),
+                       GetColor(y));
+    } else {
+        SetMinMax(left, right - 1);
+        for (int x = left; x < right; ++x)
+            DrawLineXY(canvas, float(x), float(r.top()), float(x), float(r.bottom() - 1),
+                       GetColor(x));
+    }
+    canvas.EndScene();
+}
+
+} // namespace lumora::chart

@@ -1,0 +1,215 @@
+#include "chart/chart_series.h"
+
+#include "chart/chart_core.h"
+#include "chart/chart_raster.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+
+namespace lumora::chart {
+
+namespace {
+
+// The chart's value-to-bitmap mapping with its terms taken once per drawing; the same
+// arithmetic as ChartCore::XValueToBitmap and YValueToBitmap.
+class ValueMapping {
+public:
+    explicit ValueMapping(const ChartCore& chart)
+        : minX_(chart.MinX), minY_(chart.MinY), w_(chart.SerBitmap.width()),
+          h_(chart.SerBitmap.height()), flatX_(chart.MinX == chart.MaxX),
+          flatY_(chart.MinY == chart.MaxY),
+          rangeX_(double(chart.MaxX) + double(chart.MaxXPlus) - double(chart.MinX)),
+          rangeY_(double(chart.MaxY) - double(chart.MinY)) {}
+    float X(double x) const {
+        if (flatX_)
+            return float(w_ / 2);
+        return float(std::nearbyint((x - minX_) / rangeX_ * (w_ - 1)));
+    }
+    float Y(double y) const {
+        if (flatY_)
+            return float(h_ / 2.0);
+        return float((1 - (y - minY_) / rangeY_) * (h_ - 1));
+    }
+
+private:
+    double minX_, minY_;
+    int w_, h_;
+    bool flatX_, flatY_;
+    double rangeX_, rangeY_;
+};
+
+} // namespace
+
+// --- TKwPointSeries ---
+
+TKwPointSeries::TKwPointSeries(ChartCore* aChart) : TKwSeries(aChart) {}
+
+void TKwPointSeries::PaintPoints() {
+    ChartCore& chart = *fChart;
+    Points.resize(size_t(FCount));
+    const ValueMapping map(chart);
+    for (size_t i = 0; i < Points.size(); ++i)
+        Points[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
+    // An empty range is widened for the next drawing; these positions are already taken.
+    if (chart.MinX == chart.MaxX) {
+        chart.MinX -= 0.5f;
+        chart.MaxX += 0.5f;
+    }
+    if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY) {
+        chart.MinY -= 0.5f;
+        chart.MaxY += 0.5f;
+    }
+    if (!ShowPoints)
+        return;
+    common::Canvas& canvas = chart.SerCanvas();
+    if (!canvas.BeginScene())
+        return;
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    canvas.Fill().Kind = common::BrushKind::Solid;
+    canvas.Stroke().Thickness = 1.0f;
+    const double half = PointSize / 2.0;
+    for (int i = 0; i < FCount; ++i) {
+        const TAlphaColor c = GetColors(i);
+        canvas.Stroke().Color = c;
+        canvas.Fill().Color = c;
+        const QPointF& p = Points[size_t(i)];
+        canvas.FillRect(QRectF(p.x() - half, p.y() - half, PointSize + 1, PointSize + 1), fOpacity);
+    }
+    canvas.EndScene();
+}
+
+void TKwPointSeries::Paint() {
+    if (FCount == 0 || fChart == nullptr)
+        return;
+    PaintPoints();
+}
+
+bool TKwPointSeries::MouseIn(float x, float y) {
+    if (int(Points.size()) != FCount || fChart == nullptr)
+        return false;
+    const QRectF panel = fChart->PanelRect();
+    const double bx = x - panel.left(), by = y - panel.top();
+    const double reach = 2.0 * PointSize;
+    for (int i = 0; i < FCount; ++i) {
+        const QPointF& p = Points[size_t(i)];
+        if (std::fabs(p.x() - bx) < reach && std::fabs(p.y() - by) < reach) {
+            if (i != fHighlighted && fChart->OnSerPoint)
+                fChart->OnSerPoint(this, i);
+            fHighlighted = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- TKwLineSeries ---
+
+TKwLineSeries::TKwLineSeries(ChartCore* aChart) : TKwPointSeries(aChart) {
+    ShowPoints = false;
+}
+
+void TKwLineSeries::Paint() {
+    if (FCount == 0 || fChart == nullptr)
+        return;
+    PaintPoints();
+    if (!ShowLines || FCount < 2)
+        return;
+    common::Canvas& canvas = fChart->SerCanvas();
+    QImage& picture = fChart->SerBitmap;
+    // Opaque one-pixel segments go straight into the picture's memory (the hot path of a chart
+    // of many spectra); everything else goes through the painter.
+    const bool direct = canvas.SceneCount() == 0 && fOpacity >= 1.0f && Thickness == 1.0f &&
+                        !canvas.Antialiased() && CanRasterInto(picture);
+    if (direct) {
+        int runStart = 1;
+        TAlphaColor runColour = GetColors(1);
+        for (int a = 1; a <= FCount; ++a) {
+            const TAlphaColor next = a < FCount ? GetColors(a) : runColour;
+            if (a == FCount || next != runColour) {
+                const TAlphaColor c = runColour;
+                if ((c >> 24) == 0xFF) {
+                    RasterSegments(picture, Points.data(), runStart, a, c);
+                } else if (canvas.BeginScene()) {
+                    canvas.Stroke().Kind = common::BrushKind::Solid;
+                    canvas.Stroke().Thickness = Thickness;
+                    canvas.Stroke().Color = c;
+                    for (int i = runStart; i < a; ++i)
+                        canvas.DrawLine(Points[size_t(i - 1)], Points[size_t(i)], fOpacity);
+                    canvas.EndScene();
+                }
+                runStart = a;
+                runColour = next;
+            }
+        }
+        return;
+    }
+    if (!canvas.BeginScene())
+        return;
+    QPainter* painter = canvas.Painter();
+    painter->setOpacity(std::clamp(double(fOpacity), 0.0, 1.0));
+    painter->setRenderHint(QPainter::Antialiasing, canvas.Antialiased());
+    QPen pen(Qt::SolidLine);
+    pen.setWidthF(Thickness);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    // Segment a takes the colour of its end point; runs of one colour go to the painter in one
+    // call (the same segments, one pen set-up).
+    std::vector<QLineF> run;
+    run.reserve(size_t(FCount));
+    TAlphaColor runColor = GetColors(1);
+    auto flush = [&] {
+        if (run.empty())
+            return;
+        pen.setColor(common::ToQColor(runColor));
+        painter->setPen(pen);
+        painter->drawLines(run.data(), int(run.size()));
+        run.clear();
+    };
+    for (int a = 1; a < FCount; ++a) {
+        const TAlphaColor c = GetColors(a);
+        if (c != runColor) {
+            flush();
+            runColor = c;
+        }
+        run.emplace_back(Points[size_t(a - 1)], Points[size_t(a)]);
+    }
+    flush();
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    canvas.Stroke().Thickness = Thickness;
+    canvas.Stroke().Color = runColor;
+    canvas.EndScene();
+}
+
+// --- TKwAreaSeries ---
+
+void TKwAreaSeries::Paint() {
+    if (!Visible || FCount == 0 || fChart == nullptr)
+        return;
+    ChartCore& chart = *fChart;
+    if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY)
+        return;
+    std::vector<QPointF> p(static_cast<size_t>(FCount));
+    const ValueMapping map(chart);
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
+    const double y0 = chart.YValueToBitmap(0);
+    common::Canvas& canvas = chart.SerCanvas();
+    if (!canvas.BeginScene())
+        return;
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    canvas.Fill().Kind = common::BrushKind::Solid;
+    for (int i = 0; i + 1 < FCount; ++i) {
+        const TAlphaColor c = GetColors(i);
+        canvas.Stroke().Color = c;
+        canvas.Fill().Color = c;
+        const QPointF& a = p[size_t(i)];
+        const QPointF& b = p[size_t(i) + 1];
+        canvas.FillPolygon(QPolygonF({a, b, QPointF(b.x(), y0), QPointF(a.x(), y0)}), fOpacity);
+    }
+    canvas.EndScene();
+}
+
+} // namespace lumora::chart

@@ -1,0 +1,373 @@
+// The dye table component on its own: the model over the library (checked by Qt's model tester),
+// its painting, and the gestures of the view, without a main window.
+#include "app/dye_table_model.h"
+#include "app/dye_table_view.h"
+#include "app/suggest_edit.h"
+#include "common/gui/ui_services.h"
+#include "common/program_folders.h"
+#include "gtest_qt.h"
+#include "support/temp_home.h"
+#include "table_library.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumora;
+using lumora::app::DyeTableModel;
+using lumora::app::DyeTableView;
+using lumora::app_test::kDyes;
+using lumora::app_test::MakeLibrary;
+using lumora::common::RecordingUiServices;
+
+namespace {
+
+// Collects the warnings Qt's model tester reports while it lives.
+class TesterWarnings {
+public:
+    TesterWarnings() { previous_ = qInstallMessageHandler(&TesterWarnings::Handle); }
+    ~TesterWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& Messages() {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            Messages() << text;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST(DyeTableModel, PassesTheModelTesterThroughEveryChange) {
+    TesterWarnings warnings;
+    TesterWarnings::Messages().clear();
+    auto library = MakeLibrary(kDyes);
+    DyeTableModel model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.SetLibrary(library.get());
+    model.Fill();
+    for (int col : {3, 4, 5, 6, 7, 2}) {
+        model.SetSortColumn(col);
+        model.Fill();
+        model.Ascending()[size_t(col - 2)] = !model.Ascending()[size_t(col - 2)];
+        model.Fill();
+    }
+    model.SetSortColumn(5);
+    model.RefreshExColumn(405);
+    model.SetChecked(2, true);
+    model.SetChecked(2, false);
+    model.DeleteRow(0);
+    model.DeleteRow(model.rowCount() - 1);
+    model.Fill();
+    model.SetLibrary(nullptr);
+    spectra::TLumoraList empty;
+    model.SetLibrary(&empty);
+    model.Fill();
+    EXPECT_TRUE(TesterWarnings::Messages().isEmpty())
+        << TesterWarnings::Messages().join('\n').toStdString();
+}
+
+TEST(DyeTableModel, RowsAreLibraryEntriesAndTheCheckStateIsTheDyesFlag) {
+    auto library = MakeLibrary(kDyes);
+    DyeTableModel model;
+    EXPECT_EQ(model.columnCount(), 1); // only the check column before a library is shown
+    EXPECT_EQ(model.rowCount(), 0);
+    model.SetLibrary(library.get());
+    model.Fill();
+    ASSERT_EQ(model.rowCount(), library->Count());
+    ASSERT_EQ(model.columnCount(), 8);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        const spectra::TQZSpectrum& dye = (*library)[r];
+        EXPECT_EQ(model.data(model.index(r, 2)).toString(), dye.Synonyms().join(','));
+        EXPECT_EQ(model.data(model.index(r, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
+        EXPECT_TRUE(model.data(model.index(r, 0)).toString().isEmpty()); // no "True"/"False"
+        EXPECT_EQ(model.data(model.index(r, 1), DyeTableModel::DyeColorRole).value<QColor>(),
+                  QColor::fromRgba(dye.Color() | 0xFF000000u));
+        EXPECT_EQ(model.data(model.index(r, 2), DyeTableModel::UnusableRole).toBool(),
+                  dye.Dye() == "Broken");
+    }
+    // Checking through the model is the dye's flag, and the other way round.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.SetChecked(3, true);
+    EXPECT_TRUE((*library)[3].Checked);
+    EXPECT_EQ(changed.count(), 1);
+    (*library)[5].Checked = true;
+    EXPECT_EQ(model.data(model.index(5, 0), Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(model.CheckedCount(), 2);
+    EXPECT_EQ(model.FirstCheckedIndex(), 3);
+    EXPECT_EQ(model.SoleCheckedIndex(), -1);
+    model.SetChecked(5, false);
+    EXPECT_EQ(model.SoleCheckedIndex(), 3);
+    // An emptied library leaves no stale rows behind but keeps the columns.
+    while (library->Count() > 0)
+        model.DeleteRow(0);
+    model.Fill();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 8);
+}
+
+class DyeTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        common::InitProgramFolders("/opt/apps/lumora");
+        auto recorder = std::make_unique<RecordingUiServices>();
+        ui = recorder.get();
+        previous = common::SetUiServices(std::move(recorder));
+    }
+    void TearDown() override {
+        view.reset();
+        common::SetUiServices(std::move(previous));
+        common::DoneProgramFolders();
+    }
+    void Show(const std::vector<app_test::DyeDef>& defs = kDyes) {
+        library = MakeLibrary(defs);
+        library->SortByDye(true);
+        view = std::make_unique<DyeTableView>();
+        view->ReadSortOrders();
+        view->resize(700, 600);
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        view->SetLibrary(library.get());
+    }
+    QTableView& Grid() { return *view->Table(); }
+    DyeTableModel& Model() { return view->Model(); }
+    QString Cell(int col, int row) {
+        const QModelIndex index = Model().index(row, col);
+        if (col == 0)
+            return Model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "True"
+                                                                                  : "False";
+        return Model().data(index).toString();
+    }
+    QString Header(int col) { return Model().headerData(col, Qt::Horizontal).toString(); }
+    int RowOf(const QString& name) {
+        for (int r = 0; r < Model().rowCount(); ++r)
+            if (Cell(2, r).split(',').front() == name)
+                return r;
+        return -1;
+    }
+    QStringList Names() {
+        QStringList names;
+        for (int r = 0; r < Model().rowCount(); ++r)
+            names << Cell(2, r).split(',').front();
+        return names;
+    }
+    std::vector<int> CheckedRows() {
+        std::vector<int> rows;
+        for (int r = 0; r < Model().rowCount(); ++r) {
+            EXPECT_EQ(Cell(0, r) == "True", (*library)[r].Checked) << r;
+            if (Cell(0, r) == "True")
+                rows.push_back(r);
+        }
+        return rows;
+    }
+    void Click(int row, Qt::KeyboardModifiers mods = {}, int col = 2,
+               Qt::MouseButton button = Qt::LeftButton) {
+        const QRect r = Grid().visualRect(Model().index(row, col));
+        QTest::mouseClick(Grid().viewport(), button, mods, r.center());
+    }
+    void SetChecked(std::initializer_list<int> rows) {
+        view->UncheckAll();
+        for (int r : rows)
+            view->CheckRow(r);
+    }
+
+    support::TempHome home{QStringLiteral("cfg")};
+    RecordingUiServices* ui = nullptr;
+    std::unique_ptr<common::UiServices> previous;
+    std::unique_ptr<spectra::TLumoraList> library;
+    std::unique_ptr<DyeTableView> view;
+};
+
+TEST_F(DyeTableTest, HeaderClicksSortAndStoreTheDirection) {
+    Show();
+    const QRect header = Grid().horizontalHeader()->rect();
+    auto clickHeader = [&](int col) {
+        const int x =
+            Grid().horizontalHeader()->sectionViewportPosition(col) + Grid().columnWidth(col) / 2;
+        QTest::mouseClick(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(x, header.height() / 2));
+    };
+    clickHeader(4);
+    EXPECT_EQ(Model().SortColumn(), 4);
+    EXPECT_EQ(Header(4), QString::fromUtf8("\u2191 Ex Peak"));
+    EXPECT_EQ(Header(2), "Dye");
+    EXPECT_EQ(Names().front(), "APC"); // longest excitation peak on top
+    clickHeader(4);
+    EXPECT_EQ(Header(4), QString::fromUtf8("\u2193 Ex Peak"));
+    EXPECT_EQ(Names().front(), "Broken"); // no excitation peak at all
+    EXPECT_EQ(Names()[1], "DAPI");
+    EXPECT_FALSE(common::Folders().DefaultIni->ReadBool(u"Lumora", u"SortOrder2", true));
+    EXPECT_TRUE(common::Folders().DefaultIni->ReadBool(u"Lumora", u"SortOrder0", false));
+    // Every column sorts.
+    for (int col : {3, 5, 6, 7, 2}) {
+        clickHeader(col);
+        EXPECT_EQ(Model().SortColumn(), col);
+        EXPECT_TRUE(Header(col).startsWith(QString::fromUtf8("\u2191 ")));
+    }
+    EXPECT_EQ(Names().front(), "Texas Red");
+}
+
+TEST_F(DyeTableTest, ClickGestures) {
+    Show();
+    QSignalSpy changed(view.get(), &DyeTableView::CheckedChanged);
+    Click(3);
+    EXPECT_EQ(CheckedRows(), std::vector<int>{3});
+    Click(3, {}, 6); // any column toggles
+    EXPECT_TRUE(CheckedRows().empty());
+    EXPECT_EQ(changed.count(), 2);
+
+    SetChecked({2, 9});
+    Click(5, Qt::ShiftModifier);
+    EXPECT_EQ(CheckedRows(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+    SetChecked({6});
+    Click(5, Qt::ShiftModifier);
+    EXPECT_EQ(CheckedRows(), (std::vector<int>{5, 6}));
+
+    SetChecked({1, 4});
+    Click(4, Qt::ControlModifier);
+    EXPECT_EQ(CheckedRows(), std::vector<int>{4});
+
+    QTest::mouseClick(view->Solo(), Qt::LeftButton);
+    EXPECT_TRUE(view->Solo()->isChecked());
+    for (int row : {7, 2, 2}) {
+        Click(row, row == 2 ? Qt::ShiftModifier : Qt::KeyboardModifiers{});
+        EXPECT_EQ(CheckedRows(), std::vector<int>{row});
+    }
+    // Turning Solo on keeps the first checked row only.
+    view->Solo()->setChecked(false);
+    SetChecked({3, 8});
+    QTest::mouseClick(view->Solo(), Qt::LeftButton);
+    EXPECT_EQ(CheckedRows(), std::vector<int>{3});
+
+    // The X of the check column's header unchecks everything.
+    view->Solo()->setChecked(false);
+    SetChecked({0, 1});
+    QSignalSpy cleared(view.get(), &DyeTableView::AllUnchecked);
+    QTest::mouseClick(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(Grid().columnWidth(0) / 2, 5));
+    EXPECT_TRUE(CheckedRows().empty());
+    EXPECT_EQ(cleared.count(), 1);
+}
+
+TEST_F(DyeTableTest, TypingInTheTableSearchesInTheFindBox) {
+    Show();
+    Grid().setFocus();
+    QTest::keyClick(&Grid(), Qt::Key_A);
+    EXPECT_EQ(view->FindBox()->text(), "a");
+    EXPECT_TRUE(view->FindBox()->hasFocus());
+    QTest::keyClick(view->FindBox(), Qt::Key_F);
+    EXPECT_EQ(view->FindBox()->text(), "af");
+    EXPECT_EQ(view->FindBox()->Suggestions(), QStringList{"Alexa Fluor 488,AF488"});
+    EXPECT_TRUE(view->FindBox()->DroppedDown());
+    QTest::keyClick(view->FindBox(), Qt::Key_Down);
+    QTest::keyClick(view->FindBox(), Qt::Key_Return);
+    const int row = RowOf("Alexa Fluor 488");
+    EXPECT_EQ(CheckedRows(), std::vector<int>{row});
+    EXPECT_EQ(Grid().currentIndex().row(), row);
+    EXPECT_TRUE(Grid().hasFocus());
+    // Case and locale lower-casing: upper-case text finds the same.
+    EXPECT_EQ(view->FindSuggestions("FLUO"),
+              QStringList({"FITC,Fluorescein", "Alexa Fluor 488,AF488"}));
+    EXPECT_TRUE(view->FindSuggestions("").isEmpty());
+}
+
+TEST_F(DyeTableTest, PaintedCells) {
+    Show();
+    const QImage image = Grid().grab().toImage();
+    const QPoint origin = Grid().viewport()->mapTo(&Grid(), QPoint(0, 0));
+    auto pixel = [&](int col, int row, int dx, int dy) {
+        const QRect r = Grid().visualRect(Model().index(row, col));
+        return image.pixelColor(origin + QPoint(r.left() + dx, r.top() + dy));
+    };
+    const int pe = RowOf("PE");
+    const QColor dyeColor = QColor::fromRgba((*library)[pe].Color() | 0xFF000000u);
+    EXPECT_EQ(pixel(1, pe, 2, 2), dyeColor);
+    const int broken = RowOf("Broken");
+    EXPECT_EQ(pixel(2, broken, Grid().columnWidth(2) - 3, 2), QColor(255, 0, 0));
+    EXPECT_NE(pixel(2, pe, Grid().columnWidth(2) - 3, 2), QColor(255, 0, 0));
+    // White text on the red cell.
+    bool white = false;
+    const QRect br = Grid().visualRect(Model().index(broken, 2));
+    for (int x = 2; x < 40 && !white; ++x)
+        for (int y = 2; y < br.height() - 2 && !white; ++y)
+            white = pixel(2, broken, x, y).lightness() > 200;
+    EXPECT_TRUE(white);
+    // The X mark across the check column's header: its centre is dark.
+    QHeaderView* h = Grid().horizontalHeader();
+    const QImage head = h->grab().toImage();
+    const QPoint c(Grid().columnWidth(0) / 2, h->height() / 2);
+    EXPECT_LT(head.pixelColor(c).lightness(), 100);
+    EXPECT_GT(head.pixelColor(QPoint(2, 2)).lightness(), 150);
+    // A checked row's box differs from an unchecked one.
+    const QImage before = Grid().grab().toImage();
+    view->CheckRow(pe);
+    const QImage after = Grid().grab().toImage();
+    const QRect box = Grid().visualRect(Model().index(pe, 0)).translated(origin);
+    EXPECT_NE(before.copy(box), after.copy(box));
+}
+
+TEST_F(DyeTableTest, CheckListFile) {
+    Show();
+    QSignalSpy changed(view.get(), &DyeTableView::CheckedChanged);
+    const QString file = home.path() + "/list.csv";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("F.I.T.C.\r\nNoSuchDye\r\n");
+    f.close();
+    view->Solo()->setChecked(true);
+    ui->QueueAnswer(std::optional<QString>(file));
+    QTest::mouseClick(view->findChild<QWidget*>("CheckList"), Qt::LeftButton);
+    EXPECT_EQ(CheckedRows(), std::vector<int>{RowOf("FITC")});
+    EXPECT_FALSE(view->Solo()->isChecked());
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[1].name, "ShowMessage");
+    EXPECT_EQ(ui->Calls()[1].args.front(), "Wanted NoSuchDye\n");
+    // A file that cannot be read: the plot is still refreshed, then the error is shown.
+    ui->ClearCalls();
+    ui->QueueAnswer(std::optional<QString>(home.path() + "/missing.csv"));
+    const int before = changed.count();
+    QTest::mouseClick(view->findChild<QWidget*>("CheckList"), Qt::LeftButton);
+    EXPECT_EQ(changed.count(), before + 1);
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_TRUE(ui->Calls()[1].args.front().startsWith("Cannot open file"));
+    EXPECT_TRUE(CheckedRows().empty());
+}
+
+TEST_F(DyeTableTest, DeleteDyeFromTheRowMenu) {
+    Show({{{"PE"}, 565, 578}, {{"APC"}, 650, 660}});
+    QSignalSpy changed(view.get(), &DyeTableView::LibraryChanged);
+    Click(0, {}, 2, Qt::RightButton);
+    EXPECT_EQ(view->RightClickRow(), 0);
+    EXPECT_TRUE(view->RowMenu()->isVisible());
+    view->RowMenu()->close();
+    ui->QueueAnswer(common::DialogAnswer::No);
+    view->DeleteDyeClick();
+    EXPECT_EQ(Model().rowCount(), 2);
+    EXPECT_EQ(ui->Calls().back().args.front(), "Do you really want to delete PE?");
+    EXPECT_EQ(changed.count(), 0);
+    ui->QueueAnswer(common::DialogAnswer::Yes);
+    view->DeleteDyeClick();
+    EXPECT_EQ(Names(), QStringList{"APC"});
+    EXPECT_EQ(library->Count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    Click(0, {}, 2, Qt::RightButton);
+    view->RowMenu()->close();
+    ui->QueueAnswer(common::DialogAnswer::Yes);
+    view->DeleteDyeClick();
+    EXPECT_EQ(Model().rowCount(), 0); // no stale rows
+    EXPECT_EQ(Grid().model()->rowCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Reads a CSV file back with Python's csv module (an implementation independent of ours): the
+// rows as lists of fields, decoded from Windows-1252.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace lumora::support {
+
+inline std::vector<QStringList> ReadCsvWithPython(const QString& fileName) {
+    const QString script =
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f))))\n");
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, fileName});
+    std::vector<QStringList> rows;
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return rows;
+    const QJsonArray array = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    for (const auto& row : array) {
+        QStringList fields;
+        for (const auto& field : row.toArray())
+            fields << field.toString();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+} // namespace lumora::support
