@@ -33,4 +33,18 @@ void ShowCurrentException() {
     }
 }
 
+void ReportCurrentExceptionLater() {
+    const std::exception_ptr failure = std::current_exception();
+    QMetaObject::invokeMethod(
+        qApp,
+        [failure] {
+            try {
+                std::rethrow_exception(failure);
+            } catch (...) {
+                ShowCurrentException();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace lumora::app

@@ -1,3 +1,4 @@
+#include "app/lumora_application.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "common/error.h"
@@ -112,6 +113,23 @@ TEST(ModuleLifetime, TheRunTimeGeneratorIsSeededLast) {
     const auto steps = app::StartupSteps();
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back().name, "run-time random seed");
+}
+
+TEST(LumoraApplication, AReportedExceptionIsShownByTheEventLoop) {
+    auto recording = std::make_unique<RecordingUiServices>();
+    RecordingUiServices* ui = recording.get();
+    auto previous = common::SetUiServices(std::move(recording));
+    try {
+        throw Error("Cannot read the instrument list");
+    } catch (...) {
+        app::ReportCurrentExceptionLater();
+    }
+    EXPECT_TRUE(ui->Calls().empty()); // the caller goes on first
+    QCoreApplication::processEvents();
+    const RecordingUiServices::Call shown{"ShowMessage",
+                                          {"Cannot read the instrument list", "Error"}};
+    EXPECT_EQ(ui->Calls(), std::vector<RecordingUiServices::Call>({shown}));
+    common::SetUiServices(std::move(previous));
 }
 
 TEST(LumoraApplication, WindowTitlesCarryNoApplicationName) {
