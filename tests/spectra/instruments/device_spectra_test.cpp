@@ -3,6 +3,7 @@
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/files.h"
 #include "support/locale_guard.h"
 #include "support/temp_home.h"
 
@@ -18,12 +19,6 @@ using namespace lumora::spectra;
 using lumora::support::LocaleGuard;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(text);
-}
 
 struct BandRow {
     float center, sp, lp;
@@ -47,7 +42,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     std::unique_ptr<TDeviceInfo> Read(const QByteArray& text, const QString& name = "dev.ini") {
         const QString path = dir.filePath(name);
-        WriteFile(path, text);
+        EXPECT_TRUE(lumora::support::WriteFile(path, text)) << path.toStdString();
         return std::make_unique<TDeviceInfo>(path);
     }
     QTemporaryDir dir;
@@ -183,7 +178,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         InitProgramFolders("/opt/apps/lumora");
-        WriteFile(common::Folders().IniName, "[Syslog]\nShowWarning=1\n");
+        ASSERT_TRUE(
+            lumora::support::WriteFile(common::Folders().IniName, "[Syslog]\nShowWarning=1\n"));
         common::InitErrorLog();
         devices = common::Folders().DataDir + "Devices";
         ASSERT_TRUE(QDir().mkpath(devices));
@@ -193,7 +189,9 @@ protected:
         common::DoneProgramFolders();
     }
     static void InitProgramFolders(const QString& exe) { common::InitProgramFolders(exe); }
-    void Add(const QString& name, const QByteArray& text) { WriteFile(devices + "/" + name, text); }
+    void Add(const QString& name, const QByteArray& text) {
+        ASSERT_TRUE(lumora::support::WriteFile(devices + "/" + name, text));
+    }
     lumora::support::TempHome home{QStringLiteral("cfg")};
     QString devices;
 };
