@@ -114,8 +114,10 @@ TEST(StreamTools, ShortScalarsFillTheLowOrderBytes) {
 
 TEST(StreamTools, VariableInt32NeedsAllFourBytes) {
     Source src(Bytes({1, 2, 3}));
-    int32_t value = 0;
+    int32_t value = int32_t(0xAABBCCDDu);
     ExpectError([&] { ReadInt32(src.buffer, value); }, "Stream Read Error (integer)");
+    // The bytes that arrived replace the low-order bytes; the high byte is the variable's own.
+    EXPECT_EQ(uint32_t(value), 0xAA030201u);
     Source empty(QByteArray{});
     ExpectError([&] { ReadInt32(empty.buffer, value); }, "Stream Read Error (integer)");
 }
@@ -170,6 +172,12 @@ TEST(StreamTools, AnsiStrings) {
     EXPECT_EQ(Written([](QIODevice& s) { WriteAnsiString(s, ToAnsi(u"µm €")); }),
               Bytes({4, 0, 0, 0, 0xB5, 'm', ' ', 0x80}));
     EXPECT_EQ(Written([](QIODevice& s) { WriteAnsiString(s, QByteArray()); }), Bytes({0, 0, 0, 0}));
+    EXPECT_EQ(Written([](QIODevice& s) { WriteAnsiString(s, "C"); }), Bytes({1, 0, 0, 0, 'C'}));
+    {
+        Source src(Bytes({1, 0, 0, 0, 0xB5}));
+        EXPECT_EQ(ReadAnsiString(src.buffer), QString::fromUtf16(u"µ"));
+        EXPECT_TRUE(src.buffer.atEnd());
+    }
     {
         Source src(Bytes({4, 0, 0, 0, 0xB5, 'm', ' ', 0x80}));
         EXPECT_EQ(ReadAnsiString(src.buffer), QString::fromUtf16(u"µm €"));
