@@ -6,7 +6,9 @@
 #include "support/dye_curves.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -65,5 +67,28 @@ void BM_FindSubset(benchmark::State& state) {
 BENCHMARK(BM_FindSubset)->ArgName("N")->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// An instrument file of 32,000 band keys in four laser sections, read as at start-up.
+void BM_ReadLargeInstrumentFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("Large.ini");
+    {
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        QByteArray text = "[Header]\nDeviceName=Large\nVersion=2\nDefaultWidth=10\n";
+        for (int laser = 0; laser < 4; ++laser) {
+            text += "[Laser " + QByteArray::number(355 + 100 * laser) + "]\n";
+            for (int k = 0; k < 8000; ++k)
+                text += "B" + QByteArray::number(laser) + "_" + QByteArray::number(k) + "=" +
+                        QByteArray::number(400 + k % 400) + ",20\n";
+        }
+        file.write(text);
+    }
+    for (auto _ : state) {
+        spectra::TDeviceInfo device(name);
+        benchmark::DoNotOptimize(device.BandCount());
+    }
+}
+BENCHMARK(BM_ReadLargeInstrumentFile)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

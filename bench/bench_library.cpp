@@ -79,6 +79,22 @@ void BM_TotalSpectrumEm(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalSpectrumEm)->Unit(benchmark::kMillisecond);
 
+// A library that loads cleanly but has a stray wavelength far outside any optical range and a
+// curve of 1,000 points out of wavelength order.
+void BM_TotalSpectrumStrayAndUnsorted(benchmark::State& state) {
+    spectra::TLumoraList list;
+    list.Add(std::make_unique<spectra::TQZSpectrum>(
+        std::vector<spectra::TPointF>{{400, 1}, {3.3e7f, 1}}, std::vector<spectra::TPointF>{},
+        QStringLiteral("Stray")));
+    std::vector<spectra::TPointF> unsorted;
+    for (int i = 0; i < 1000; ++i)
+        unsorted.push_back({float((i * 7919) % 1000) + 300.0f, float(i % 10) / 10});
+    list.Add(std::make_unique<spectra::TQZSpectrum>(unsorted, unsorted, QStringLiteral("U")));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.TotalSpectrumEx());
+}
+BENCHMARK(BM_TotalSpectrumStrayAndUnsorted)->Unit(benchmark::kMillisecond);
+
 // 200 dyes and one whose excitation reaches 1,000,000 nm (a damaged wavelength): the summed
 // spectrum then has a million wavelengths, which only that dye should have to walk.
 void BM_TotalSpectrumOneFarDye(benchmark::State& state) {

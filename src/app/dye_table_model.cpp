@@ -189,6 +189,10 @@ QVariant DyeTableModel::data(const QModelIndex& index, int role) const {
         return col == kHueColumn ? QVariant(QColor::fromRgba(d.Color() | 0xFF000000u)) : QVariant();
     if (role == UnusableRole)
         return col == kDyeColumn ? QVariant(HasUnusableSpectra(d)) : QVariant();
+    // Hints over cells come from the model: the view's delegate shows them.
+    if (role == Qt::ToolTipRole)
+        return col == kCheckColumn ? QVariant(QStringLiteral("Click To Toggle Selection"))
+                                   : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     switch (col) {

@@ -296,13 +296,6 @@ void DyeTableView::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifie
     table_->viewport()->update();
 }
 
-void DyeTableView::MouseMove(QPoint pos) {
-    const QModelIndex index = table_->indexAt(pos);
-    table_->viewport()->setToolTip(index.isValid() && index.column() == 0
-                                       ? QStringLiteral("Click To Toggle Selection")
-                                       : QString());
-}
-
 bool DyeTableView::KeyDown(const QString& keyText) {
     if (keyText.size() != 1)
         return false;
@@ -327,11 +320,16 @@ bool DyeTableView::KeyDown(const QString& keyText) {
 
 bool DyeTableView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_->viewport()) {
-        if (event->type() == QEvent::MouseButtonRelease) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick) {
             auto* m = static_cast<QMouseEvent*>(event);
-            MouseUp(m->button(), m->modifiers(), m->position().toPoint());
-        } else if (event->type() == QEvent::MouseMove) {
-            MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (type == QEvent::MouseButtonRelease)
+                MouseUp(m->button(), m->modifiers(), m->position().toPoint());
+            // Ctrl is a check gesture here, not the view's selection toggle: the clicked row
+            // stays highlighted, as with a plain click.
+            if (m->modifiers() & Qt::ControlModifier)
+                m->setModifiers(m->modifiers() & ~Qt::ControlModifier);
         }
     } else if (watched == table_->horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseMove) {

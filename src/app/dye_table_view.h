@@ -55,7 +55,6 @@ public:
     // --- the gestures (the event handlers call these) ---
     void HeaderClick(int column);
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos);
-    void MouseMove(QPoint pos);
     // True when the key went to the find box.
     bool KeyDown(const QString& keyText);
     void FindEnter();

@@ -55,7 +55,11 @@ InstrumentPanel::InstrumentPanel(CommandSet& commands, QWidget* parent) : QWidge
     myDevGrid_->setObjectName(QStringLiteral("MyDevGrid"));
     myDevGrid_->setHorizontalHeaderLabels({QStringLiteral("Device"), QStringLiteral("S/N")});
     myDevGrid_->verticalHeader()->hide();
-    myDevGrid_->horizontalHeader()->setStretchLastSection(true);
+    // Both columns within the narrow panel: the device name takes what the serial number
+    // leaves, and nothing scrolls sideways.
+    myDevGrid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    myDevGrid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    myDevGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     myDevGrid_->verticalHeader()->setDefaultSectionSize(myDevGrid_->fontMetrics().height() + 6);
     myDevGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     myDevGrid_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -15,5 +15,9 @@ public:
 
 // Shows the message of the exception being handled (call only from a catch block).
 void ShowCurrentException();
+// Hands the exception being handled to the event loop, which shows its message when it next
+// runs, as it shows an exception of an event handler; the caller goes on (call only from a
+// catch block).
+void ReportCurrentExceptionLater();
 
 } // namespace lumora::app

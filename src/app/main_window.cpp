@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/lumora_application.h"
+
 #include "app/commands.h"
 #include "app/dye_info_panel.h"
 #include "app/dye_table_view.h"
@@ -214,6 +216,16 @@ void MainWindow::FormCreate() {
     } catch (...) {
         // Start-up goes on with what could be read.
     }
+    try {
+        CreateInstrumentsAndCursor();
+    } catch (...) {
+        // The window still opens; the event loop shows what went wrong.
+        ReportCurrentExceptionLater();
+    }
+}
+
+void MainWindow::CreateInstrumentsAndCursor() {
+    using common::Folders;
     QStringList devices;
     if (spectra::TDevices* installed = spectra::InstalledDevices())
         installed->GetDeviceListWithNone(devices);
@@ -316,7 +328,7 @@ void MainWindow::RefreshExColumn() {
 }
 
 void MainWindow::PlotSelected() {
-    if (common::BusSuspended())
+    if (common::BusSuspended() || !qzList_)
         return;
     dyeTable_->ShowSelectedCount(dyeTable_->Model().CheckedCount());
     // The chart draws the checked dyes here once the chart component exists.

@@ -62,7 +62,7 @@ public:
     void SaveLaserList();
     double WavelengthFromBox(double defaultValue) const;
     // Redraws what shows the checked dyes (the count now, the chart once it exists); waits while
-    // the message bus is suspended (during start-up).
+    // the message bus is suspended (during start-up); nothing without a library.
     void PlotSelected();
     void DrawStructure();
     void FillMyDevGrid(int select = -1);
@@ -72,6 +72,8 @@ private:
     QWidget* BuildPlotArea();
     void Wire();
     void FormCreate();
+    // The creation steps after the guarded block: instruments, device functions, the cursor.
+    void CreateInstrumentsAndCursor();
     void FitTableWidth(int width);
 
     CommandSet* commands_ = nullptr;

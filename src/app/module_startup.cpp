@@ -27,6 +27,16 @@ std::vector<ModuleStep> StartupSteps() {
     return {
         {QStringLiteral("random seeds"), &InitRandomNumbers, [] {}},
         {QStringLiteral("program folders"), [] { InitProgramFolders(); }, &DoneProgramFolders},
+        // The IC50 options are written at every exit, after the windows are gone and while the
+        // shared settings file is still open; nothing in the program changes them.
+        {QStringLiteral("IC50 options"), [] {},
+         [] {
+             if (IniFile* ini = Folders().DefaultIni.get()) {
+                 ini->WriteBool(u"IC50", u"Compute", false);
+                 ini->WriteBool(u"IC50", u"LogScale", false);
+                 ini->WriteInteger(u"IC50", u"OptAlgo", 0);
+             }
+         }},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
         // OpenBLAS is optional and nothing calls it; a missing library is not reported.
         {QStringLiteral("OpenBLAS binding"), [] { LoadCBLAS(QStringLiteral("libopenblas.so.0")); },
@@ -66,6 +76,8 @@ std::vector<ModuleStep> StartupSteps() {
          }},
         // Started by the main window; a check still running at the end is abandoned first.
         {QStringLiteral("update check"), [] {}, &DoneUpdateCheck},
+        // The last of the start-up seedings, so draws differ from run to run.
+        {QStringLiteral("run-time random seed"), &RandomizeRuntimeGenerator, [] {}},
     };
 }
 

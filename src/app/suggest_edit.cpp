@@ -1,5 +1,7 @@
 #include "app/suggest_edit.h"
 
+#include <QApplication>
+
 #include "common/rounding.h"
 
 #include <QFontInfo>
@@ -213,6 +215,7 @@ TSuggestEdit::TSuggestEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 TSuggestEdit::~TSuggestEdit() {
+    qApp->removeEventFilter(this);
     // The drop-down may live on the window; it goes with the edit.
     if (popup_) {
         popup_->hide();
@@ -339,11 +342,15 @@ void TSuggestEdit::DropDown() {
             OnDropDown(this);
         popup_->show();
         popup_->raise();
+        // The list takes no keyboard and no mouse grab, so clicks elsewhere (on a button that
+        // takes no focus, on the chart) are watched to close it, as a drop-down closes.
+        qApp->installEventFilter(this);
     }
     list_->update();
 }
 
 void TSuggestEdit::CloseUp() {
+    qApp->removeEventFilter(this);
     if (popup_ && popup_->isVisible()) {
         popup_->hide();
         PopupClosed();
@@ -458,6 +465,27 @@ bool TSuggestEdit::event(QEvent* e) {
             HandleKey(Qt::Key_Tab);
     }
     return QLineEdit::event(e);
+}
+
+bool TSuggestEdit::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::TouchBegin: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !DroppedDown())
+            break;
+        const bool inside =
+            widget == this || (popup_ && (widget == popup_.data() || popup_->isAncestorOf(widget)));
+        if (!inside)
+            CloseUp(); // the click itself goes on to its target
+        break;
+    }
+    default:
+        break;
+    }
+    return QLineEdit::eventFilter(watched, e);
 }
 
 void TSuggestEdit::keyPressEvent(QKeyEvent* e) {

@@ -120,6 +120,8 @@ protected:
     virtual bool MatchesFilter(const QString& item, const QString& searchText) const;
 
     bool event(QEvent* event) override;
+    // While the list is open: a mouse press anywhere outside the list and the edit closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

@@ -68,6 +68,13 @@ QString DecodeTextFile(const QByteArray& bytes) {
     return FromAnsi(view);
 }
 
+QByteArray EncodeTextFile(QStringView text) {
+    QByteArray ansi = ToAnsi(text);
+    if (DecodeTextFile(ansi) == text)
+        return ansi;
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
 QString ReadTextFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -19,6 +19,11 @@ QString FromAnsi(QByteArrayView bytes);
 // without one the bytes are UTF-8 when they form valid UTF-8, else Windows-1252.
 QString DecodeTextFile(const QByteArray& bytes);
 
+// The bytes of a text file that DecodeTextFile reads back as exactly text: Windows-1252 when
+// that holds every character and cannot be taken for UTF-8 or a byte-order mark, else UTF-8
+// with a byte-order mark.
+QByteArray EncodeTextFile(QStringView text);
+
 // Reads a whole text file and decodes it as DecodeTextFile does. Raises lumora::Error
 // ("Cannot open file …" / "Cannot read file …") when the file cannot be read.
 QString ReadTextFile(const QString& fileName);

@@ -1,6 +1,7 @@
 #include "common/colour_scale.h"
 
 #include "common/colour_tools.h"
+#include "common/error.h"
 #include "common/ini_file.h"
 #include "common/math_tools.h"
 #include "common/rounding.h"
@@ -223,10 +224,21 @@ void TGammaScale::UpdateCache() {
     for (int i = 0; i < 256; ++i) {
         const float x = float(double(i) / 255);
         const double b = Gfunction(x);
-        const uint32_t rgb = HSVToColor(h0 + b * (h1 - h0), s0 + b * (s1 - s0), v0 + b * (v1 - v0));
-        // A non-positive gamma can make the ramp leave 0..1; the alpha byte keeps its low bits.
+        // A non-positive gamma can make the ramp leave 0..1 (the alpha byte keeps its low bits)
+        // or give no number at all (the square root of a negative number): such a step is
+        // transparent black rather than an error, as the gamma is taken from settings files.
+        uint32_t rgb = 0;
+        if (std::isfinite(b)) {
+            try {
+                rgb = HSVToColor(h0 + b * (h1 - h0), s0 + b * (s1 - s0), v0 + b * (v1 - v0));
+            } catch (const Error&) {
+                rgb = 0; // a component beyond the integer range
+            }
+        }
         const double alpha = a0 + b * (a1 - a0);
-        cache_[size_t(i)] = WithAlpha(rgb, std::isfinite(alpha) ? int(Round64(alpha)) : 0);
+        constexpr double int64Limit = 9.2e18;
+        cache_[size_t(i)] = WithAlpha(
+            rgb, std::isfinite(alpha) && std::fabs(alpha) < int64Limit ? int(Round64(alpha)) : 0);
     }
 }
 

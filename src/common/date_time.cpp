@@ -3,6 +3,7 @@
 #include "common/error.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTime>
 #include <QTimeZone>
 #include <cmath>
@@ -112,6 +113,24 @@ QDateTime QtFromDateTime(TDateTime value) {
 
 TDateTime NowDateTime() {
     return DateTimeFromQt(QDateTime::currentDateTime());
+}
+
+QString DateTimeText(const QDateTime& dateTime) {
+    const QLocale locale;
+    // The long time format names the zone ("t"); the date-time text has none. Quoted literals
+    // are kept as they are.
+    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    QString format;
+    bool quoted = false;
+    for (const QChar c : longTime) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        format += c;
+    }
+    return locale.toString(dateTime.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(dateTime.time(), format.simplified());
 }
 
 } // namespace lumora::common

@@ -3,6 +3,7 @@
 // negative value the integer part is the day and the absolute fraction the time (-1.25 is
 // 1899-12-29 06:00). Files store it as an 8-byte double.
 #include <QDateTime>
+#include <QString>
 #include <cstdint>
 
 namespace lumora::common {
@@ -35,6 +36,10 @@ struct TimeParts {
 // or a value outside years 1..9999.
 DateParts DecodeDate(TDateTime value);
 TimeParts DecodeTime(TDateTime value);
+
+// The default date-time text of the user's locale: the short date, a blank and the long time
+// (with seconds, without the zone name), e.g. "12/5/24 2:07:09 PM" or "05.12.24 14:07:09".
+QString DateTimeText(const QDateTime& dateTime);
 
 // The local date and time of the QDateTime, as a TDateTime (an invalid QDateTime gives 0).
 TDateTime DateTimeFromQt(const QDateTime& dateTime);

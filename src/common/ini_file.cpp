@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <sys/stat.h>
 
 namespace lumora::common {
@@ -174,32 +175,60 @@ bool IniFile::ValueExists(QStringView section, QStringView key) const {
     return s && FindEntry(*s, key);
 }
 
+// The lines of a section (or the sections of the file) to read: a repeated name reads as its
+// first line, found with one look-up each instead of a search of the list before it.
+namespace {
+class FirstOccurrence {
+public:
+    bool IsFirst(QStringView name) {
+        const qsizetype before = seen_.size();
+        seen_.insert(AsciiUpperCase(name));
+        return seen_.size() != before;
+    }
+
+private:
+    QSet<QString> seen_;
+};
+} // namespace
+
 QStringList IniFile::ReadSection(QStringView section) const {
     Refresh();
     QStringList keys;
-    if (const Section* s = FindSection(section))
+    if (const Section* s = FindSection(section)) {
+        FirstOccurrence first;
         for (const Entry& entry : s->entries)
-            if (FindEntry(*s, entry.key) == &entry) // a repeated key reads as its first line
+            if (first.IsFirst(entry.key))
                 keys.append(entry.key);
+    }
     return keys;
 }
 
 QStringList IniFile::ReadSections() const {
     Refresh();
     QStringList names;
+    FirstOccurrence first;
     for (const Section& section : std::as_const(sections_))
-        if (section.headerLine >= 0 && FindSection(section.name) == &section)
+        if (section.headerLine >= 0 && first.IsFirst(section.name))
             names.append(section.name);
     return names;
 }
 
 QStringList IniFile::ReadSectionValues(QStringView section) const {
-    Refresh();
     QStringList result;
-    if (const Section* s = FindSection(section))
+    for (const auto& [key, value] : ReadSectionEntries(section))
+        result.append(key + u'=' + value);
+    return result;
+}
+
+QList<std::pair<QString, QString>> IniFile::ReadSectionEntries(QStringView section) const {
+    Refresh();
+    QList<std::pair<QString, QString>> result;
+    if (const Section* s = FindSection(section)) {
+        FirstOccurrence first;
         for (const Entry& entry : s->entries)
-            if (FindEntry(*s, entry.key) == &entry)
-                result.append(entry.key + u'=' + entry.value);
+            if (first.IsFirst(entry.key))
+                result.append({entry.key, entry.value});
+    }
     return result;
 }
 

@@ -7,10 +7,12 @@
 // same folder) and every read sees the file's current content, so two objects on one file see
 // each other's writes and nothing has to be saved at exit. An object is used by one thread at
 // a time.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <utility>
 
 namespace lumora::common {
 
@@ -44,6 +46,9 @@ public:
     QStringList ReadSections() const;
     // "key=value" lines of a section in file order.
     QStringList ReadSectionValues(QStringView section) const;
+    // Keys with their values in file order, in one pass: what ReadSection and ReadString give,
+    // for a reader that takes a whole section (a repeated key reads as its first line).
+    QList<std::pair<QString, QString>> ReadSectionEntries(QStringView section) const;
 
     void EraseSection(QStringView section);
     void DeleteKey(QStringView section, QStringView key);

@@ -1,6 +1,7 @@
 #include "common/system_log.h"
 
 #include "common/ansi_codepage.h"
+#include "common/date_time.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QThread>
 #include <exception>
 
@@ -39,9 +41,7 @@ void TSyslog::Report(const QString& text) const {
 void TSyslog::Log(const QString& msg, bool bizdaty) {
     try {
         const QString line =
-            bizdaty ? msg
-                    : QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) +
-                          u' ' + msg;
+            bizdaty ? msg : DateTimeText(QDateTime::currentDateTime()) + u' ' + msg;
         if (OnMainThread()) {
             WriteLogLine(line);
         } else {
@@ -114,28 +114,53 @@ void TSyslog::WriteLogLine(const QString& line) {
     }
 }
 
+void TSyslog::WriteQueuedLines() {
+    // A failed write shows a message box whose event loop may handle the next notice here:
+    // that nested call leaves the lines to the loop already running, which keeps their order.
+    if (writingLines_)
+        return;
+    writingLines_ = true;
+    const auto done = qScopeGuard([this] { writingLines_ = false; });
+    for (;;) {
+        QString line;
+        {
+            // Never held while writing: the write may run the event loop.
+            std::lock_guard lock(lockLog_);
+            if (logList_.isEmpty())
+                return;
+            line = logList_.takeFirst();
+        }
+        try {
+            WriteLogLine(line);
+        } catch (...) {
+            // The line stays and goes out again with the next notice.
+            std::lock_guard lock(lockLog_);
+            logList_.prepend(line);
+            return;
+        }
+    }
+}
+
 void TSyslog::HandleNotice(int notice) {
     switch (notice) {
-    case WriteLinesNotice: {
-        std::lock_guard lock(lockLog_);
-        try {
-            for (const QString& line : logList_)
-                WriteLogLine(line);
-            logList_.clear();
-        } catch (...) {
-            // The lines stay and go out again with the next notice.
-        }
+    case WriteLinesNotice:
+        WriteQueuedLines();
         break;
-    }
     case ProgressNotice:
         if (OnProgress)
             OnProgress(fpercent_.load());
         break;
     case StatusNotice:
         if (OnStatus) {
-            std::lock_guard lock(lockStatus_);
+            // The lock guards the text only: the handler may run the event loop (a message
+            // box), which can handle the next status notice on this same thread.
+            QString msg;
+            {
+                std::lock_guard lock(lockStatus_);
+                msg = mess_;
+            }
             try {
-                OnStatus(mess_);
+                OnStatus(msg);
             } catch (...) {
             }
         }

@@ -48,6 +48,7 @@ private:
     void Post(int notice);
     void HandleNotice(int notice);
     void WriteLogLine(const QString& line);
+    void WriteQueuedLines();
     void Report(const QString& text) const;
 
     QString logDir_;
@@ -55,6 +56,7 @@ private:
     std::mutex lockLog_;
     std::mutex lockStatus_;
     QStringList logList_;
+    bool writingLines_ = false; // main thread only
     std::atomic<int> fpercent_{0};
     QString mess_;
 };

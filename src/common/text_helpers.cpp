@@ -171,6 +171,32 @@ TDateTime ParseIso8601(QStringView text) {
     }
 }
 
+namespace {
+
+// The local zone's UTC offset in seconds at an instant.
+int LocalOffsetAt(qint64 msecsSinceEpoch) {
+    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime).offsetFromUtc();
+}
+
+// The local zone's UTC offset that holds at a wall-clock reading (given as the same fields in
+// UTC). A reading skipped by a daylight-saving gap takes the offset from before the gap; a
+// reading that occurs twice (the hour repeated when the clocks go back) takes the offset from
+// after the change, the zone's standard time there.
+int LocalOffsetAtWallClock(const QDateTime& wall) {
+    constexpr qint64 day = 86400000;
+    const qint64 t = wall.toMSecsSinceEpoch();
+    const int before = LocalOffsetAt(t - day);
+    const int after = LocalOffsetAt(t + day);
+    const auto holds = [t](int offset) {
+        return LocalOffsetAt(t - qint64(offset) * 1000) == offset;
+    };
+    if (holds(after))
+        return after;
+    return before; // it holds, or the reading lies in a gap
+}
+
+} // namespace
+
 QString FormatIso8601(TDateTime value, int mode) {
     const auto fields = [](const QDateTime& dt) {
         const QDate d = dt.date();
@@ -183,18 +209,17 @@ QString FormatIso8601(TDateTime value, int mode) {
             .arg(t.minute(), 2, 10, QLatin1Char('0'))
             .arg(t.second(), 2, 10, QLatin1Char('0'));
     };
+    // The wall-clock fields without a zone, so a local reading that does not exist (or exists
+    // twice) keeps exactly the fields given.
     const QDateTime local = QtFromDateTime(value);
+    const QDateTime wall(local.date(), local.time(), Qt::UTC);
     if (mode != 1 && mode != 2)
-        return fields(local);
-    const int offset = local.offsetFromUtc();
-    if (mode == 1) {
-        // The same wall-clock fields moved by the offset, without a second zone look-up.
-        const QDateTime moved =
-            QDateTime(local.date(), local.time(), Qt::UTC).addMSecs(-qint64(offset) * 1000);
-        return fields(moved) + QLatin1Char('Z');
-    }
+        return fields(wall);
+    const int offset = LocalOffsetAtWallClock(wall);
+    if (mode == 1)
+        return fields(wall.addMSecs(-qint64(offset) * 1000)) + QLatin1Char('Z');
     const int magnitude = std::abs(offset);
-    return fields(local) + (offset >= 0 ? QLatin1Char('+') : QLatin1Char('-')) +
+    return fields(wall) + (offset >= 0 ? QLatin1Char('+') : QLatin1Char('-')) +
            QStringLiteral("%1:%2")
                .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
                .arg((magnitude / 60) % 60, 2, 10, QLatin1Char('0'));

@@ -1,8 +1,10 @@
+#include "app/lumora_application.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
+#include "common/ini_file.h"
 #include "common/lib_cblas.h"
 #include "common/program_folders.h"
 #include "common/random_numbers.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -47,12 +50,12 @@ TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
     QStringList names;
     for (const app::ModuleStep& step : app::StartupSteps())
         names << step.name;
-    EXPECT_EQ(names,
-              QStringList({"random seeds", "program folders", "error log", "OpenBLAS binding",
-                           "BLAS entries", "colour tools", "colour scales", "reference library",
-                           "message bus", "measured spectra", "instrument list",
-                           "structure pictures", "system log and worker pool",
-                           "manual server and help window", "update check"}));
+    EXPECT_EQ(names, QStringList({"random seeds", "program folders", "IC50 options", "error log",
+                                  "OpenBLAS binding", "BLAS entries", "colour tools",
+                                  "colour scales", "reference library", "message bus",
+                                  "measured spectra", "instrument list", "structure pictures",
+                                  "system log and worker pool", "manual server and help window",
+                                  "update check", "run-time random seed"}));
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
@@ -80,6 +83,64 @@ TEST(ModuleLifetime, StartUpSetsTheFixedRandomSeeds) {
     lumora::common::SetRandomSeeds(1, 1);
     app::ModuleLifetime modules;
     EXPECT_EQ(lumora::common::RandomMWC32(), 4011902011u);
+}
+
+TEST(ModuleLifetime, EveryExitWritesTheIC50Options) {
+    using namespace lumora::common;
+    QString iniName;
+    {
+        app::ModuleLifetime modules;
+        ASSERT_TRUE(Folders().DefaultIni);
+        iniName = Folders().IniName;
+        Folders().DefaultIni->EraseSection(u"IC50"); // earlier runs of this program wrote it
+        Folders().DefaultIni->WriteString(u"IC50", u"OptAlgo", u"3"); // a stray value
+        EXPECT_FALSE(IniFile(iniName).ValueExists(u"IC50", u"Compute"));
+    }
+    const IniFile ini(iniName);
+    EXPECT_EQ(ini.ReadString(u"IC50", u"Compute", "-"), "0");
+    EXPECT_EQ(ini.ReadString(u"IC50", u"LogScale", "-"), "0");
+    EXPECT_EQ(ini.ReadString(u"IC50", u"OptAlgo", "-"), "0");
+}
+
+TEST(ModuleLifetime, TheRunTimeGeneratorIsSeededLast) {
+    // Each start-up leaves the run-time generator freshly seeded from the clock, whatever the
+    // steps before did with it.
+    std::vector<int32_t> firsts;
+    for (int run = 0; run < 3; ++run) {
+        app::ModuleLifetime modules;
+        firsts.push_back(lumora::common::RuntimeRandomBelow(1 << 30));
+    }
+    EXPECT_FALSE(firsts[0] == firsts[1] && firsts[1] == firsts[2]);
+    const auto steps = app::StartupSteps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().name, "run-time random seed");
+}
+
+TEST(LumoraApplication, AReportedExceptionIsShownByTheEventLoop) {
+    auto recording = std::make_unique<RecordingUiServices>();
+    RecordingUiServices* ui = recording.get();
+    auto previous = common::SetUiServices(std::move(recording));
+    try {
+        throw Error("Cannot read the instrument list");
+    } catch (...) {
+        app::ReportCurrentExceptionLater();
+    }
+    EXPECT_TRUE(ui->Calls().empty()); // the caller goes on first
+    QCoreApplication::processEvents();
+    const RecordingUiServices::Call shown{"ShowMessage",
+                                          {"Cannot read the instrument list", "Error"}};
+    EXPECT_EQ(ui->Calls(), std::vector<RecordingUiServices::Call>({shown}));
+    common::SetUiServices(std::move(previous));
+}
+
+TEST(LumoraApplication, WindowTitlesCarryNoApplicationName) {
+    // With a display name set, the window system layer appends it to every title; without one,
+    // the display name follows the application name.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("Renamed");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Renamed");
+    QCoreApplication::setApplicationName(name);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Lumora");
 }
 
 TEST(MainWindow, IsCaptionedLumora) {

@@ -14,10 +14,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -259,6 +261,38 @@ TEST_F(DyeTableTest, ClickGestures) {
                       QPoint(Grid().columnWidth(0) / 2, 5));
     EXPECT_TRUE(CheckedRows().empty());
     EXPECT_EQ(cleared.count(), 1);
+}
+
+TEST_F(DyeTableTest, CtrlClickOnTheCurrentRowKeepsItHighlighted) {
+    Show();
+    Click(4);
+    ASSERT_EQ(CheckedRows(), std::vector<int>{4});
+    const auto highlighted = [&](int row) {
+        return Grid().selectionModel()->isSelected(Model().index(row, 2));
+    };
+    EXPECT_TRUE(highlighted(4));
+    Click(4, Qt::ControlModifier); // the current row, Ctrl held
+    EXPECT_EQ(CheckedRows(), std::vector<int>{4});
+    EXPECT_TRUE(highlighted(4));
+    EXPECT_EQ(Grid().currentIndex().row(), 4);
+    Click(6, Qt::ControlModifier);
+    EXPECT_EQ(CheckedRows(), std::vector<int>{6});
+    EXPECT_TRUE(highlighted(6));
+    EXPECT_FALSE(highlighted(4));
+}
+
+TEST_F(DyeTableTest, TheCheckCellsHint) {
+    Show();
+    EXPECT_EQ(Model().data(Model().index(2, 0), Qt::ToolTipRole).toString(),
+              "Click To Toggle Selection");
+    EXPECT_FALSE(Model().data(Model().index(2, 2), Qt::ToolTipRole).isValid());
+    // The view shows it over a check cell.
+    const QRect check = Grid().visualRect(Model().index(2, 0));
+    QHelpEvent overCheck(QEvent::ToolTip, check.center(),
+                         Grid().viewport()->mapToGlobal(check.center()));
+    QApplication::sendEvent(Grid().viewport(), &overCheck);
+    EXPECT_EQ(QToolTip::text(), "Click To Toggle Selection");
+    QToolTip::hideText();
 }
 
 TEST_F(DyeTableTest, TypingInTheTableSearchesInTheFindBox) {

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -268,6 +269,30 @@ TEST_F(MainWindowTest, MyDevsListsTheStoredDeviceFunctions) {
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_EQ(SelectedCount(), "Selected"); // the selection's plot waits during creation
     EXPECT_EQ(window->DevFns()->Count(), 2);
+}
+
+TEST_F(MainWindowTest, MyDevsShowsBothColumnsWithoutScrollingAndPlotsNothingWithoutALibrary) {
+    QDir().mkpath(DataDir() + "DeviceFunctions");
+    for (const auto& [device, sn] :
+         {std::pair{"Spectral Cytometer With A Long Name", "U-2024-00017"},
+          std::pair{"Analyzer A", "SN2"}}) {
+        spectra::TDeviceFunction f;
+        f.Device = device;
+        f.SN = sn;
+        f.SaveToFile(DataDir() + "DeviceFunctions/" + QString(device) + ".devfn");
+    }
+    Start(); // no default library file
+    QTableWidget* grid = window->Instruments().MyDevGrid();
+    window->Instruments().Tabs()->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
+    EXPECT_GE(grid->columnWidth(1), grid->fontMetrics().horizontalAdvance("U-2024-00017"));
+    // Choosing a function plots the checked dyes; without a library there is nothing to count.
+    grid->selectRow(1);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(SelectedCount(), "Selected");
 }
 
 } // namespace

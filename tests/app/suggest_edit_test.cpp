@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -174,6 +175,34 @@ TEST(SuggestEdit, ClickOnARowAcceptsItAndFocusExitCloses) {
     ASSERT_TRUE(f.edit->DroppedDown());
     f.window.findChild<QWidget*>("other")->setFocus();
     EXPECT_FALSE(f.edit->DroppedDown());
+}
+
+TEST(SuggestEdit, AClickAnywhereElseClosesTheListAndLeavesTheKeyboard) {
+    Fixture f;
+    f.source = {"FITC", "PE", "PerCP"};
+    // A button that takes no focus (as Select Colors) and a plain area (as the chart).
+    auto* button = new QPushButton("Select Colors", &f.window);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(220, 10, 70, 24);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    auto* chart = new QWidget(&f.window);
+    chart->setGeometry(10, 250, 280, 100);
+    button->show();
+    chart->show();
+    for (QWidget* target : {static_cast<QWidget*>(button), chart}) {
+        f.edit->clear();
+        QTest::keyClicks(f.edit, "p");
+        ASSERT_TRUE(f.edit->DroppedDown());
+        // Clicks in the edit and on the list's frame keep it open.
+        QTest::mouseClick(f.edit, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(f.edit->DroppedDown());
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(f.edit->DroppedDown()) << target->metaObject()->className();
+        EXPECT_TRUE(f.edit->hasFocus());
+    }
+    EXPECT_EQ(clicks, 1);     // the click still reached the button
+    EXPECT_EQ(f.closeUps, 2); // once per outside click
 }
 
 TEST(SuggestEdit, TheListStaysInsideTheWindow) {

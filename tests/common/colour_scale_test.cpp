@@ -212,6 +212,38 @@ TEST(GammaScaleTest, ConvertToColorsUsesAGammaFiveRedToBlueScale) {
     EXPECT_EQ(colors[1], reference.GetColor(5));
 }
 
+TEST(GammaScaleTest, NegativeGammaGivesDegenerateStepsWithoutRaising) {
+    for (auto shape : {TGammaShapeType::cstConvex, TGammaShapeType::cstConcave,
+                       TGammaShapeType::cstSshape, TGammaShapeType::cstSinverted}) {
+        for (float gamma : {-0.5f, -1.0f, -2.0f, -3.99f, -4.0f, -7.0f}) {
+            SCOPED_TRACE(testing::Message() << int(shape) << " " << gamma);
+            TGammaScale scale;
+            scale.SetShape(shape);
+            EXPECT_NO_THROW(scale.SetGamma(gamma));
+            EXPECT_EQ(scale.Gamma(), gamma);
+            ASSERT_EQ(scale.Cache().size(), 256u);
+            for (int i = 0; i < 256; ++i)
+                if (!std::isfinite(scale.Gfunction(float(i / 255.0))))
+                    EXPECT_EQ(scale.Cache()[size_t(i)], 0u) << i; // transparent black
+            EXPECT_NO_THROW(scale.GetColor(100));
+        }
+    }
+    // Between -4 and 0 the convex root has no real value: every step but the first is empty.
+    TGammaScale convex;
+    convex.SetGamma(-2);
+    EXPECT_TRUE(std::isnan(convex.Gfunction(0.5f)));
+    EXPECT_EQ(convex.Cache()[128], 0u);
+
+    // A user's settings file may hold such a gamma.
+    QTemporaryDir dir;
+    IniFile ini(dir.filePath("scale.ini"));
+    ini.WriteString(u"Ramp", u"Gamma", u"-2");
+    TGammaScale read;
+    read.SetShape(TGammaShapeType::cstConcave);
+    EXPECT_NO_THROW(read.ReadFromINI(ini, u"Ramp"));
+    EXPECT_EQ(read.Gamma(), -2.0f);
+}
+
 TEST(GammaScaleTest, IniKeepsColoursGammaAndOrientation) {
     QTemporaryDir dir;
     IniFile ini(dir.filePath("scale.ini"));

@@ -1,6 +1,7 @@
 #include "common/date_time.h"
 #include "common/error.h"
 #include "gtest_qt.h"
+#include "support/locale_guard.h"
 #include <gtest/gtest.h>
 
 using namespace lumora::common;
@@ -68,4 +69,23 @@ TEST(DateTime, ConvertsToAndFromQtLocalTime) {
     EXPECT_EQ(DateTimeFromQt(QDateTime()), 0);
     const TDateTime now = NowDateTime();
     EXPECT_GT(now, EncodeDate(2024, 1, 1));
+}
+
+TEST(DateTime, DefaultTextHasTheShortDateAndTheLongTimeWithoutZone) {
+    const QDateTime at(QDate(2024, 12, 5), QTime(14, 7, 9, 999));
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/5/24 2:07:09\u202fPM"},
+        {QLocale(QLocale::German, QLocale::Germany), "05.12.24 14:07:09"},
+    };
+    for (const auto& c : cases) {
+        lumora::support::LocaleGuard locale(c.locale);
+        const QString text = lumora::common::DateTimeText(at);
+        // Some locale data put a narrow no-break space before AM/PM, others a blank.
+        EXPECT_TRUE(text == QString::fromUtf8(c.text) ||
+                    text == QString::fromUtf8(c.text).replace(QChar(0x202F), u' '))
+            << text.toStdString();
+    }
 }

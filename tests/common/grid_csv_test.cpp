@@ -1,4 +1,5 @@
 #include "common/ansi_codepage.h"
+#include "common/csv_matrix.h"
 #include "common/error.h"
 #include "common/gui/bitmap_helpers.h"
 #include "common/gui/canvas.h"
@@ -63,6 +64,35 @@ TEST(GridCsv, WritesWindows1252AndReportsAFolderItCannotWrite) {
     GridToCsvFile(grid, dir.filePath("g.csv"), 0, 0, {});
     EXPECT_EQ(ReadAll(dir.filePath("g.csv")), "H0\r\n5 \xB5g\r\n");
     EXPECT_THROW(GridToCsvFile(grid, dir.filePath("missing/g.csv"), 0, 0, {}), lumora::Error);
+}
+
+TEST(GridCsv, EveryTextReadsBackAsWritten) {
+    // Windows-1252 bytes that also form UTF-8 ("\u00C3\u00A9" is C3 A9), a byte-order mark
+    // spelt in Windows-1252, and characters Windows-1252 lacks.
+    const QString texts[] = {u"\u00C3\u00A9t"_qs, u"\u00EF\u00BB\u00BFhead"_qs,
+                             u"\u03B1-CD3 \u2192 \u4E2D"_qs, u"5 \u00B5g, \"quoted\""_qs,
+                             u"plain"_qs};
+    QTemporaryDir dir;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QTableWidget grid;
+        Fill(grid, 2, 1);
+        TStringGridHelper(grid).SetCells(1, 0, text);
+        const QString name = dir.filePath("round.csv");
+        GridToCsvFile(grid, name, 0, 0, {});
+        const TStringMatrix back = ReadCsvMatrix(name);
+        ASSERT_EQ(back.size(), 2u);
+        ASSERT_EQ(back[1].size(), 2u);
+        EXPECT_EQ(back[0][0], "H0");
+        EXPECT_EQ(back[1][0], "a0");
+        EXPECT_EQ(back[1][1], text);
+    }
+    // Text that Windows-1252 holds unambiguously keeps its single-byte form.
+    QTableWidget grid;
+    Fill(grid, 1, 1);
+    TStringGridHelper(grid).SetCells(0, 0, u"caf\u00E9"_qs);
+    GridToCsvFile(grid, dir.filePath("ansi.csv"), 0, 0, {});
+    EXPECT_EQ(ReadAll(dir.filePath("ansi.csv")), "H0\r\ncaf\xE9\r\n");
 }
 
 TEST(GridCsv, ClearNumberAndAutoSize) {

@@ -64,6 +64,25 @@ TEST_F(IniFileTest, ValuesAreVerbatimAfterFirstEqualsAndTrimmed) {
               QStringList({"key=a=b, \"c\" ;d", "empty=", "list=405,488,561"}));
 }
 
+TEST_F(IniFileTest, WholeSectionReadsAgreeWithKeyByKeyReads) {
+    // Repeated keys and sections in other letter cases read as their first line; non-ASCII
+    // letters do not fold.
+    Put("[B]\nx=1\nX=2\n\u00c4=3\n\u00e4=4\ny=5\n[b]\nx=9\nz=6\n[C]\n[B]\nw=7\n");
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadSections(), QStringList({"B", "C"}));
+    const QStringList keys = ini.ReadSection(u"b");
+    EXPECT_EQ(keys, QStringList({"x", "\u00c4", "\u00e4", "y"}));
+    const auto entries = ini.ReadSectionEntries(u"B");
+    ASSERT_EQ(entries.size(), keys.size());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(entries[i].first, keys[i]);
+        EXPECT_EQ(entries[i].second, ini.ReadString(u"B", keys[i], "-"));
+    }
+    EXPECT_EQ(ini.ReadSectionValues(u"B"), QStringList({"x=1", "\u00c4=3", "\u00e4=4", "y=5"}));
+    EXPECT_TRUE(ini.ReadSectionEntries(u"C").isEmpty());
+    EXPECT_TRUE(ini.ReadSectionEntries(u"missing").isEmpty());
+}
+
 TEST_F(IniFileTest, IntegersAndBooleansReadTheClassicWay) {
     struct Case {
         const char* text;

@@ -5,12 +5,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
+
+#include "support/watchdog.h"
 
 using namespace lumora::common;
 
@@ -124,6 +130,7 @@ TEST(ProgressWindow, UsedFromAWorkerThread) {
     while (!done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     worker.join();
+    QCoreApplication::processEvents(); // the calls handed over last
     ASSERT_NE(p->Window(), nullptr);
     seenValue = Bar(*p)->value();
     EXPECT_EQ(seenValue.load(), 1000);
@@ -133,6 +140,98 @@ TEST(ProgressWindow, UsedFromAWorkerThread) {
     while (window)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     closer.join();
+}
+
+TEST(ProgressWindow, WorkerUsesItWhileTheGuiThreadWaitsForTheWorker) {
+    std::unique_ptr<TProgressWndThread> p;
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "a progress window used from a worker");
+        std::thread worker([&] {
+            p = std::make_unique<TProgressWndThread>("training", 50, true);
+            for (int i = 0; i < 50; ++i)
+                p->StepIt(QString("step %1").arg(i));
+            p->SetTitle("almost");
+        });
+        worker.join(); // the GUI thread serves no events meanwhile
+    }
+    QCoreApplication::processEvents();
+    ASSERT_NE(p->Window(), nullptr);
+    EXPECT_EQ(Bar(*p)->value(), 1000);
+    EXPECT_EQ(Text(*p)->text(), "step 49");
+    EXPECT_EQ(p->Window()->windowTitle(), "almost");
+    // Restart from the worker, then a new text: the latest of each wins.
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "restarting from a worker");
+        std::thread worker([&] {
+            p->Restart("second", 4);
+            p->SetText("now");
+        });
+        worker.join();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar(*p)->value(), 0);
+    EXPECT_EQ(Text(*p)->text(), "now");
+    EXPECT_EQ(p->Window()->windowTitle(), "second");
+    QPointer<QWidget> window = p->Window();
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "ending a progress window from a worker");
+        std::thread worker([&] { p.reset(); });
+        worker.join();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST(ProgressWindow, GuiThreadMadeWindowSteppedByAWaitedWorker) {
+    TProgressWndThread p("made here", 10, false);
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "stepping a GUI-thread window from a worker");
+        std::thread worker([&] {
+            for (int i = 0; i < 10; ++i)
+                p.StepIt();
+        });
+        worker.join();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Bar(p)->value(), 1000);
+}
+
+// Records the events that reach a widget.
+class EventCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        types.push_back(e->type());
+        return false;
+    }
+    int Count(QEvent::Type t) const { return int(std::count(types.begin(), types.end(), t)); }
+    std::vector<QEvent::Type> types;
+};
+
+TEST(ProgressWindow, GuiThreadUpdatesRepaintTheWindowAloneAndDispatchNoInput) {
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    TProgressWndThread p("busy", 10, true);
+    QCoreApplication::processEvents();
+    EventCounter otherEvents;
+    other.installEventFilter(&otherEvents);
+    EventCounter barEvents;
+    Bar(p)->installEventFilter(&barEvents);
+    // A click and a key press waiting for the other window, as in the middle of long work.
+    QCoreApplication::postEvent(&other, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                        QPointF(5, 5), Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&other,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+    p.SetPosition(10, "done");
+    EXPECT_EQ(Bar(p)->value(), 1000);
+    EXPECT_GE(barEvents.Count(QEvent::Paint), 1); // painted at once
+    EXPECT_EQ(otherEvents.Count(QEvent::MouseButtonPress), 0);
+    EXPECT_EQ(otherEvents.Count(QEvent::KeyPress), 0);
+    QCoreApplication::processEvents(); // the caller is back in the event loop
+    EXPECT_EQ(otherEvents.Count(QEvent::MouseButtonPress), 1);
+    EXPECT_EQ(otherEvents.Count(QEvent::KeyPress), 1);
+    other.removeEventFilter(&otherEvents);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "common/system_log.h"
 
 #include "gtest_qt.h"
+#include "support/watchdog.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -22,6 +26,13 @@ QStringList ReadLines(const QString& file) {
     EXPECT_TRUE(text.endsWith("\r\n"));
     text.chop(2);
     return text.split("\r\n");
+}
+
+// What a message box does while it is open: runs an event loop of its own.
+void RunModalLoop() {
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 class SystemLogTest : public ::testing::Test {
@@ -46,6 +57,9 @@ TEST_F(SystemLogTest, LinesGoToTheDayFileCreatingTheLogFolder) {
     EXPECT_TRUE(lines[1].endsWith(" stamped"));
     EXPECT_NE(lines[1], "stamped");
     EXPECT_TRUE(lines[1].contains(QString::number(QDate::currentDate().year() % 100)));
+    // Seconds, so lines within one minute keep their order.
+    EXPECT_TRUE(lines[1].contains(QRegularExpression("\\d:\\d\\d:\\d\\d")))
+        << lines[1].toStdString();
     EXPECT_EQ(seen.size(), 2);
     EXPECT_TRUE(shown.isEmpty());
 }
@@ -94,6 +108,45 @@ TEST_F(SystemLogTest, ProgressAndStatusReachTheMainThread) {
     // Values posted in quick succession arrive with the latest value, once per notice.
     EXPECT_EQ(progress, (std::vector<int>{10, 30, 30}));
     EXPECT_EQ(status, (QStringList{"main", "worker"}));
+}
+
+TEST_F(SystemLogTest, MessageBoxOverAFailedWorkerLineDoesNotDeadlock) {
+    // The message box runs the event loop, which handles the next line's notice meanwhile.
+    TSyslog log(dir.path() + "/missing/log/", [&](const QString& t) {
+        shown << t;
+        RunModalLoop();
+    });
+    std::thread t([&] {
+        log.Log("first", true);
+        log.Log("second", true);
+    });
+    t.join();
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "writing worker lines to an unwritable log");
+        RunModalLoop();
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith("Cannot open LOG FILE! "));
+    EXPECT_TRUE(shown[1].startsWith("Cannot open LOG FILE! "));
+}
+
+TEST_F(SystemLogTest, StatusHandlerRunningTheEventLoopDoesNotDeadlock) {
+    TSyslog log(LogDir());
+    QStringList status;
+    log.OnStatus = [&](const QString& s) {
+        status << s;
+        RunModalLoop();
+    };
+    std::thread t([&] {
+        log.Status("one");
+        log.Status("two");
+    });
+    t.join();
+    {
+        Watchdog watchdog(std::chrono::seconds(20), "status notices with a nested event loop");
+        RunModalLoop();
+    }
+    EXPECT_EQ(status, (QStringList{"two", "two"}));
 }
 
 } // namespace

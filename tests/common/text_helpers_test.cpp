@@ -204,6 +204,46 @@ TEST(TextHelpers, FormatIso8601) {
     }
 }
 
+TEST(TextHelpers, FormatIso8601AroundDaylightSavingChanges) {
+    // A reading skipped by the spring gap takes the offset from before it; a reading of the
+    // repeated autumn hour takes the standard offset from after the change.
+    const struct {
+        const char* zone;
+        TDateTime value;
+        const char* mode1;
+        const char* mode2;
+    } cases[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", At(2024, 3, 31, 2, 30, 0), "2024-03-31T01:30:00Z",
+         "2024-03-31T02:30:00+01:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", At(2024, 3, 31, 1, 59, 59), "2024-03-31T00:59:59Z",
+         "2024-03-31T01:59:59+01:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", At(2024, 3, 31, 3, 0, 0), "2024-03-31T01:00:00Z",
+         "2024-03-31T03:00:00+02:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", At(2024, 10, 27, 2, 30, 0), "2024-10-27T01:30:00Z",
+         "2024-10-27T02:30:00+01:00"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", At(2024, 10, 27, 1, 59, 59), "2024-10-26T23:59:59Z",
+         "2024-10-27T01:59:59+02:00"},
+        {"EST5EDT,M3.2.0,M11.1.0", At(2024, 3, 10, 2, 30, 0), "2024-03-10T07:30:00Z",
+         "2024-03-10T02:30:00-05:00"},
+        {"EST5EDT,M3.2.0,M11.1.0", At(2024, 11, 3, 1, 30, 0), "2024-11-03T06:30:00Z",
+         "2024-11-03T01:30:00-05:00"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", At(2024, 10, 6, 2, 30, 0), "2024-10-05T16:30:00Z",
+         "2024-10-06T02:30:00+10:00"},
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", At(2024, 4, 7, 2, 30, 0), "2024-04-06T16:30:00Z",
+         "2024-04-07T02:30:00+10:00"},
+    };
+    for (const auto& c : cases) {
+        TimeZoneScope tz(c.zone);
+        SCOPED_TRACE(c.mode2);
+        EXPECT_EQ(FormatIso8601(c.value, 0), QString(c.mode2).left(19));
+        EXPECT_EQ(FormatIso8601(c.value, 1), c.mode1);
+        EXPECT_EQ(FormatIso8601(c.value, 2), c.mode2);
+        // Both forms name the same instant.
+        EXPECT_NEAR(ParseIso8601(FormatIso8601(c.value, 1)),
+                    ParseIso8601(FormatIso8601(c.value, 2)), 1e-9);
+    }
+}
+
 TEST(TextHelpers, ValidFileName) {
     const std::pair<QString, QString> cases[] = {
         {"con.txt", "con#.txt"},

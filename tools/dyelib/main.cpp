@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstdio>
+#include <memory>
+#include <string_view>
 
 using namespace lumora;
 
@@ -76,8 +78,12 @@ int Plot(const QString& table, const QString& out, const QStringList& names) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Only the plot draws: the other modes run without a display.
+    const bool plots = argc > 1 && std::string_view(argv[1]) == "--plot";
+    const std::unique_ptr<QCoreApplication> app =
+        plots ? std::make_unique<QGuiApplication>(argc, argv)
+              : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
     try {
         if (args.size() >= 3 && args[0] == u"--synthetic") {
             spectra::TLumoraList library;

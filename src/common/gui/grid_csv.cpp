@@ -64,7 +64,8 @@ void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         CannotCreate(fileName, file.errorString());
-    const QByteArray bytes = ToAnsi(text);
+    // Read back by ReadCsvMatrix exactly as written.
+    const QByteArray bytes = EncodeTextFile(text);
     if (file.write(bytes) != bytes.size() || !file.commit())
         CannotCreate(fileName, file.errorString());
 }

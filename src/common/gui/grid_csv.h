@@ -10,10 +10,11 @@ class QTableWidget;
 namespace lumora::common {
 
 // Writes the header texts and then the cell texts of the columns from acol and the rows from
-// arow, each field CSV-quoted, in Windows-1252 with CR LF line ends. A row whose rowMask entry
-// is false (or that the mask, when given, does not reach) is written as an empty line; an empty
-// mask writes every row. The file is replaced whole or not at all. Raises lumora::Error
-// "Cannot create file "<name>". <reason>" when it cannot be written.
+// arow, each field CSV-quoted, with CR LF line ends, in Windows-1252 (UTF-8 with a byte-order
+// mark when Windows-1252 would not read back as the same text, see EncodeTextFile). A row whose
+// rowMask entry is false (or that the mask, when given, does not reach) is written as an empty
+// line; an empty mask writes every row. The file is replaced whole or not at all. Raises
+// lumora::Error "Cannot create file "<name>". <reason>" when it cannot be written.
 void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, int arow,
                    const std::vector<bool>& rowMask);
 // Each column (check-box columns apart) gets the width of its widest trimmed text, header

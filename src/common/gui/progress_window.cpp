@@ -13,10 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSemaphore>
 #include <QThread>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 namespace lumora::common {
 
@@ -95,6 +97,19 @@ struct TProgressWndThread::State {
     QPointer<QProgressBar> bar;
     QPointer<QPushButton> button;
 
+    // Changes asked for from other threads, applied together by one queued call on the GUI
+    // thread: a worker never waits for the GUI thread, which may itself be waiting for it.
+    struct Pending {
+        std::optional<QString> title;
+        std::optional<QString> text;
+        std::optional<int> bar;
+        bool restart = false;
+        bool destroy = false;
+    };
+    std::mutex pendingLock;
+    Pending pending;
+    bool applyPosted = false;
+
     void Build() {
         if (destroyed)
             return;
@@ -152,6 +167,40 @@ struct TProgressWndThread::State {
         destroyed = true;
         delete wnd.data();
     }
+
+    // GUI thread.
+    void Apply(const Pending& p) {
+        if (p.destroy) {
+            Destroy();
+            return;
+        }
+        if (!wnd)
+            return;
+        if (p.restart) {
+            cancelled = false;
+            if (button) {
+                button->setEnabled(true);
+                button->setText(QStringLiteral("Cancel"));
+            }
+        }
+        if (p.title)
+            wnd->setWindowTitle(*p.title);
+        if (p.text && label)
+            label->setText(*p.text);
+        if (p.bar && bar)
+            bar->setValue(*p.bar);
+    }
+
+    void ApplyPending() {
+        Pending p;
+        {
+            std::lock_guard lock(pendingLock);
+            p = std::move(pending);
+            pending = Pending();
+            applyPosted = false;
+        }
+        Apply(p);
+    }
 };
 
 namespace {
@@ -161,18 +210,27 @@ bool OnGuiThread() {
            QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Runs work on the GUI thread and waits for it; runs it at once on the GUI thread.
-void OnGui(const std::shared_ptr<TProgressWndThread::State>& state,
-           std::function<void(TProgressWndThread::State&)> work) {
+// Applies a change on the GUI thread: at once there, else handed over without waiting. Changes
+// handed over while one call is still queued join that call (the latest value of each wins).
+void Change(const std::shared_ptr<TProgressWndThread::State>& state,
+            const std::function<void(TProgressWndThread::State::Pending&)>& change) {
     if (!QCoreApplication::instance())
         return;
     if (OnGuiThread()) {
-        work(*state);
+        TProgressWndThread::State::Pending p;
+        change(p);
+        state->Apply(p);
         return;
     }
+    {
+        std::lock_guard lock(state->pendingLock);
+        change(state->pending);
+        if (state->applyPosted)
+            return;
+        state->applyPosted = true;
+    }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [state, work] { work(*state); },
-        Qt::BlockingQueuedConnection);
+        QCoreApplication::instance(), [state] { state->ApplyPending(); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -189,35 +247,23 @@ TProgressWndThread::TProgressWndThread(const QString& aTitle, double aMax, bool 
         state_->Build();
         return;
     }
-    // From another thread: wait at most five seconds; a window built later still appears and
-    // is removed by the destructor.
-    auto ready = std::make_shared<QSemaphore>(0);
+    // From another thread the window is built when the GUI thread next runs its event loop;
+    // the calls made meanwhile are queued behind it. Waiting here could wait for a GUI thread
+    // that is itself waiting for this one.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [state = state_, ready] {
-            state->Build();
-            ready->release();
-        },
-        Qt::QueuedConnection);
-    ready->tryAcquire(1, ReadyTimeoutMs);
+        QCoreApplication::instance(), [state = state_] { state->Build(); }, Qt::QueuedConnection);
 }
 
 TProgressWndThread::~TProgressWndThread() {
-    OnGui(state_, [](State& s) { s.Destroy(); });
+    Change(state_, [](State::Pending& p) { p.destroy = true; });
 }
 
 void TProgressWndThread::SetTitle(const QString& aTitle) {
-    OnGui(state_, [aTitle](State& s) {
-        if (s.wnd)
-            s.wnd->setWindowTitle(aTitle);
-    });
+    Change(state_, [&aTitle](State::Pending& p) { p.title = aTitle; });
 }
 
 void TProgressWndThread::SetText(const QString& aText) {
-    OnGui(state_, [aText](State& s) {
-        if (s.label)
-            s.label->setText(aText);
-    });
+    Change(state_, [&aText](State::Pending& p) { p.text = aText; });
 }
 
 void TProgressWndThread::SetMax(double aMax) {
@@ -226,20 +272,16 @@ void TProgressWndThread::SetMax(double aMax) {
 }
 
 void TProgressWndThread::Restart(const QString& aTitle, double aMax) {
-    OnGui(state_, [aTitle, aMax](State& s) {
-        if (!s.wnd)
-            return;
-        s.wnd->setWindowTitle(aTitle);
-        if (s.label)
-            s.label->setText(aTitle);
-        if (aMax > 0)
-            s.max = aMax;
-        s.pos = 0;
-        s.cancelled = false;
-        if (s.button) {
-            s.button->setEnabled(true);
-            s.button->setText(QStringLiteral("Cancel"));
-        }
+    if (OnGuiThread() && !state_->wnd)
+        return;
+    if (aMax > 0)
+        state_->max = aMax;
+    state_->pos = 0;
+    state_->cancelled = false;
+    Change(state_, [&aTitle](State::Pending& p) {
+        p.restart = true;
+        p.title = aTitle;
+        p.text = aTitle;
     });
     UpdateBar(true);
 }
@@ -272,24 +314,23 @@ QWidget* TProgressWndThread::Window() const {
 }
 
 void TProgressWndThread::UpdateBar(bool force) {
+    const bool onGui = OnGuiThread();
+    // The window of another thread's object may still be on its way: the value goes with it.
+    if (onGui && !state_->wnd)
+        return;
     const long long now = NowMs();
     if (!force && now - lastSendTick_ < ThrottleMs)
         return;
-    const double ratio = state_->pos.load() * BarRange / state_->max.load();
-    bool sent = false;
-    OnGui(state_, [&sent, ratio](State& s) {
-        if (!s.bar)
-            return;
-        // The bar takes only its own range; anything else (a NaN too) is clamped.
-        const double v = std::isnan(ratio) ? 0.0 : std::clamp(ratio, 0.0, double(BarRange));
-        s.bar->setValue(Round(v));
-        sent = true;
-    });
-    if (!sent)
-        return;
     lastSendTick_ = now;
-    if (OnGuiThread())
-        QCoreApplication::processEvents();
+    const double ratio = state_->pos.load() * BarRange / state_->max.load();
+    // The bar takes only its own range; anything else (a NaN too) is clamped.
+    const double v = std::isnan(ratio) ? 0.0 : std::clamp(ratio, 0.0, double(BarRange));
+    const int value = Round(v);
+    Change(state_, [value](State::Pending& p) { p.bar = value; });
+    // The GUI thread is busy with the caller's work: the window repaints alone, and no input
+    // reaches the other windows in the middle of that work.
+    if (onGui && state_->wnd)
+        state_->wnd->repaint();
 }
 
 } // namespace lumora::common

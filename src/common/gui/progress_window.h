@@ -1,8 +1,9 @@
 #pragma once
 // A small always-on-top progress window (a title line, a bar and an optional Cancel button) for
-// a caller that is busy. The window lives on the GUI thread; calls from other threads are handed
-// to it and wait until it has taken them, calls from the GUI thread let the window repaint (and
-// take a Cancel click) whenever the bar moves. The caller polls Cancelled.
+// a caller that is busy. The window lives on the GUI thread. Calls from other threads are handed
+// to it without waiting (the GUI thread may be waiting for the caller), so the window follows
+// once the GUI thread runs its event loop; calls from the GUI thread repaint the window alone
+// whenever the bar moves and dispatch no input to other windows. The caller polls Cancelled.
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -18,9 +19,8 @@ class TProgressWndThread {
 public:
     static constexpr int BarRange = 1000;
     static constexpr int ThrottleMs = 30;
-    static constexpr int ReadyTimeoutMs = 5000;
 
-    // aMax 0 or below counts as 1. Waits at most five seconds for the window.
+    // aMax 0 or below counts as 1.
     TProgressWndThread(const QString& aTitle, double aMax, bool aShowCancel);
     ~TProgressWndThread();
     TProgressWndThread(const TProgressWndThread&) = delete;

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace lumora::spectra {
@@ -137,8 +138,13 @@ void TIDLinkList::LoadFromStream(QIODevice& st) {
         link.ID1 = ReadInt(st);
         link.Level = ReadInt(st);
         link.ID2 = ReadInt(st);
-        if (version == 1) // the older coding: negative meant absent, levels counted from 0
-            link.Level = link.Level < 0 ? 1 : (link.Level > 0 ? link.Level + 1 : 0);
+        // The older coding: negative meant absent, levels counted from 0. The highest level
+        // stays the highest rather than overflowing.
+        if (version == 1)
+            link.Level = link.Level < 0                                      ? 1
+                         : link.Level == std::numeric_limits<int32_t>::max() ? link.Level
+                         : link.Level > 0                                    ? link.Level + 1
+                                                                             : 0;
         links_.push_back(link);
     }
 }

@@ -202,9 +202,8 @@ std::vector<int> TDeviceFunction::FindSubset(const TLumoraList& library, int n) 
 }
 
 QString TDeviceFunction::Summary() const {
-    const QLocale locale;
     QString text = QStringLiteral("%1: trained %2 on %3 dyes")
-                       .arg(Caption(), ShortDate(TrainedAt), locale.toString(Dyes.size()));
+                       .arg(Caption(), ShortDate(TrainedAt), QString::number(Dyes.size()));
     if (!Assays.isEmpty())
         text += QStringLiteral(" (") + Assays + QStringLiteral(")");
     text += QStringLiteral("; channel geometry: ") + GeometrySource;
@@ -297,7 +296,9 @@ void TDeviceFunction::LoadFromStream(QIODevice& stream) {
     read.CVMedian = ReadDouble(stream);
     read.Completes = version < 2 ? false : ReadByte(stream) != 0;
 
-    read.Reference = Reference;
+    // The borrowing library is no part of the file: a loaded function borrows from the
+    // reference library, not from whatever the function it replaces was given.
+    read.Reference = nullptr;
     read.FileName = FileName;
     *this = std::move(read);
 }

@@ -351,8 +351,10 @@ void TLumoraList::SetExValue(float wl) {
 std::vector<std::vector<float>> TLumoraList::TotalSpectrum(bool excitation) const {
     if (items_.empty())
         return {};
-    const float from = excitation ? MinWLex() : MinWLem();
-    const float to = excitation ? MaxWLex() : MaxWLem();
+    // Only wavelengths where a spectrum can be drawn: a stray point far outside (a wrong unit,
+    // a damaged file) would otherwise make the 1 nm sampling run for millions of steps.
+    const float from = std::max(excitation ? MinWLex() : MinWLem(), kSummedSpectrumMinWL);
+    const float to = std::min(excitation ? MaxWLex() : MaxWLem(), kSummedSpectrumMaxWL);
     auto curve = [excitation](const TQZSpectrum* dye) -> const TQZPointList& {
         return excitation ? dye->ex : dye->em;
     };

@@ -13,6 +13,10 @@
 
 namespace lumora::spectra {
 
+// The wavelengths (nm) a summed spectrum may cover: every optical spectrum lies within them.
+inline constexpr float kSummedSpectrumMinWL = 0.0f;
+inline constexpr float kSummedSpectrumMaxWL = 10000.0f;
+
 class TLumoraList {
 public:
     explicit TLumoraList(bool ownsObjects = true) : owns_(ownsObjects) {}
@@ -86,8 +90,9 @@ public:
     float MinWL() const;
     void SetExValue(float wl);
     // Row 0: wavelengths in 1 nm steps from the lowest wavelength of the curves up to (not
-    // including) the highest; row 1: the sum of every dye's curve there. No rows for an empty
-    // library, two empty rows when the range holds no sample.
+    // including) the highest, kept within kSummedSpectrumMinWL..kSummedSpectrumMaxWL; row 1: the
+    // sum of every dye's curve there. No rows for an empty library, two empty rows when the
+    // range holds no sample.
     std::vector<std::vector<float>> TotalSpectrumEx() const;
     std::vector<std::vector<float>> TotalSpectrumEm() const;
 

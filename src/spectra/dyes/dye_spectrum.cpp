@@ -45,24 +45,6 @@ void ReadPoints(QIODevice& st, TQZPointList& curve) {
         curve.Add(qFromLittleEndian<float>(in), qFromLittleEndian<float>(in + 4));
 }
 
-// Case-free (ASCII) replacement of every occurrence.
-QString ReplaceIgnoringCase(const QString& text, const QString& str, const QString& withStr) {
-    const QString upperText = AsciiUpperCase(text);
-    const QString upperStr = AsciiUpperCase(str);
-    QString result;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = upperText.indexOf(upperStr, from);
-        if (at < 0)
-            break;
-        result += QStringView(text).mid(from, at - from);
-        result += withStr;
-        from = at + str.size();
-    }
-    result += QStringView(text).mid(from);
-    return result;
-}
-
 } // namespace
 
 TQZSpectrum::TQZSpectrum(std::span<const TPointF> abs, std::span<const TPointF> ems,
@@ -154,8 +136,9 @@ void TQZSpectrum::CompactSynonyms() {
 void TQZSpectrum::Replace(const QString& str, const QString& withStr) {
     if (str.isEmpty())
         return;
+    // Case folded for every letter, as Contains and Match do.
     for (QString& s : fSynonyms)
-        s = ReplaceIgnoringCase(s, str, withStr);
+        s.replace(str, withStr, Qt::CaseInsensitive);
     CompactSynonyms();
 }
 
@@ -179,7 +162,7 @@ QString TQZSpectrum::Match(const QString& str) const {
     if (str.isEmpty())
         return QString();
     const QString joined = fSynonyms.join(u',');
-    if (AsciiUpperCase(joined).contains(AsciiUpperCase(str)))
+    if (joined.contains(str, Qt::CaseInsensitive))
         return joined;
     return QString();
 }

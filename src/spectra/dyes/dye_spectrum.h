@@ -72,8 +72,10 @@ public:
     common::TAlphaColor Color() const;
 
     // Writes the CSV file "<dir>/<dye name>.csv" of the curves resampled from minWL to maxWL
-    // (included), each column scaled to a largest value of scale.
-    void ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale) const;
+    // (included), each column scaled to a largest value of scale. A dye name that leaves no file
+    // name (empty, "..") takes the name unnamed instead.
+    void ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,
+                  const QString& unnamed = QStringLiteral("Unnamed")) const;
 
     // --- the dye block ---
     void SaveToStream(QIODevice& st) const;

@@ -146,8 +146,8 @@ QString FormatCsvNumber(double value, int decimals) {
     return text;
 }
 
-void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float step,
-                           float scale) const {
+void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,
+                           const QString& unnamed) const {
     std::vector<float> grid, exValues, emValues;
     if (step > 0.0f) {
         for (float w = minWL; w <= maxWL; w = float(w + step)) {
@@ -167,9 +167,12 @@ void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float s
         bytes += line.toLatin1();
         bytes += "\r\n";
     }
-    // The dye name may hold "/" (PE/Cy7): the file must stay inside dir.
-    const QString fileName =
-        ValidFileName(ReplaceInvalidFileNameChars(Dye(), u'_'), u"_") + QStringLiteral(".csv");
+    // The dye name may hold "/" (PE/Cy7): the file must stay inside dir. A name that leaves
+    // nothing would make the hidden file ".csv", shared by every such dye.
+    QString baseName = ValidFileName(ReplaceInvalidFileNameChars(Dye(), u'_'), u"_");
+    if (baseName.isEmpty())
+        baseName = ValidFileName(ReplaceInvalidFileNameChars(unnamed, u'_'), u"_");
+    const QString fileName = baseName + QStringLiteral(".csv");
     const QString path = QDir(dir).filePath(fileName);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -180,7 +183,8 @@ void TLumoraList::ExportTo(const QString& dir, float minWL, float maxWL, float s
                            std::span<const bool> mask) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (mask.empty() || (i < mask.size() && mask[i]))
-            items_[i]->ExportTo(dir, minWL, maxWL, step, scale);
+            items_[i]->ExportTo(dir, minWL, maxWL, step, scale,
+                                QStringLiteral("Unnamed %1").arg(i + 1));
 }
 
 void TLumoraList::ExEmPeaks(const QString& dye, QString& exPeak, QString& emPeak) const {

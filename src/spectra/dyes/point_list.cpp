@@ -237,21 +237,75 @@ float TQZPointList::BandArea(float start, float finish) const {
 }
 
 std::vector<float> TQZPointList::Spectrum(float fromWL, float toWL, float step) const {
-    std::vector<float> result;
+    std::vector<float> grid;
     if (!(step > 0.0f))
-        return result;
+        return grid;
     if (fromWL < toWL) {
         const double expected = (double(toWL) - double(fromWL)) / double(step);
         if (expected < 1e8)
-            result.reserve(size_t(expected) + 2);
+            grid.reserve(size_t(expected) + 2);
     }
     for (float w = fromWL; w < toWL; w = float(w + step)) {
-        result.push_back(Value(w));
+        grid.push_back(w);
         // A step too small to move w would never end.
         if (float(w + step) == w)
             break;
     }
-    return result;
+    if (nonDecreasing_) {
+        for (float& w : grid)
+            w = Value(w);
+        return grid;
+    }
+    return ValuesByScan(grid);
+}
+
+std::vector<float> TQZPointList::ValuesByScan(const std::vector<float>& grid) const {
+    // The same values as ValueByScan at every wavelength of the (strictly increasing) grid, in
+    // one pass over the intervals: each interval, in point order, takes the samples it holds
+    // that no earlier interval took, as the scan's first matching interval would.
+    const size_t m = grid.size();
+    std::vector<float> result(m, 0.0f);
+    if (points_.empty() || m == 0)
+        return result;
+    const float first = points_.front().X;
+    const float last = points_.back().X;
+    // nextOpen[k]: the first sample from k on that is still open (m when none).
+    std::vector<size_t> nextOpen(m + 1);
+    for (size_t k = 0; k <= m; ++k)
+        nextOpen[k] = k;
+    const auto findOpen = [&nextOpen](size_t k) {
+        size_t root = k;
+        while (nextOpen[root] != root)
+            root = nextOpen[root];
+        while (nextOpen[k] != root) {
+            const size_t up = nextOpen[k];
+            nextOpen[k] = root;
+            k = up;
+        }
+        return root;
+    };
+    for (size_t k = 0; k < m; ++k) {
+        const float wl = grid[k];
+        if (wl < first || wl > last) {
+            nextOpen[k] = k + 1; // 0 outside the curve
+        } else if (SameSingle(wl, last)) {
+            result[k] = points_.back().Y;
+            nextOpen[k] = k + 1;
+        }
+    }
+    for (size_t i = 0; i + 1 < points_.size(); ++i) {
+        const TPointF& a = points_[i];
+        const TPointF& b = points_[i + 1];
+        if (!(a.X < b.X))
+            continue; // holds no wavelength (also when one is NaN)
+        const size_t from = size_t(std::lower_bound(grid.begin(), grid.end(), a.X) - grid.begin());
+        const size_t to = size_t(std::lower_bound(grid.begin(), grid.end(), b.X) - grid.begin());
+        for (size_t k = findOpen(from); k < to; k = findOpen(k + 1)) {
+            result[k] = Interpolate(a, b, grid[k]);
+            nextOpen[k] = k + 1;
+        }
+    }
+    return result; // samples no interval holds stay 0
 }
 
 void TQZPointList::ScaleY(double divisor) {

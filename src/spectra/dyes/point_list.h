@@ -65,6 +65,7 @@ public:
 
 private:
     void UpdateOrder();
+    std::vector<float> ValuesByScan(const std::vector<float>& grid) const;
 
     std::vector<TPointF> points_;
     float maxPeakWL_ = 0.0f;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSet>
 #include <dlfcn.h>
+#include <functional>
 
 namespace lumora::spectra {
 
@@ -42,9 +43,10 @@ struct IndigoState {
     void* IndigoHandle = nullptr;
     void* RendererHandle = nullptr; // non-null exactly when every entry point is bound
     IndigoApi Api;
-    QString LoadError;       // the loader's text for the latest failure
-    QString LastIndigoError; // the message of Indigo's latest failing call
-    QSet<QString> Reported;  // SMILES texts whose failure was already shown
+    QString LoadError;              // the loader's text for the latest failure
+    QString LastIndigoError;        // the message of Indigo's latest failing call
+    QSet<QString> Reported;         // SMILES texts whose failure was already shown
+    QSet<QString> ReportedSettings; // messages of refused settings already shown
 };
 
 IndigoState& State() {
@@ -89,16 +91,34 @@ bool BindAll(void* indigo, void* renderer) {
            Bind(renderer, "indigoRender", a.indigoRender);
 }
 
+// Shows what Indigo said about a failed setting, once per message for the whole run: the
+// handler only records it, as Indigo's own code is on the stack then.
+void ReportSettingError() {
+    IndigoState& s = State();
+    const QString text = s.LastIndigoError;
+    s.LastIndigoError.clear();
+    if (text.isEmpty() || s.ReportedSettings.contains(text))
+        return;
+    s.ReportedSettings.insert(text);
+    common::Ui().ShowMessage(text, common::MessageKind::Warning);
+}
+
 void SetRenderingOptions() {
     const IndigoApi& a = State().Api;
     a.indigoSetErrorHandler(&IndigoErrorHandler, nullptr);
-    a.indigoSetOption("ignore-stereochemistry-errors", "on");
-    a.indigoSetOption("render-output-format", "png");
-    a.indigoSetOptionBool("render-coloring", 1);
-    a.indigoSetOptionBool("render-highlight-color-enabled", 1);
-    a.indigoSetOptionColor("render-background-color", 255.0f, 255.0f, 255.0f);
-    a.indigoSetOptionXY("render-image-size", 300, 300);
-    a.indigoSetOptionXY("render-margins", 4, 4);
+    const std::function<void()> settings[] = {
+        [&] { a.indigoSetOption("ignore-stereochemistry-errors", "on"); },
+        [&] { a.indigoSetOption("render-output-format", "png"); },
+        [&] { a.indigoSetOptionBool("render-coloring", 1); },
+        [&] { a.indigoSetOptionBool("render-highlight-color-enabled", 1); },
+        [&] { a.indigoSetOptionColor("render-background-color", 255.0f, 255.0f, 255.0f); },
+        [&] { a.indigoSetOptionXY("render-image-size", 300, 300); },
+        [&] { a.indigoSetOptionXY("render-margins", 4, 4); },
+    };
+    for (const auto& setting : settings) {
+        setting();
+        ReportSettingError();
+    }
 }
 
 // One message box per SMILES text for the whole run.
@@ -147,6 +167,8 @@ void LoadIndigoFrom(const QString& indigoLibrary, const QString& rendererLibrary
     s.RendererHandle = nullptr;
     s.Api = IndigoApi{};
     s.Reported.clear();
+    s.ReportedSettings.clear();
+    s.LastIndigoError.clear();
     // The renderer resolves Indigo's symbols through the global namespace: load Indigo first.
     s.IndigoHandle = dlopen(QFile::encodeName(indigoLibrary).constData(), RTLD_NOW | RTLD_GLOBAL);
     if (!s.IndigoHandle) {
@@ -231,7 +253,9 @@ void DrawSmiles(const QString& smiles, QImage& bitmap) {
 void DrawSmilesSized(const QString& smiles, QImage& bitmap, float width, float height) {
     if (!State().RendererHandle || width < 14 || height < 14)
         return;
+    State().LastIndigoError.clear();
     State().Api.indigoSetOptionXY("render-image-size", common::Round(width), common::Round(height));
+    ReportSettingError();
     DrawSmiles(smiles, bitmap);
 }
 

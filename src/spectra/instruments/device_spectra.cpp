@@ -415,8 +415,8 @@ TDeviceInfo::TDeviceInfo(const QString& FileName) {
         auto laser = std::make_unique<TBandList>();
         laser->LaserWL = FirstDigitRun(section);
         laser->LaserName = section;
-        for (const QString& key : ini.ReadSection(section)) {
-            const QString value = ini.ReadString(section, key, QString());
+        // One pass over the section: a look-up per key would search the file anew each time.
+        for (const auto& [key, value] : ini.ReadSectionEntries(section)) {
             TBand band;
             const bool ok = named ? ReadNamedBand(key, value, header, band)
                                   : ReadPlainBand(key, value, header, band);

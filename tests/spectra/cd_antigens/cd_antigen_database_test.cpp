@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace lumora::spectra;
 
@@ -193,6 +194,24 @@ TEST(CdAntigenDatabase, OlderRowsAndLinkLists) {
     EXPECT_EQ(LevelText(levels[0]) + LevelText(levels[1]) + LevelText(levels[2]) +
                   LevelText(levels[3]),
               "-?+++");
+}
+
+TEST(CdAntigenDatabase, OlderLinkListAtTheHighestLevelDoesNotOverflow) {
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    Bytes f;
+    f.i32(1).i32(3);
+    f.i32(1).i32(top).i32(2);
+    f.i32(3).i32(top - 1).i32(4);
+    f.i32(5).i32(-2147483647 - 1).i32(6);
+    QBuffer buffer;
+    buffer.setData(f.data);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    TIDLinkList links;
+    links.LoadFromStream(buffer);
+    std::vector<int32_t> levels;
+    for (const TIDLink& l : links.Links())
+        levels.push_back(l.Level);
+    EXPECT_EQ(levels, (std::vector<int32_t>{top, top, 1}));
 }
 
 TEST(CdAntigenDatabase, DamagedFilesRaiseAndChangeNothing) {

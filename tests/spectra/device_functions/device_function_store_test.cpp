@@ -2,6 +2,7 @@
 #include "common/stream_tools.h"
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_function_store.h"
+#include "spectra/dyes/dye_library.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -91,6 +92,15 @@ TEST(DeviceFunctionFileTest, RoundTripKeepsEveryField) {
     // A file that cannot be opened leaves the file name alone.
     EXPECT_THROW(back.LoadFromFile(dir.filePath("none.devfn")), lumora::Error);
     EXPECT_EQ(back.FileName, path);
+}
+
+TEST(DeviceFunctionFileTest, LoadingLeavesNoBorrowingLibraryBehind) {
+    const auto f = Trained("Aurora", "U1");
+    TLumoraList library;
+    TDeviceFunction target;
+    target.Reference = &library;
+    Load(target, Bytes(*f));
+    EXPECT_EQ(target.Reference, nullptr);
 }
 
 TEST(DeviceFunctionFileTest, VersionsAndBrokenFiles) {

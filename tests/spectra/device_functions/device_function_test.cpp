@@ -396,6 +396,13 @@ TEST(DeviceFunctionTest, Summary) {
     }();
     EXPECT_TRUE(german.contains("trained 09.12.25 on 2 dyes")) << german.toStdString();
     EXPECT_TRUE(german.contains("untrained bands 0,90")) << german.toStdString();
+    // The dye count is a plain number, without thousands separators in any locale.
+    f.Dyes = QStringList(1234, "D");
+    EXPECT_TRUE(f.Summary().contains("trained 12/9/25 on 1234 dyes")) << f.Summary().toStdString();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString germanMany = f.Summary();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(germanMany.contains("on 1234 dyes")) << germanMany.toStdString();
 }
 
 } // namespace

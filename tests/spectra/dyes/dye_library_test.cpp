@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace lumora::spectra;
 
@@ -298,9 +302,95 @@ TEST(DyeLibrary, TotalSpectrum) {
     EXPECT_TRUE(em[0].empty() && em[1].empty());
 }
 
+namespace {
+
+// The summed spectrum sampled dye by dye, wavelength by wavelength, over the whole range.
+std::vector<std::vector<float>> SummedByValue(const TLumoraList& list, bool excitation) {
+    if (list.Count() == 0)
+        return {};
+    const float from = excitation ? list.MinWLex() : list.MinWLem();
+    const float to = excitation ? list.MaxWLex() : list.MaxWLem();
+    std::vector<std::vector<float>> rows(2);
+    for (float w = from; w < to; w = float(w + 1.0f)) {
+        rows[0].push_back(w);
+        float sum = 0;
+        for (int d = 0; d < list.Count(); ++d) {
+            const TQZPointList& curve = excitation ? list[d].ex : list[d].em;
+            const float v = curve.Value(w);
+            sum = d == 0 ? v : float(sum + v);
+        }
+        rows[1].push_back(sum);
+        if (float(w + 1.0f) == w)
+            break;
+    }
+    return rows;
+}
+
+void ExpectSameRows(const std::vector<std::vector<float>>& a,
+                    const std::vector<std::vector<float>>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t r = 0; r < a.size(); ++r) {
+        ASSERT_EQ(a[r].size(), b[r].size()) << "row " << r;
+        for (size_t i = 0; i < a[r].size(); ++i)
+            ASSERT_EQ(std::memcmp(&a[r][i], &b[r][i], sizeof(float)), 0)
+                << "row " << r << " index " << i << ": " << a[r][i] << " vs " << b[r][i];
+    }
+}
+
+} // namespace
+
+TEST(DyeLibrary, TotalSpectrumIsTheSumOfEveryCurveForSaneLibraries) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> wl(200, 1200);
+    std::uniform_real_distribution<float> y(0, 1);
+    for (int round = 0; round < 20; ++round) {
+        TLumoraList list;
+        const int dyes = 1 + int(rng() % 40);
+        for (int d = 0; d < dyes; ++d) {
+            std::vector<TPointF> ex, em;
+            for (auto* curve : {&ex, &em}) {
+                const int n = int(rng() % 50);
+                for (int i = 0; i < n; ++i)
+                    curve->push_back({std::round(wl(rng) * 2) / 2, y(rng)});
+                if (rng() % 3 != 0) // most curves in order, some not
+                    std::sort(curve->begin(), curve->end(),
+                              [](const TPointF& a, const TPointF& b) { return a.X < b.X; });
+            }
+            list.Add(std::make_unique<TQZSpectrum>(ex, em, QString("D%1").arg(d)));
+        }
+        SCOPED_TRACE(round);
+        ExpectSameRows(list.TotalSpectrumEx(), SummedByValue(list, true));
+        ExpectSameRows(list.TotalSpectrumEm(), SummedByValue(list, false));
+    }
+}
+
+TEST(DyeLibrary, TotalSpectrumStaysWithinTheOpticalRange) {
+    // One stray point far outside any optical range, and an unsorted curve: the work stays
+    // bounded by the range a spectrum can be drawn in.
+    TLumoraList list;
+    list.Add(Dye("Far", {{400, 1}, {1e9f, 1}}, {{-3e7f, 0}, {500, 1}}));
+    std::vector<TPointF> unsorted;
+    for (int i = 0; i < 1000; ++i)
+        unsorted.push_back({float((i * 7919) % 1000) + 300.0f, float(i % 10) / 10});
+    list.Add(std::make_unique<TQZSpectrum>(unsorted, unsorted, "Unsorted"));
+    const auto ex = list.TotalSpectrumEx();
+    ASSERT_EQ(ex.size(), 2u);
+    ASSERT_EQ(ex[0].size(), size_t(kSummedSpectrumMaxWL - 300));
+    EXPECT_EQ(ex[0].front(), 300.0f);
+    EXPECT_EQ(ex[0].back(), kSummedSpectrumMaxWL - 1);
+    EXPECT_EQ(ex[1].size(), ex[0].size());
+    const auto em = list.TotalSpectrumEm();
+    ASSERT_EQ(em[0].size(), size_t(500)); // 0 up to the highest emission wavelength, 500
+    EXPECT_EQ(em[0].front(), kSummedSpectrumMinWL);
+    // Inside the range the values are the curves' own.
+    const size_t at450 = size_t(450 - 300);
+    EXPECT_EQ(ex[0][at450], 450.0f);
+    EXPECT_EQ(ex[1][at450], float(list[0].ex.Value(450) + list[1].ex.Value(450)));
+}
+
 TEST(DyeLibrary, TotalSpectrumWithOneDyeReachingFarOut) {
-    // A damaged wavelength: the range runs to 2,000,000 nm, and every sum is still the sum of
-    // every dye's value there, also of dyes whose points are out of order.
+    // A damaged wavelength: the range stops at the highest drawable wavelength, and every sum is
+    // still the sum of every dye's value there, also of dyes whose points are out of order.
     TLumoraList list;
     list.Add(Dye("A", {{350, 1}, {352, 3}}));
     list.Add(Dye("Far", {{355, 2}, {2000000, 4}}));
@@ -308,7 +398,7 @@ TEST(DyeLibrary, TotalSpectrumWithOneDyeReachingFarOut) {
     list.Add(Dye("Reversed", {{400, 1}, {390, 1}}));
     const auto rows = list.TotalSpectrumEx();
     ASSERT_EQ(rows.size(), 2u);
-    ASSERT_EQ(rows[0].size(), size_t(2000000 - 350));
+    ASSERT_EQ(rows[0].size(), size_t(kSummedSpectrumMaxWL - 350));
     ASSERT_EQ(rows[1].size(), rows[0].size());
     EXPECT_EQ(rows[0][10], 360.0f);
     for (size_t i = 0; i < rows[0].size(); i += i < 100 ? 1 : 9973) {
@@ -317,7 +407,7 @@ TEST(DyeLibrary, TotalSpectrumWithOneDyeReachingFarOut) {
             sum += dye->ex.Value(rows[0][i]);
         ASSERT_EQ(rows[1][i], sum) << rows[0][i];
     }
-    EXPECT_FLOAT_EQ(rows[1].back(), list[1].ex.Value(1999999));
+    EXPECT_FLOAT_EQ(rows[1].back(), list[1].ex.Value(kSummedSpectrumMaxWL - 1));
 }
 
 TEST(DyeLibrary, ReferenceLibraryAtStartUp) {

@@ -103,6 +103,24 @@ TEST(DyeSpectrum, Replace) {
     EXPECT_EQ(dye.Dye(), "AF Fluor 488");
 }
 
+TEST(DyeSpectrum, ContainsMatchAndReplaceFoldTheSameLetters) {
+    TQZSpectrum dye;
+    dye.SetSynonymsDelimitedText(QString::fromUtf8("\u00c4lexa 488,\u00c9osine Y"));
+    const QString typed = QString::fromUtf8("\u00e4lexa 488"); // as typed in the find box
+    EXPECT_TRUE(dye.Contains(typed));
+    EXPECT_EQ(dye.Match(typed), dye.SynonymsDelimitedText());
+    EXPECT_EQ(dye.Match(QString::fromUtf8("\u00e9osine")), dye.SynonymsDelimitedText());
+    EXPECT_EQ(dye.Match(QString::fromUtf8("\u00f6")), "");
+    dye.Replace(QString::fromUtf8("\u00e4lexa"), "AF");
+    EXPECT_EQ(dye.Synonyms(), (QStringList{"AF 488", QString::fromUtf8("\u00c9osine Y")}));
+    EXPECT_EQ(dye.CompactedSynonyms()[0], "AF488");
+    // Several occurrences, left to right, none overlapping.
+    TQZSpectrum twice;
+    twice.SetDye(QString::fromUtf8("\u00dcb-\u00fcb-\u00fc"));
+    twice.Replace(QString::fromUtf8("\u00fcb"), "x");
+    EXPECT_EQ(twice.Dye(), QString::fromUtf8("x-x-\u00fc"));
+}
+
 TEST(DyeSpectrum, AssignIsDeep) {
     TQZSpectrum source(P({{480, 1}}), P({{520, 1}, {540, 0.5f}}), "FITC");
     source.IUPAC = "iupac";

@@ -161,6 +161,22 @@ TEST(DyeTextIo, ExportWritesDotDecimalsAndStaysInFolder) {
     EXPECT_EQ(back[0].em.XValues(), (std::vector<float>{401, 402}));
 }
 
+TEST(DyeTextIo, ExportGivesNamelessDyesVisibleFilesOfTheirOwn) {
+    QTemporaryDir dir;
+    TLumoraList list;
+    for (const char* name : {"", "..", "FITC", " . "})
+        list.Add(std::make_unique<TQZSpectrum>(std::vector<TPointF>{{400, 1}, {402, 1}},
+                                               std::vector<TPointF>{{401, 1}, {402, 2}}, name));
+    list.ExportTo(dir.path(), 400, 402, 1, 100, {});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"FITC.csv", "Unnamed 1.csv", "Unnamed 2.csv", "Unnamed 4.csv"}));
+    // A single dye on its own.
+    QTemporaryDir single;
+    list[1].ExportTo(single.path(), 400, 402, 1, 100);
+    EXPECT_EQ(QDir(single.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Unnamed.csv"});
+}
+
 TEST(DyeTextIo, ExEmPeaks) {
     TLumoraList list;
     list.Add(std::make_unique<TQZSpectrum>(std::vector<TPointF>{{490, 1}, {495, 1}},

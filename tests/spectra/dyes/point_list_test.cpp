@@ -2,7 +2,9 @@
 #include "gtest_qt.h"
 #include "spectra/dyes/point_list.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -166,4 +168,58 @@ TEST(PointList, NormalizeCurve) {
     NormalizeCurve(&negative);
     EXPECT_EQ(negative.YValues(), (std::vector<float>{1, 2}));
     NormalizeCurve(nullptr);
+}
+
+namespace {
+
+// A curve of n points between lo and hi nm: in order, shuffled, or with runs going back, with
+// repeated wavelengths and, when asked, a wavelength that is not a number.
+std::vector<TPointF> RandomPoints(std::mt19937& rng, int n, float lo, float hi, int shape,
+                                  bool withNaN) {
+    std::uniform_real_distribution<float> wl(lo, hi);
+    std::uniform_real_distribution<float> y(0, 1);
+    std::vector<TPointF> points;
+    for (int i = 0; i < n; ++i)
+        points.push_back({std::round(wl(rng) * 4) / 4, y(rng)});
+    if (n > 3)
+        points[1].X = points[2].X; // a repeated wavelength
+    if (shape == 0)
+        std::sort(points.begin(), points.end(),
+                  [](const TPointF& a, const TPointF& b) { return a.X < b.X; });
+    else if (shape == 2) {
+        std::sort(points.begin(), points.end(),
+                  [](const TPointF& a, const TPointF& b) { return a.X < b.X; });
+        for (size_t i = 0; i + 4 < points.size(); i += 7)
+            std::reverse(points.begin() + long(i), points.begin() + long(i) + 4);
+    }
+    if (withNaN && n > 2)
+        points[size_t(n) / 2].X = std::nanf("");
+    return points;
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST(PointList, SpectrumOfAnUnsortedCurveIsTheScanAtEverySample) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        const int n = int(rng() % 60);
+        const auto points = RandomPoints(rng, n, 380, 720, int(rng() % 3), round % 5 == 0);
+        const TQZPointList curve(points);
+        const float from = 350.0f + float(rng() % 40) + 0.5f * float(rng() % 2);
+        const float to = 650.0f + float(rng() % 120);
+        const float step = round % 7 == 0 ? 0.3f : 1.0f;
+        const std::vector<float> values = curve.Spectrum(from, to, step);
+        size_t k = 0;
+        for (float w = from; w < to; w = float(w + step), ++k) {
+            ASSERT_LT(k, values.size());
+            const float expected = curve.ValueByScan(w);
+            ASSERT_TRUE(SameBits(values[k], expected))
+                << "round " << round << " at " << w << ": " << values[k] << " vs " << expected;
+        }
+        EXPECT_EQ(k, values.size());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "common/delimited_text.h"
 #include "common/gui/ui_services.h"
+#include "support/env_guard.h"
 #include "gtest_qt.h"
 
 #include <QDir>
@@ -145,6 +146,31 @@ TEST_F(StructurePictures, MissingIndigoIsReportedOnceAndPicturesStayOff) {
     EXPECT_EQ(ui_->Calls().size(), 1u);
     LoadInstalled(); // leave the module as start-up would
 }
+
+#ifdef LUMORA_FAKE_INDIGO
+TEST_F(StructurePictures, RefusedSettingsAreShownOnce) {
+    EnvGuard env;
+    env.Set("FAKE_INDIGO_REFUSE", "render-coloring,render-margins");
+    spectra::LoadIndigoFrom(LUMORA_FAKE_INDIGO, LUMORA_FAKE_INDIGO);
+    ASSERT_TRUE(spectra::IndigoAvailable());
+    ASSERT_EQ(ui_->Calls().size(), 2u); // the start-up settings, each shown
+    EXPECT_EQ(ui_->Calls()[0].name, "ShowMessage");
+    EXPECT_TRUE(ui_->Calls()[0].args.value(0).contains("render-coloring"));
+    EXPECT_TRUE(ui_->Calls()[1].args.value(0).contains("render-margins"));
+    // A refused picture size: shown once, however often the picture is drawn.
+    env.Set("FAKE_INDIGO_REFUSE", "render-image-size");
+    QImage bitmap = Marked(20, 20);
+    spectra::DrawSmilesSized("CCO", bitmap, 100, 100);
+    spectra::DrawSmilesSized("CCO", bitmap, 120, 100);
+    QStringList sizeMessages;
+    for (const auto& call : ui_->Calls())
+        if (call.args.value(0).contains("render-image-size"))
+            sizeMessages << call.args.value(0);
+    EXPECT_EQ(sizeMessages.size(), 1);
+    env.Set("FAKE_INDIGO_REFUSE", "");
+    LoadInstalled(); // leave the module as start-up would
+}
+#endif
 
 TEST_F(StructurePictures, MissingRendererTurnsPicturesOffSilently) {
     REQUIRE_INDIGO();
