@@ -6,6 +6,7 @@
 #include "chart/chart_tools.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,35 @@ int Round(double v) {
     if (!std::isfinite(v))
         return 0;
     return int(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+}
+
+// Source-over of one colour at an opacity onto the pixels of r in a premultiplied picture. Qt's
+// painter hands every large translucent fill to its thread pool, which costs far more than the
+// blend itself when dozens of series draw thousands of bars.
+void BlendRect(QImage& image, const QRect& r, TAlphaColor color, float opacity) {
+    const QRect area = r.intersected(image.rect());
+    if (area.isEmpty())
+        return;
+    const uint32_t a = uint32_t(std::lround(qAlpha(color) * std::clamp(opacity, 0.0f, 1.0f)));
+    if (a == 0)
+        return;
+    const uint32_t inv = 255 - a;
+    const uint32_t sr = qRed(color) * a / 255, sg = qGreen(color) * a / 255,
+                   sb = qBlue(color) * a / 255;
+    // What is left of each byte value under the colour.
+    std::array<uint32_t, 256> keep;
+    for (uint32_t v = 0; v < 256; ++v)
+        keep[v] = (v * inv + 127) / 255;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb d = line[x];
+            line[x] = ((a + keep[d >> 24]) << 24) | ((sr + keep[(d >> 16) & 0xFF]) << 16) |
+                      ((sg + keep[(d >> 8) & 0xFF]) << 8) | (sb + keep[d & 0xFF]);
+        }
+    }
 }
 
 } // namespace
@@ -112,6 +142,9 @@ void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
     }
     const ChartCore& chart = *fChart;
     const bool histograms = fZValues && int(fZValues->size()) >= FCount;
+    QImage& ser = fChart->SerBitmap;
+    const bool directBlend = &canvas == &fChart->SerCanvas() && fOpacity < 1.0f &&
+                             ser.format() == QImage::Format_ARGB32_Premultiplied;
     canvas.Fill().Kind = common::BrushKind::Solid;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Stroke().Thickness = 1.0f;
@@ -125,7 +158,17 @@ void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
             canvas.Fill().Color = FColor;
             const float top = chart.YValueToBitmap(fYValues[size_t(i)]);
             const float zero = chart.YValueToBitmap(0);
-            canvas.FillRect(QRectF(QPointF(l, top), QPointF(rr, zero)).normalized(), fOpacity);
+            const QRectF fill = QRectF(QPointF(l, top), QPointF(rr, zero)).normalized();
+            if (directBlend) {
+                // The pixels FillRect would cover: x from l to rr - 1, rows rounded alike.
+                const QRect px(
+                    QPoint(int(std::ceil(fill.left() - 0.5)), int(std::ceil(fill.top() - 0.5))),
+                    QPoint(int(std::ceil(fill.right() - 0.5)) - 1,
+                           int(std::ceil(fill.bottom() - 0.5)) - 1));
+                BlendRect(ser, px, FColor, fOpacity);
+            } else {
+                canvas.FillRect(fill, fOpacity);
+            }
         } else if (Equalized) {
             DrawEqualizedStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.MinY, chart.MaxY,
                                kViolinMode, kLogViolinWidth);

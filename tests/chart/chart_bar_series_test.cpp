@@ -169,3 +169,30 @@ TEST_F(BarFixture, DensityPictureLeavesTheBackgroundWhereNoProfileRuns) {
     EXPECT_GT(transparent, img.width() * img.height() / 2)
         << "empty cells are see-through, not dark grey levels";
 }
+
+TEST_F(BarFixture, TranslucentBarsMatchThePainterPixelForPixel) {
+    bars->SetOpacity(0.5f);
+    bars->AddBars(QStringList{"A", "B", "C"}, {3, -2, 1.5});
+    chart.Draw();
+    const QImage direct = chart.SerBitmap.convertToFormat(QImage::Format_ARGB32);
+    QImage painted(chart.SerBitmap.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(QColor::fromRgba(Pixel(direct, 0, 0)));
+    {
+        lumora::common::Canvas canvas(&painted);
+        ASSERT_TRUE(canvas.BeginScene());
+        bars->PaintBars(canvas, painted.rect());
+        canvas.EndScene();
+    }
+    const QImage expected = painted.convertToFormat(QImage::Format_ARGB32);
+    int blended = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            const QRgb a = direct.pixel(x, y), b = expected.pixel(x, y);
+            ASSERT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                          std::abs(qBlue(a) - qBlue(b)),
+                      3)
+                << x << "," << y;
+            blended += a != 0xFFFFFFFFu;
+        }
+    EXPECT_GT(blended, 100);
+}
