@@ -16,7 +16,9 @@
 // Files of the chart: chart_text / chart_tools / chart_gamma_scale (drawing helpers),
 // chart_element (element base, series data, labels), chart_tool (tool base and list),
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
-// (this class: properties, mapping, scaling, drawing, legend), kw_chart (the widget).
+// (this class: properties, mapping, scaling, drawing, legend), chart_mouse (its mouse handling
+// and tool-list operations), chart_cursor_tool (the cursor), chart_bar_series with
+// chart_histogram_strip and chart_line_density (bars), kw_chart (the widget).
 //
 // Where the later parts of the chart plug in (all virtual, with plain defaults here):
 // - mouse interaction: MouseDown / MouseMove / MouseUp / DoubleClick / Wheel (the widget
