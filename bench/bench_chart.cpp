@@ -1,11 +1,16 @@
 // Drawing a 1200 x 700 chart of N spectra of 700 points each into a QImage: the chart's own Draw
 // (axes cached, as they are while only the data changes) beside the same data drawn by
 // QCustomPlot with its lines aliased, as ours are.
+#include "chart/chart_bar_series.h"
 #include "chart/chart_core.h"
+#include "chart/chart_cursor_tool.h"
 #include "chart/chart_series.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
@@ -68,6 +73,80 @@ void BM_ChartDraw(benchmark::State& state) {
     state.counters["axes_paints"] = chart.AxesPaintCount();
 }
 BENCHMARK(BM_ChartDraw)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The excitation cursor dragged over N spectra: one iteration is one mouse move of the captured
+// cursor with its repaint, while the move handler does what the dye table does (each spectrum's
+// value at the cursor, formatted for a cell).
+void BM_CursorDrag(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const auto curves = MakeCurves(n);
+    lumora::chart::ChartCore chart;
+    chart.SetSize(kWidth, kHeight);
+    chart.SetBackColor(0xFF000000);
+    for (int k = 0; k < n; ++k) {
+        auto* s = chart.AddSeries<lumora::chart::TKwLineSeries>();
+        s->SetColor(CurveColour(k));
+        s->AddXY(curves[size_t(k)].x, curves[size_t(k)].y);
+    }
+    auto* cursor = chart.AddTool<lumora::chart::TKwHorCursorTool>();
+    cursor->XValue = 500;
+    QStringList cells(n);
+    const QLocale locale;
+    cursor->OnMove = [&](int64_t, int64_t, double x, double) {
+        for (int k = 0; k < n; ++k) {
+            const Curve& c = curves[size_t(k)];
+            const auto i = size_t(std::clamp(int(x - c.x.front()), 0, int(c.x.size()) - 2));
+            const double f = (x - c.x[i]) / (c.x[i + 1] - c.x[i]);
+            cells[k] = locale.toString(c.y[i] + f * (c.y[i + 1] - c.y[i]), 'f', 3);
+        }
+    };
+    chart.Draw();
+    const float y = float(chart.PanelRect().center().y());
+    float x = chart.XValueToScreen(cursor->XValue);
+    chart.MouseMove({}, x, y);
+    chart.MouseDown(Qt::LeftButton, {}, x, y);
+    int step = 3;
+    for (auto _ : state) {
+        if (x > kWidth - 100 || x < 100)
+            step = -step;
+        x += float(step);
+        chart.MouseMove({}, x, y);
+        benchmark::DoNotOptimize(chart.Buffer.constBits());
+    }
+    chart.MouseUp(Qt::LeftButton, {}, x, y);
+    state.counters["axes_paints"] = chart.AxesPaintCount();
+}
+BENCHMARK(BM_CursorDrag)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// Per-channel signals of D dyes over C channels as bar series with turned channel names.
+void BM_BarsDraw(benchmark::State& state) {
+    const int dyes = int(state.range(0));
+    const int channels = int(state.range(1));
+    lumora::chart::ChartCore chart;
+    chart.SetSize(kWidth, kHeight);
+    chart.SetBackColor(0xFF000000);
+    QStringList names;
+    for (int c = 0; c < channels; ++c)
+        names << QStringLiteral("V%1-A").arg(c + 1);
+    for (int d = 0; d < dyes; ++d) {
+        auto* s = chart.AddSeries<lumora::chart::TKwBarSeries>();
+        s->SetColor(CurveColour(d));
+        s->SetOpacity(0.5f);
+        std::vector<double> y(static_cast<size_t>(channels));
+        for (int c = 0; c < channels; ++c) {
+            const double dd = c - (d + 0.5) * channels / dyes;
+            y[size_t(c)] = std::exp(-dd * dd / 20.0);
+        }
+        s->AddBars(names, y);
+    }
+    chart.Draw();
+    for (auto _ : state) {
+        chart.Draw();
+        benchmark::DoNotOptimize(chart.Buffer.constBits());
+    }
+    state.counters["axes_paints"] = chart.AxesPaintCount();
+}
+BENCHMARK(BM_BarsDraw)->Args({40, 64})->Unit(benchmark::kMillisecond);
 
 #ifdef LUMORA_HAVE_QCUSTOMPLOT
 void BM_QCustomPlotDraw(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "chart/chart_axes.h"
 
 #include "chart/chart_core.h"
+#include "chart/chart_cursor_tool.h"
 #include "chart/chart_text.h"
 #include "chart/chart_tools.h"
 #include "common/error.h"
@@ -368,6 +369,39 @@ QRectF TKwHorAxes::GetClientRect() const {
 
 void TKwHorAxes::SetMarkers(const std::vector<double>* list) {
     TKwAxes::SetMarkers(list);
+    std::vector<TKwHorCursorTool*> markers;
+    for (TKwTool* t : fChart->Tools)
+        if (t->Marker)
+            if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
+                markers.push_back(c);
+    if (Markers && markers.size() == Markers->size()) {
+        for (size_t i = 0; i < markers.size(); ++i)
+            markers[i]->XValue = float(LabelToValue((*Markers)[i]));
+        return;
+    }
+    for (TKwHorCursorTool* c : markers)
+        fChart->DeleteToolNoRedraw(c);
+    if (!Markers)
+        return;
+    for (double value : *Markers) {
+        auto* c = fChart->AddTool<TKwHorCursorTool>();
+        c->AutoScale = false;
+        c->DrawFlag = false;
+        c->Marker = true;
+        c->SetColor(0xFF008000u);
+        c->XValue = float(LabelToValue(value));
+    }
+}
+
+std::vector<double>* TKwHorAxes::GetMarkers() {
+    if (!Markers)
+        Markers = std::make_unique<std::vector<double>>();
+    Markers->clear();
+    for (TKwTool* t : fChart->Tools)
+        if (t->Marker)
+            if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
+                Markers->push_back(ValueToLabel(c->XValue));
+    return Markers.get();
 }
 
 void TKwHorAxes::CreateLabels() {

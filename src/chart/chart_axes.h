@@ -74,9 +74,11 @@ public:
     explicit TKwHorAxes(ChartCore* aChart);
     void Paint() override;
     QRectF GetClientRect() const override;
-    // Marker cursors: the cursor tools that show the marker values join here once the cursor
-    // tool exists; until then the values are only stored.
+    // Marker cursors: flagless green cursor tools at the values (in printed units). As many
+    // values as marker tools move them; another count replaces them.
     void SetMarkers(const std::vector<double>* list) override;
+    // The marker tools' positions in printed units, refilled on every call; the axis owns it.
+    std::vector<double>* GetMarkers();
     void CreateLabels();
     void PaintGrid();
     // Room below the panel.

@@ -41,6 +41,7 @@ bool TKwAxesState::operator==(const TKwAxesState& o) const {
 
 ChartCore::ChartCore() {
     Tools.OnBeforeClear = [this](TKwToolList* list) { ToolsBeforeClear(list); };
+    Tools.OnRemove = [this](const TKwTool* tool) { ForgetTool(tool); };
     OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                             float x, float y) { DefaultTopLeftClick(sender, button, shift, x, y); };
     XAxes = std::make_unique<TKwHorAxes>(this);
@@ -50,6 +51,7 @@ ChartCore::ChartCore() {
 ChartCore::~ChartCore() {
     // Tools and series go first: their destructors may still look at the chart.
     Tools.OnBeforeClear = nullptr;
+    Tools.OnRemove = nullptr;
     MouseCaptureControl = nullptr;
     Tools.Clear();
     MouseControls.Clear();

@@ -16,7 +16,9 @@
 // Files of the chart: chart_text / chart_tools / chart_gamma_scale (drawing helpers),
 // chart_element (element base, series data, labels), chart_tool (tool base and list),
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
-// (this class: properties, mapping, scaling, drawing, legend), kw_chart (the widget).
+// (this class: properties, mapping, scaling, drawing, legend), chart_mouse (its mouse handling
+// and tool-list operations), chart_cursor_tool (the cursor), chart_bar_series with
+// chart_histogram_strip and chart_line_density (bars), kw_chart (the widget).
 //
 // Where the later parts of the chart plug in (all virtual, with plain defaults here):
 // - mouse interaction: MouseDown / MouseMove / MouseUp / DoubleClick / Wheel (the widget
@@ -55,6 +57,12 @@ using TMouseEvent = std::function<void(ChartCore* sender, Qt::MouseButton button
                                        Qt::KeyboardModifiers shift, float x, float y)>;
 using TOnBarClick = std::function<void(int n)>;
 using TOnSerPoint = std::function<void(TKwSeries* ser, int n)>;
+using TOnToolEvent = std::function<void(TKwCommon* sender)>;
+using TOnToolClick =
+    std::function<void(TKwCommon* sender, Qt::KeyboardModifiers shift, float x, float y)>;
+using TOnChartEvent = std::function<void(ChartCore* sender)>;
+using TOnToolDragOut =
+    std::function<void(ChartCore* sender, TKwTool* tool, float x, float y, bool& dragOut)>;
 
 // Everything the painted axes depend on; two equal valid states let a redraw reuse them.
 struct TKwAxesState {
@@ -105,7 +113,29 @@ public:
         return raw;
     }
     // Frees every series.
-    void SeriesClear() { Series.Clear(); }
+    void SeriesClear();
+
+    // --- tool list (chart_mouse.cpp) ---
+    // Every way a tool leaves the chart's Tools list runs this first (the list's OnRemove), so
+    // no hover entry or mouse capture outlives the tool.
+    void ForgetTool(const TKwTool* tool);
+    // Removed and freed, then a redraw; nothing when the tool is not the chart's.
+    void DeleteTool(TKwTool* tool);
+    void DeleteToolNoRedraw(TKwTool* tool);
+    // Every tool of class T or derived from it, last to first; no redraw.
+    template <class T> void DeleteTools() {
+        for (int i = Tools.Count() - 1; i >= 0; --i)
+            if (dynamic_cast<T*>(Tools[i]) != nullptr)
+                Tools.Delete(i);
+    }
+    // Every tool whose anObject is obj, last to first; no redraw.
+    void DeleteToolByObject(const void* obj);
+    // Series, then tools, with BlackMarked; no redraw.
+    void DeleteBlackMarked();
+    // XValue of every horizontal cursor tool, in list order.
+    std::vector<float> GetHorCursorPositions() const;
+    // When OnToolDragOut is set: is (x, y) outside the control (the handler may say otherwise).
+    bool ToolDraggedOut(TKwTool* tool, float x, float y);
 
     // --- size of the control ---
     float Width() const { return fWidth; }
@@ -222,10 +252,18 @@ public:
     virtual bool AnchoredSuperRange(TKwScaleAxis axis, float& lo, float& hi) { return false; }
     virtual void StoreAnchoredSuperRange(TKwScaleAxis axis, float lo, float hi) {}
     virtual void ToolsBeforeClear(TKwToolList* list);
-    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {}
-    virtual void MouseMove(Qt::KeyboardModifiers shift, float x, float y) {}
-    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {}
-    virtual void DoubleClick(float x, float y) {}
+    // Press, move, release and double click in control coordinates (chart_mouse.cpp): tools
+    // under the pointer take the press and the capture; otherwise a left drag zooms, a right
+    // drag pans and a click goes to the icon, axis or corner events or the first series.
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
+    virtual void MouseMove(Qt::KeyboardModifiers shift, float x, float y);
+    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
+    // Ends any drag; the press that follows is ignored. OnDblClick when set, else the editor.
+    virtual void DoubleClick(float x, float y);
+    // The chart's own editor on a double click without OnDblClick; nothing here.
+    virtual void ExecuteEditor() {}
+    // The pointer left the control.
+    virtual void MouseLeave();
     virtual void Wheel(Qt::KeyboardModifiers shift, float x, float y, int delta) {}
     virtual void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button,
                                      Qt::KeyboardModifiers shift, float x, float y) {}
@@ -283,6 +321,11 @@ public:
     TMouseEvent OnXAxesClick, OnYAxesClick, OnXYCornerClick, OnTopLeftClick;
     TOnBarClick OnBarClick;
     TOnSerPoint OnSerPoint;
+    TOnToolEvent OnEndCapture, OnSelectToolCreate, OnSelectToolChange, OnCursorToolChange,
+        OnBandToolChange, OnBandToolClick;
+    TOnToolClick OnSelectToolClick;
+    TOnChartEvent OnDblClick;
+    TOnToolDragOut OnToolDragOut;
 
 protected:
     void LayoutPanel();
@@ -306,6 +349,10 @@ protected:
 
 private:
     void AutoScaleAxis(TKwScaleAxis axis);
+    void PanPicture();
+    void ZoomRelease(float x, float y);
+    void ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
+    void HoverTools(Qt::KeyboardModifiers shift, float x, float y);
     void CopyIntoBuffer(const QImage& picture, QPoint at);
     static void CopyPixels(const QImage& from, QImage& to);
 

@@ -53,6 +53,8 @@ void TKwToolList::Delete(int i) {
     if (i < 0 || i >= Count())
         return;
     TKwTool* tool = items_[size_t(i)];
+    if (OnRemove)
+        OnRemove(tool);
     items_.erase(items_.begin() + i);
     if (owns_)
         delete tool;
@@ -67,6 +69,8 @@ std::unique_ptr<TKwTool> TKwToolList::Extract(const TKwTool* tool) {
     if (i < 0)
         return nullptr;
     TKwTool* found = items_[size_t(i)];
+    if (OnRemove)
+        OnRemove(found);
     items_.erase(items_.begin() + i);
     return owns_ ? std::unique_ptr<TKwTool>(found) : nullptr;
 }

@@ -79,6 +79,8 @@ public:
     auto end() const { return items_.end(); }
 
     std::function<void(TKwToolList*)> OnBeforeClear;
+    // Runs before a single tool leaves the list (Delete, Remove, Extract).
+    std::function<void(const TKwTool*)> OnRemove;
 
 private:
     bool owns_;

@@ -69,7 +69,15 @@ void TKwChart::mouseReleaseEvent(QMouseEvent* event) {
 
 void TKwChart::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPointF p = event->position();
+    // The second press of a pair arrives as this event only: the double click, then the
+    // press logic (which ignores the press that belongs to it).
     DoubleClick(float(p.x()), float(p.y()));
+    MouseDown(event->button(), event->modifiers(), float(p.x()), float(p.y()));
+}
+
+void TKwChart::leaveEvent(QEvent* event) {
+    MouseLeave();
+    QWidget::leaveEvent(event);
 }
 
 void TKwChart::wheelEvent(QWheelEvent* event) {

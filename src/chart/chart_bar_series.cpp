@@ -1,0 +1,241 @@
+#include "chart/chart_bar_series.h"
+
+#include "chart/chart_core.h"
+#include "chart/chart_histogram_strip.h"
+#include "chart/chart_line_density.h"
+#include "chart/chart_tools.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace lumora::chart {
+
+namespace {
+
+constexpr int kGrowBy = 128;
+
+int Round(double v) {
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
+}
+
+// Source-over of one colour at an opacity onto the pixels of r in a premultiplied picture. Qt's
+// painter hands every large translucent fill to its thread pool, which costs far more than the
+// blend itself when dozens of series draw thousands of bars.
+void BlendRect(QImage& image, const QRect& r, TAlphaColor color, float opacity) {
+    const QRect area = r.intersected(image.rect());
+    if (area.isEmpty())
+        return;
+    const uint32_t a = uint32_t(std::lround(qAlpha(color) * std::clamp(opacity, 0.0f, 1.0f)));
+    if (a == 0)
+        return;
+    const uint32_t inv = 255 - a;
+    const uint32_t sr = qRed(color) * a / 255, sg = qGreen(color) * a / 255,
+                   sb = qBlue(color) * a / 255;
+    // What is left of each byte value under the colour.
+    std::array<uint32_t, 256> keep;
+    for (uint32_t v = 0; v < 256; ++v)
+        keep[v] = (v * inv + 127) / 255;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb d = line[x];
+            line[x] = ((a + keep[d >> 24]) << 24) | ((sr + keep[(d >> 16) & 0xFF]) << 16) |
+                      ((sg + keep[(d >> 8) & 0xFF]) << 8) | (sb + keep[d & 0xFF]);
+        }
+    }
+}
+
+} // namespace
+
+TKwBarSeries::TKwBarSeries(ChartCore* aChart) : TKwSeries(aChart) {
+    if (aChart != nullptr) {
+        aChart->MaxXPlus = 1.0f;
+        OnClick = aChart->OnBarClick;
+    }
+    Equalized = true;
+    IncludeYZero = true;
+}
+
+void TKwBarSeries::StoreTag(int32_t aTag) {
+    if (int(fTags.size()) <= FCount)
+        fTags.resize(size_t(FCount) + kGrowBy, -1);
+    fTags[size_t(FCount)] = aTag;
+}
+
+void TKwBarSeries::AddBar(const QString& lab, float y, int32_t aTag) {
+    StoreTag(aTag);
+    AddY(y);
+    SetXLabel(FCount - 1, lab);
+}
+
+void TKwBarSeries::AddBar(const QString& lab, std::unique_ptr<TSimplehistogram> y, int32_t aTag) {
+    if (!y)
+        return;
+    if (FCount == 0) {
+        MinYVal = std::numeric_limits<float>::max();
+        IncludeYZero = false;
+    }
+    StoreTag(aTag);
+    AddY(float(y->MaxXValue()));
+    SetXLabel(FCount - 1, lab);
+    if (!fZValues)
+        fZValues = std::make_unique<THistogramList>();
+    MinYVal = std::min(MinYVal, float(y->MinXValue()));
+    fZValues->push_back(std::move(y));
+}
+
+void TKwBarSeries::AddBar(const QString& lab, const std::vector<float>& y, int32_t aTag) {
+    if (y.empty())
+        return;
+    StoreTag(aTag);
+    AddY(*std::max_element(y.begin(), y.end()));
+    SetXLabel(FCount - 1, lab);
+    if (int(fDatas.size()) < FCount)
+        fDatas.resize(size_t(FCount) + kGrowBy);
+    fDatas[size_t(FCount - 1)] = y;
+    MinYVal = std::min(MinYVal, *std::min_element(y.begin(), y.end()));
+}
+
+void TKwBarSeries::AddBars(const QStringList& lab, const std::vector<double>& y) {
+    const int n = std::min(int(lab.size()), int(y.size()));
+    for (int i = 0; i < n; ++i)
+        AddBar(lab[i], float(y[size_t(i)]), -1);
+}
+
+bool TKwBarSeries::DensityMode() const {
+    return FCount > 0 && int(fDatas.size()) >= FCount && !fDatas[0].empty();
+}
+
+int TKwBarSeries::BarWidth() const {
+    if (FCount == 0 || fChart == nullptr || fChart->SerBitmap.isNull())
+        return 0;
+    if (DensityMode())
+        return Round(double(fChart->XValueToBitmap(1)) - double(fChart->XValueToBitmap(0)));
+    const double x0 = fXValues[0];
+    const int l = Round(fChart->XValueToBitmap(x0));
+    const int r = Round(fChart->XValueToBitmap(x0 + 1));
+    return r - Round(l + (1 - double(Duty)) * (r - l));
+}
+
+void TKwBarSeries::Paint() {
+    if (fChart == nullptr)
+        return;
+    common::Canvas& canvas = fChart->SerCanvas();
+    if (!canvas.BeginScene())
+        return;
+    PaintBars(canvas, QRect(0, 0, fChart->SerBitmap.width(), fChart->SerBitmap.height()));
+    canvas.EndScene();
+}
+
+void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
+    if (FCount == 0 || fChart == nullptr)
+        return;
+    if (DensityMode()) {
+        PaintDensityImage(canvas, r);
+        return;
+    }
+    const ChartCore& chart = *fChart;
+    const bool histograms = fZValues && int(fZValues->size()) >= FCount;
+    QImage& ser = fChart->SerBitmap;
+    const bool directBlend = &canvas == &fChart->SerCanvas() && fOpacity < 1.0f &&
+                             ser.format() == QImage::Format_ARGB32_Premultiplied;
+    canvas.Fill().Kind = common::BrushKind::Solid;
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    canvas.Stroke().Thickness = 1.0f;
+    for (int i = 0; i < FCount; ++i) {
+        const double x = fXValues[size_t(i)];
+        int l = Round(chart.XValueToBitmap(x));
+        const int rr = Round(chart.XValueToBitmap(x + 1));
+        l = Round(l + (1 - double(Duty)) * (rr - l));
+        const QRectF bar(QPointF(l, r.top()), QPointF(rr, r.bottom() + 1));
+        if (!histograms) {
+            canvas.Fill().Color = FColor;
+            const float top = chart.YValueToBitmap(fYValues[size_t(i)]);
+            const float zero = chart.YValueToBitmap(0);
+            const QRectF fill = QRectF(QPointF(l, top), QPointF(rr, zero)).normalized();
+            if (directBlend) {
+                // The pixels FillRect would cover: x from l to rr - 1, rows rounded alike.
+                const QRect px(
+                    QPoint(int(std::ceil(fill.left() - 0.5)), int(std::ceil(fill.top() - 0.5))),
+                    QPoint(int(std::ceil(fill.right() - 0.5)) - 1,
+                           int(std::ceil(fill.bottom() - 0.5)) - 1));
+                BlendRect(ser, px, FColor, fOpacity);
+            } else {
+                canvas.FillRect(fill, fOpacity);
+            }
+        } else if (Equalized) {
+            DrawEqualizedStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.MinY, chart.MaxY,
+                               kViolinMode, kLogViolinWidth);
+        } else {
+            DrawGammaStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.MinY, chart.MaxY,
+                           kViolinMode, Gamma, GammaShape, kLogViolinWidth);
+        }
+        if (GetTag(i) >= 0) {
+            canvas.Stroke().Color = 0xFF008000u;
+            canvas.DrawRect(bar, 1.0);
+        }
+    }
+}
+
+void TKwBarSeries::PaintDensityImage(common::Canvas& canvas, const QRect& r) {
+    const ChartCore& chart = *fChart;
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    common::IntMatrix m(size_t(r.height()), common::IntVector(size_t(r.width()), 0));
+    const int first = std::clamp(int(std::floor(chart.MinX)) - 1, 0, FCount - 1);
+    const int last = std::clamp(int(std::ceil(chart.MaxX)) + 1, 0, FCount - 1);
+    std::vector<int> xs;
+    for (int i = first; i <= last; ++i)
+        xs.push_back(Round(chart.XValueToBitmap(i)));
+    const size_t samples = fDatas[0].size();
+    std::vector<std::vector<int>> ys(samples, std::vector<int>(xs.size(), 0));
+    for (size_t j = 0; j < samples; ++j)
+        for (int k = first; k <= last; ++k) {
+            const auto& data = fDatas[size_t(k)];
+            const float v = j < data.size() ? data[j] : 0.0f;
+            ys[j][size_t(k - first)] = Round(chart.YValueToBitmap(v));
+        }
+    LineDensity(m, xs, ys, 0);
+    common::TGammaScale scale(false);
+    scale.SetGamma(Gamma);
+    scale.SetShape(GammaShape);
+    if (Equalized)
+        scale.ScaleMatrixEqualize(m);
+    else
+        scale.ScaleMatrix(m);
+    // One ARGB colour per pixel, 0 transparent: the picture goes over the series unscaled.
+    const QImage picture = ColoredMatrixToImage(m);
+    canvas.DrawBitmap(picture, QRectF(picture.rect()),
+                      QRectF(r.left(), r.top(), picture.width(), picture.height()), 1.0, true);
+}
+
+void TKwBarSeries::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                           float x, float y) {
+    TKwSeries::MouseUp(sender, button, shift, x, y);
+    if (!fZValues || sender == nullptr)
+        return;
+    const double i = std::floor(sender->XScreenToValue(x));
+    if (i >= 0 && i <= double(fZValues->size()) - 1 && OnClick)
+        OnClick((*fZValues)[size_t(i)]->Tag);
+}
+
+void TKwBarSeries::SortByLabel(const std::function<int(const QString&, const QString&)>& comparer) {
+    if (fXLabelCount == 0)
+        return;
+    std::vector<TKwDataPoint> points = AsDataPointArray();
+    std::stable_sort(points.begin(), points.begin() + FCount,
+                     [&](const TKwDataPoint& a, const TKwDataPoint& b) {
+                         return comparer(a.XLabel, b.XLabel) < 0;
+                     });
+    for (int i = 0; i < FCount; ++i)
+        points[size_t(i)].XValue = float(i);
+    FromDataPointArray(points);
+}
+
+} // namespace lumora::chart

@@ -1,0 +1,169 @@
+#include "chart/chart_core.h"
+#include "chart/chart_series.h"
+#include "chart/kw_chart.h"
+#include "chart_test_support.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumora::chart;
+using lumora::chart::testing::FixedMeasurer;
+
+namespace {
+
+class ClickSeries : public TKwLineSeries {
+public:
+    using TKwLineSeries::TKwLineSeries;
+    void MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, float x,
+                 float y) override {
+        TKwLineSeries::MouseUp(sender, button, shift, x, y);
+        ++clicks;
+    }
+    int clicks = 0;
+};
+
+// A drawn 400 x 300 chart of data spanning X 0 .. 10, Y 0 .. 10, shown at a fixed range.
+struct MouseFixture : ::testing::Test {
+    void SetUp() override {
+        chart.SetSize(400, 300);
+        series = chart.AddSeries<ClickSeries>();
+        series->AddXY(std::vector<float>{0, 10}, std::vector<float>{0, 10});
+        chart.Draw();
+        chart.SetXAutoScale(false);
+        chart.SetYAutoScale(false);
+        chart.MinX = 0;
+        chart.MaxX = 10;
+        chart.MinY = 0;
+        chart.MaxY = 10;
+        chart.Draw();
+    }
+    QPointF At(double x, double y) const {
+        return QPointF(chart.XValueToScreen(x), chart.YValueToScreen(y));
+    }
+    void Drag(Qt::MouseButton button, QPointF from, QPointF to, Qt::KeyboardModifiers shift = {}) {
+        chart.MouseDown(button, shift, float(from.x()), float(from.y()));
+        chart.MouseMove(shift, float(to.x()), float(to.y()));
+        chart.MouseUp(button, shift, float(to.x()), float(to.y()));
+    }
+
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scope{measurer};
+    ChartCore chart;
+    ClickSeries* series = nullptr;
+};
+
+} // namespace
+
+TEST_F(MouseFixture, ThreePixelsIsAClickFourStartAZoom) {
+    const QPointF p = At(5, 5);
+    Drag(Qt::LeftButton, p, p + QPointF(2, 1));
+    EXPECT_EQ(series->clicks, 1);
+    EXPECT_FLOAT_EQ(chart.MaxX, 10);
+    chart.MouseDown(Qt::LeftButton, {}, float(p.x()), float(p.y()));
+    chart.MouseMove({}, float(p.x() + 2), float(p.y() + 2));
+    EXPECT_TRUE(chart.Zooming);
+    EXPECT_EQ(chart.Zoomrect, QRectF(p, p + QPointF(2, 2)));
+    chart.MouseUp(Qt::LeftButton, {}, float(p.x() + 2), float(p.y() + 2));
+    EXPECT_FALSE(chart.Zooming);
+    EXPECT_FALSE(chart.LeftClick());
+    EXPECT_EQ(series->clicks, 1);
+}
+
+TEST_F(MouseFixture, ZoomRectangleShowsExactlyItsArea) {
+    int zooms = 0;
+    chart.OnZoom = [&](ChartCore*) { ++zooms; };
+    const QPointF a = At(2, 8), b = At(6, 4);
+    const double x0 = chart.XScreenToValue(float(a.x())), x1 = chart.XScreenToValue(float(b.x()));
+    const double y1 = chart.YScreenToValue(float(a.y())), y0 = chart.YScreenToValue(float(b.y()));
+    Drag(Qt::LeftButton, a, b);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_FLOAT_EQ(chart.MinX, float(x0));
+    EXPECT_FLOAT_EQ(chart.MaxX, float(x1));
+    EXPECT_FLOAT_EQ(chart.MinY, float(y0));
+    EXPECT_FLOAT_EQ(chart.MaxY, float(y1));
+    EXPECT_FALSE(chart.XAutoScale());
+}
+
+TEST_F(MouseFixture, ZoomTowardsLowerLeftReturnsToDataThenDoublesTheRange) {
+    chart.MinX = 2;
+    chart.MaxX = 4;
+    chart.Draw();
+    Drag(Qt::LeftButton, At(3.5, 8), At(2.5, 2));
+    EXPECT_TRUE(chart.XAutoScale());
+    const float lo = chart.MinX, hi = chart.MaxX;
+    EXPECT_LT(lo, 2);
+    EXPECT_GT(hi, 4);
+    chart.Draw();
+    const float ylo = chart.MinY, yhi = chart.MaxY;
+    Drag(Qt::LeftButton, At(lo + 0.8 * (hi - lo), 8), At(lo + 0.2 * (hi - lo), 2));
+    EXPECT_FALSE(chart.XAutoScale());
+    EXPECT_FLOAT_EQ(chart.MinX, lo - (hi - lo) / 2);
+    EXPECT_FLOAT_EQ(chart.MaxX, hi + (hi - lo) / 2);
+    EXPECT_FLOAT_EQ(chart.MinY, ylo - (yhi - ylo) / 2);
+}
+
+TEST_F(MouseFixture, ShiftDuringAZoomCancelsIt) {
+    const QPointF a = At(2, 8), b = At(6, 4);
+    chart.MouseDown(Qt::LeftButton, {}, float(a.x()), float(a.y()));
+    chart.MouseMove({}, float(b.x()), float(b.y()));
+    chart.MouseMove(Qt::ShiftModifier, float(b.x()), float(b.y()));
+    EXPECT_FALSE(chart.Zooming);
+    chart.MouseUp(Qt::LeftButton, {}, float(b.x()), float(b.y()));
+    EXPECT_FLOAT_EQ(chart.MinX, 0);
+    EXPECT_FLOAT_EQ(chart.MaxX, 10);
+}
+
+TEST_F(MouseFixture, RightDragShiftsTheRangeByTheValueDistance) {
+    int zooms = 0;
+    chart.OnZoom = [&](ChartCore*) { ++zooms; };
+    // Sideways only: a vertical pan could change the width of the Y labels, and a panel that
+    // changes size reports a zoom of its own.
+    const QPointF a = At(5, 5), b = a + QPointF(40, 0);
+    const double dx = chart.XScreenToValue(float(b.x())) - chart.XScreenToValue(float(a.x()));
+    const double dy = chart.YScreenToValue(float(b.y())) - chart.YScreenToValue(float(a.y()));
+    Drag(Qt::RightButton, a, b);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_NEAR(chart.MinX, -dx, 1e-5);
+    EXPECT_NEAR(chart.MaxX, 10 - dx, 1e-5);
+    EXPECT_NEAR(chart.MinY, -dy, 1e-5);
+    EXPECT_FLOAT_EQ(chart.MaxY, 10);
+    EXPECT_FALSE(chart.XAutoScale());
+    EXPECT_FALSE(chart.YAutoScale());
+}
+
+TEST_F(MouseFixture, UnassignedAreaEventsSwallowTheClick) {
+    chart.OnTopLeftClick = nullptr;
+    const QPointF icon = chart.TopLeftRect().center();
+    // A press outside the panel is ignored, but its release still counts as a click.
+    chart.MouseUp(Qt::LeftButton, {}, float(icon.x()), float(icon.y()));
+    EXPECT_EQ(series->clicks, 0);
+    int hits = 0;
+    chart.OnTopLeftClick = [&](ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float, float) {
+        ++hits;
+    };
+    chart.MouseUp(Qt::LeftButton, {}, float(icon.x()), float(icon.y()));
+    EXPECT_EQ(hits, 1);
+    const QPointF mid = At(5, 5);
+    chart.MouseUp(Qt::LeftButton, {}, float(mid.x()), float(mid.y()));
+    EXPECT_EQ(series->clicks, 1);
+}
+
+TEST(ChartWidgetMouse, DoubleClickFiresOnceAndItsPressIsIgnored) {
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scope(measurer);
+    TKwChart chart;
+    chart.resize(400, 300);
+    chart.Draw();
+    int doubles = 0;
+    chart.OnDblClick = [&](ChartCore*) { ++doubles; };
+    const QPoint p = chart.PanelRect().center().toPoint();
+    // Qt sends press, release, double click, release for a double click.
+    QTest::mousePress(&chart, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, p);
+    QTest::mouseDClick(&chart, Qt::LeftButton, {}, p);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_FALSE(chart.DblClicked) << "the press logic ran and consumed the flag";
+    EXPECT_FALSE(chart.Draggin);
+    QTest::mouseRelease(&chart, Qt::LeftButton, {}, p);
+    EXPECT_FALSE(chart.Zooming);
+}
