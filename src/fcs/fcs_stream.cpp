@@ -97,6 +97,12 @@ QString TFCStream::ParName_Stain(int n) const {
     return (ParName(n) + u' ' + ParStain(n)).trimmed();
 }
 
+TRatioBinning TFCStream::AreaPhotonBlender() const {
+    if (dataset.empty())
+        return {};
+    return lumora::fcs::AreaPhotonBlender(*dataset[0]);
+}
+
 int64_t TFCStream::Position() const {
     return fstream->pos();
 }

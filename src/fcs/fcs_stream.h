@@ -2,6 +2,7 @@
 // An FCS file or stream: every data set in it, chained by $NEXTDATA, plus the read primitives
 // the data sets decode with.
 #include "common/strict_float.h"
+#include "fcs/ratio_binning.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -50,6 +51,9 @@ public:
     // lumora::Error for text that is not an integer, ReadFloat for text that is not a number.
     int64_t ReadInt(int len);
     double ReadFloat(int len);
+    // Area against photon count of the first data set (its events must be loaded).
+    TRatioBinning AreaPhotonBlender() const;
+
     // An unsigned number of bits (0..32) bits, most significant bit first.
     uint32_t ReadUB(int bits);
 
