@@ -248,3 +248,94 @@ void TDataSet::FindLogPars() {
 }
 
 } // namespace lumora::fcs
+
+namespace lumora::fcs {
+
+namespace {
+
+constexpr int64_t kLargestField = 99999999;
+constexpr int64_t kCopyBlock = 1 << 20;
+
+void WriteAt(QIODevice& f, int64_t pos, const QByteArray& bytes) {
+    if (!f.seek(pos) || f.write(bytes) != bytes.size())
+        throw lumora::Error("Stream write error");
+}
+
+QByteArray Field8(int64_t v) {
+    return QByteArray::number(qlonglong(v)).rightJustified(8, ' ');
+}
+
+} // namespace
+
+void TDataSet::WriteTo(QIODevice& f) {
+    const int64_t p0 = f.size();
+    const int64_t srcSize = ParentSize - Offset;
+    const int64_t ts = Header->bounds[0].start;
+    const int64_t ds = DataStart(), de = DataStop();
+    const int64_t as = AnalysisStart(), ae = AnalysisStop();
+    TStartStop dataEntry = Header->bounds[1], analysisEntry = Header->bounds[2];
+
+    Parent->SetPosition(Offset);
+    WriteAt(f, p0, Parent->ReadStr(18));
+    WriteAt(f, p0 + 18, QByteArray(int(std::max<int64_t>(ts - 18, 0)), ' '));
+
+    // The shift s moves DATA and ANALYSIS past a TEXT that grew into them. The keywords that
+    // state their offsets move with them, which may lengthen the TEXT again: repeat until the
+    // shift settles.
+    const std::unique_ptr<TText> text = Text->Clone();
+    int64_t s = 0;
+    QByteArray bytes;
+    for (int round = 0; round < 8; ++round) {
+        if (s > 0 && ds > 0 &&
+            (text->ContainsKey(QStringLiteral("$BEGINDATA")) || s + de > kLargestField)) {
+            text->Set_BEGINDATA(ds + s);
+            text->Set_ENDDATA(de + s);
+        }
+        if (s > 0 && as > 0 &&
+            (text->ContainsKey(QStringLiteral("$BEGINANALYSIS")) || s + ae > kLargestField)) {
+            text->Set_BEGINANALYSIS(as + s);
+            text->Set_ENDANALYSIS(ae + s);
+        }
+        bytes = text->ToBytes();
+        const int64_t h = ts + bytes.size() - 1;
+        const int64_t next = ds > 0 && h >= ds ? h - ds + 1 : 0;
+        if (next <= s)
+            break;
+        s = next;
+    }
+    if (s + de > kLargestField)
+        dataEntry = {};
+    if (s + ae > kLargestField)
+        analysisEntry = {};
+    WriteAt(f, p0 + ts, bytes);
+    const int64_t h = ts + bytes.size() - 1;
+
+    auto start = [&](int64_t e) { return e == 0 ? 0 : e + s; };
+    auto stop = [&](int64_t e) { return e == 0 ? 0 : s + std::min(e, srcSize - 1); };
+    WriteAt(f, p0 + 18,
+            Field8(h) + Field8(start(dataEntry.start)) + Field8(stop(dataEntry.stop)) +
+                Field8(start(analysisEntry.start)) + Field8(stop(analysisEntry.stop)));
+
+    auto copy = [&](int64_t from, int64_t len, int64_t to) {
+        len = std::min(len, srcSize - from);
+        if (from <= 0 || len <= 0)
+            return;
+        Parent->SetPosition(Offset + from);
+        if (!f.seek(to))
+            throw lumora::Error("Stream write error");
+        QByteArray block;
+        while (len > 0) {
+            block = Parent->ReadStr(int(std::min(len, kCopyBlock)));
+            if (block.isEmpty())
+                break;
+            if (f.write(block) != block.size())
+                throw lumora::Error("Stream write error");
+            len -= block.size();
+        }
+    };
+    copy(ds, DataLen(), p0 + s + ds);
+    if (as > 0)
+        copy(as, AnalysisLen(), p0 + s + as);
+}
+
+} // namespace lumora::fcs

@@ -49,6 +49,11 @@ public:
     // $NEXTDATA; 0 when missing or blank; raises for text that is not an integer.
     int64_t OffsetToNextDataSet() const;
 
+    // Appends a copy of this data set to f: the TEXT as it stands now, the DATA and ANALYSIS
+    // segments copied from the source and moved on when the TEXT grew into them, with the
+    // offsets in the header and in $BEGINDATA/$ENDDATA stating where they now are.
+    void WriteTo(QIODevice& f);
+
     // TTextSource
     int64_t Read(char* buffer, int64_t count) override;
     int64_t BytesLeft() override;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace lumora::fcs {
 
@@ -95,6 +96,21 @@ QString TFCStream::ParStain(int n) const {
 
 QString TFCStream::ParName_Stain(int n) const {
     return (ParName(n) + u' ' + ParStain(n)).trimmed();
+}
+
+void TFCStream::SaveAs(const QString& fname) {
+    if (badfile)
+        return;
+    QSaveFile out(fname);
+    if (!out.open(QIODevice::WriteOnly))
+        throw lumora::Error(QStringLiteral("Cannot create file \"") + fname +
+                            QStringLiteral("\". ") + out.errorString());
+    for (const auto& ds : dataset)
+        if (ds->Text)
+            ds->WriteTo(out);
+    if (!out.commit())
+        throw lumora::Error(QStringLiteral("Cannot write file \"") + fname +
+                            QStringLiteral("\". ") + out.errorString());
 }
 
 TRatioBinning TFCStream::AreaPhotonBlender() const {

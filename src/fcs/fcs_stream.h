@@ -51,6 +51,10 @@ public:
     // lumora::Error for text that is not an integer, ReadFloat for text that is not a number.
     int64_t ReadInt(int len);
     double ReadFloat(int len);
+    // Writes every data set to a new file fname, whole or not at all; nothing when badfile is
+    // set. Raises lumora::Error when the file cannot be written.
+    void SaveAs(const QString& fname);
+
     // Area against photon count of the first data set (its events must be loaded).
     TRatioBinning AreaPhotonBlender() const;
 

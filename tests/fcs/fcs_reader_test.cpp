@@ -411,3 +411,49 @@ TEST(FcsReader, SegmentsOutsideTheFileAreBadFileErrors) {
     MemoryFile cut(good.left(good.size() - 1));
     EXPECT_THROW(Open(cut), EFCSBadFile);
 }
+
+TEST(FcsReader, SaveAsMovesTheDataPastAGrownText) {
+    DataSetSpec s;
+    s.pairs = Pars("F", "1,2,3,4", 2, {{"A", 32}});
+    s.data = Bytes<float>({1.5f, 2.5f});
+    s.analysis = "NOTES";
+    const QByteArray original = BuildDataSet(s);
+    MemoryFile f(original);
+    auto r = Open(f);
+    const int64_t dataStart = r->dataset[0]->DataStart();
+    r->dataset[0]->Text->SetValue("$COM", "0123456"); // 4 + 7 + 2 delimiters: 13 bytes more
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.fcs");
+    r->SaveAs(path);
+
+    TFCStream saved(path);
+    ASSERT_FALSE(saved.badfile);
+    const TDataSet& ds = *saved.dataset[0];
+    EXPECT_EQ(ds.Header->bounds[1].start, dataStart + 13);
+    EXPECT_EQ(ds.Text->GetValue("$BEGINDATA").toLongLong(), dataStart + 13);
+    EXPECT_EQ(ds.Text->GetValue("$COM"), "0123456");
+    EXPECT_EQ(Events(ds), (std::vector<std::vector<float>>{{1.5f}, {2.5f}}));
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QByteArray bytes = back.readAll();
+    EXPECT_EQ(bytes.mid(ds.AnalysisStart(), 5), "NOTES");
+    EXPECT_EQ(bytes.left(18), original.left(18));
+}
+
+TEST(FcsReader, SaveAsKeepsAChainWhole) {
+    DataSetSpec a;
+    a.pairs = Pars("F", "1,2,3,4", 1, {{"A", 32}});
+    a.data = Bytes<float>({1.f});
+    const qsizetype firstSize = BuildDataSet(a, 1).size();
+    DataSetSpec b = a;
+    b.version = "3.2";
+    b.data = Bytes<float>({2.f});
+    const QByteArray original = BuildDataSet(a, firstSize) + BuildDataSet(b);
+    MemoryFile f(original);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chain.fcs");
+    Open(f)->SaveAs(path);
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), original);
+}
