@@ -79,6 +79,23 @@ void BM_TotalSpectrumEm(benchmark::State& state) {
 }
 BENCHMARK(BM_TotalSpectrumEm)->Unit(benchmark::kMillisecond);
 
+// 200 dyes and one whose excitation reaches 1,000,000 nm (a damaged wavelength): the summed
+// spectrum then has a million wavelengths, which only that dye should have to walk.
+void BM_TotalSpectrumOneFarDye(benchmark::State& state) {
+    static spectra::TLumoraList library = [] {
+        spectra::TLumoraList l;
+        dyelib::FillSyntheticLibrary(l, 200);
+        auto far = std::make_unique<spectra::TQZSpectrum>();
+        far->ex.Add(400, 1);
+        far->ex.Add(1000000, 1);
+        l.Add(std::move(far));
+        return l;
+    }();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library.TotalSpectrumEx());
+}
+BENCHMARK(BM_TotalSpectrumOneFarDye)->Unit(benchmark::kMillisecond);
+
 // One value per dye and detector wavelength, as a signal matrix asks.
 void BM_ValueBisection(benchmark::State& state) {
     for (auto _ : state) {

@@ -303,14 +303,29 @@ void TSuggestEdit::SizePopup() {
     const int rows = std::max(DropDownCount, 1);
     const int n = std::max(int(suggestions_.size()), 1);
     const double w = DropDownWidth > 0 ? DropDownWidth : width();
-    const double h = std::min(rows, n) * list_->ItemHeight();
+    const double itemHeight = list_->ItemHeight();
+    int lines = std::min(rows, n);
     QWidget* host = window();
     if (popup_->parentWidget() != host && host != this) {
         popup_->setParent(host);
         popup_->setFocusPolicy(Qt::NoFocus);
     }
-    const QPoint below = host == this ? QPoint(0, height()) : mapTo(host, QPoint(0, height()));
-    popup_->setGeometry(below.x(), below.y(), static_cast<int>(std::ceil(w)),
+    QPoint at = host == this ? QPoint(0, height()) : mapTo(host, QPoint(0, height()));
+    if (host != this && itemHeight > 0) {
+        // The list lives inside the window: it opens upwards when there is more room above the
+        // edit than below, and shows no more lines than fit.
+        const int top = mapTo(host, QPoint(0, 0)).y();
+        const double below = host->height() - at.y();
+        const double above = top;
+        const bool up = lines * itemHeight > below && above > below;
+        const int fit = static_cast<int>(std::floor((up ? above : below) / itemHeight));
+        lines = std::max(1, std::min(lines, fit));
+        if (up)
+            at.setY(top - static_cast<int>(std::ceil(lines * itemHeight)));
+        at.setX(std::max(0, std::min(at.x(), host->width() - static_cast<int>(std::ceil(w)))));
+    }
+    const double h = lines * itemHeight;
+    popup_->setGeometry(at.x(), at.y(), static_cast<int>(std::ceil(w)),
                         static_cast<int>(std::ceil(h)));
     list_->setGeometry(0, 0, popup_->width(), popup_->height());
 }

@@ -46,11 +46,6 @@ int LongestCommonSubstring(QStringView a, QStringView b) {
     return best;
 }
 
-double StrToFloatDefault(QStringView text, double defaultValue) {
-    double value = 0;
-    return TryStrToFloat(text, value) ? value : defaultValue;
-}
-
 double WaterRamanWavelength(double wavelength) {
     return 1 / (1 / (wavelength * 1e-7) - 3400) / 1e-7;
 }

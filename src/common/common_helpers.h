@@ -1,8 +1,9 @@
 #pragma once
 // Small stateless helpers several windows share: folder texts, file names, digit tests, the
-// longest common substring of two names, tolerant number reading, the water Raman line, and a
-// 256-entry rainbow table.
+// longest common substring of two names, the water Raman line and a 256-entry rainbow table.
+// (Number reading, StrToFloatDefault among it, is in number_text.h.)
 #include "common/alpha_color.h"
+#include "common/number_text.h"
 
 #include <QChar>
 #include <QString>
@@ -24,8 +25,6 @@ inline bool IsDigitChar(QChar c) {
 // Length of the longest run of characters found in both texts; the letters a to z match
 // without regard to case, every other character only itself.
 int LongestCommonSubstring(QStringView a, QStringView b);
-// The number in the user's regional settings, or the default when the text is not one.
-double StrToFloatDefault(QStringView text, double defaultValue);
 // Wavelength (nm) of the water Raman band, 3400 per cm below the excitation line.
 double WaterRamanWavelength(double wavelength);
 

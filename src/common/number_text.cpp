@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 namespace lumora::common {
 
@@ -194,6 +195,77 @@ double StrToFloatInvariant(QStringView text) {
 
 QString FloatToStrInvariant(double value) {
     return FormatGeneral(value, u".");
+}
+
+double StrToFloatDefault(QStringView text, double defaultValue) {
+    double value = 0;
+    return TryStrToFloat(text, value) ? value : defaultValue;
+}
+
+bool TryParseNumber(QStringView text, double& value) {
+    if (TryStrToFloat(text, value))
+        return true;
+    if (TryStrToFloatInvariant(text, value))
+        return true;
+    QString commas = text.toString();
+    commas.replace(u',', u'.');
+    if (TryStrToFloatInvariant(commas, value))
+        return true;
+    QString dots = text.toString();
+    dots.replace(u'.', QLocale().decimalPoint());
+    return TryStrToFloat(dots, value);
+}
+
+namespace {
+[[noreturn]] void FailStrict() {
+    throw Error("Error Converting Floting point string");
+}
+bool IsAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+} // namespace
+
+double StrToFloatStrict(const QString& text) {
+    if (text.isEmpty())
+        return 0;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == u' ')
+        ++i;
+    std::string number;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-')
+            number += '-';
+        ++i;
+    }
+    int digits = 0;
+    for (; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
+        number += char(text[i].unicode());
+    if (i < n && text[i] == u'.') {
+        number += '.';
+        for (++i; i < n && IsAsciiDigit(text[i]); ++i, ++digits)
+            number += char(text[i].unicode());
+    }
+    if (digits == 0)
+        FailStrict();
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        number += 'e';
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            number += char(text[i++].unicode());
+        int expDigits = 0;
+        for (; i < n && IsAsciiDigit(text[i]); ++i, ++expDigits)
+            number += char(text[i].unicode());
+        if (expDigits == 0)
+            FailStrict();
+    }
+    if (i != n)
+        FailStrict();
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || end != number.data() + number.size())
+        FailStrict();
+    return value;
 }
 
 } // namespace lumora::common

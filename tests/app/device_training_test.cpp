@@ -12,6 +12,7 @@
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/files.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 
@@ -88,9 +89,9 @@ protected:
     }
     // Two instruments with two bands; the one whose name holds "Spectro" comes second on disk.
     void InstallTwoInstruments() {
-        ASSERT_TRUE(support::TempHome::WriteFile(
-            devices + "/1.ini", "[Header]\nDeviceName=Other\n[488]\n530=30\n580=30\n"));
-        ASSERT_TRUE(support::TempHome::WriteFile(
+        ASSERT_TRUE(support::WriteFile(devices + "/1.ini",
+                                       "[Header]\nDeviceName=Other\n[488]\n530=30\n580=30\n"));
+        ASSERT_TRUE(support::WriteFile(
             devices + "/2.ini", "[Header]\nDeviceName=Spectro One\n[405]\n450=50\n525=50\n"));
         spectra::InitInstalledDevices();
     }

@@ -10,6 +10,7 @@
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
+#include "support/files.h"
 #include "support/temp_home.h"
 #include "table_library.h"
 
@@ -71,10 +72,7 @@ protected:
                   text);
     }
     void WriteFile(const QString& name, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(name).path());
-        QFile f(name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
+        ASSERT_TRUE(support::WriteFile(name, text));
     }
     void Start() {
         modules = std::make_unique<app::ModuleLifetime>();

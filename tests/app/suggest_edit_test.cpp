@@ -176,6 +176,25 @@ TEST(SuggestEdit, ClickOnARowAcceptsItAndFocusExitCloses) {
     EXPECT_FALSE(f.edit->DroppedDown());
 }
 
+TEST(SuggestEdit, TheListStaysInsideTheWindow) {
+    Fixture f;
+    f.edit->ItemHeight = 20;
+    for (int i = 0; i < 20; ++i)
+        f.source << QString("a%1").arg(i);
+    // Near the bottom edge the list opens upwards, ending at the edit's top.
+    f.edit->setGeometry(150, 300, 200, 24);
+    QTest::keyClicks(f.edit, "a");
+    ASSERT_TRUE(f.edit->DroppedDown());
+    EXPECT_EQ(f.edit->Popup()->geometry(), QRect(100, 140, 200, 160));
+    // With little room either way it shows only the lines that fit below.
+    f.window.resize(300, 120);
+    f.edit->setGeometry(10, 40, 200, 24);
+    f.edit->setText("a0");
+    f.edit->setText("a");
+    EXPECT_EQ(f.edit->Popup()->geometry(), QRect(10, 64, 200, 40));
+    EXPECT_EQ(f.edit->ListBox()->VisibleCount(), 2);
+}
+
 TEST(SuggestEdit, PopupHeightFollowsTheRowCount) {
     Fixture f;
     f.edit->ItemHeight = 20;

@@ -8,6 +8,10 @@
 #include "pixel_tools.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -101,6 +105,37 @@ TEST(GridCsv, ClearNumberAndAutoSize) {
     EXPECT_EQ(grid.columnWidth(2), 60);
     grid.resize(400, 150);
     SaveForLooking(Snapshot(grid), "grid_autosized");
+}
+
+TEST(GridCsv, AutoSizeColumnsOfAModelView) {
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({"A rather wide header", "B", "C"});
+    QFont bold;
+    bold.setBold(true);
+    model.horizontalHeaderItem(0)->setFont(bold);
+    model.setItem(0, 0, new QStandardItem("x"));
+    model.setItem(1, 1, new QStandardItem("  a much longer text "));
+    for (int r = 0; r < 2; ++r) {
+        auto* check = new QStandardItem;
+        check->setCheckState(Qt::Unchecked);
+        model.setItem(r, 2, check);
+    }
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnWidth(2, 60);
+    AutoSizeGridColumns(view, 0, 0);
+    const QFontMetricsF metrics(view.font());
+    const double digit = metrics.horizontalAdvance("0");
+    const double margin =
+        2.0 * view.horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    EXPECT_NEAR(
+        view.columnWidth(0),
+        QFontMetricsF(bold).horizontalAdvance("A rather wide header") + margin + 1.5 * digit, 1);
+    EXPECT_NEAR(view.columnWidth(1), metrics.horizontalAdvance("a much longer text") + 1.5 * digit,
+                1);
+    EXPECT_EQ(view.columnWidth(2), 60); // check boxes keep their width
+    AutoSizeGridColumns(view, 0, 30);
+    EXPECT_NEAR(view.columnWidth(1), 30 + 1.5 * digit, 1);
 }
 
 TEST(BitmapHelpers, FittedIsCentredOnWhite) {

@@ -142,12 +142,37 @@ TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
     IniFile ini(Path());
     ini.DeleteKey(u"A", u"B");
     EXPECT_EQ(ini.ReadSectionValues(u"a"), QStringList({"a=1"}));
+    ini.DeleteKey(u"B", u"c"); // the first key of its section
+    EXPECT_FALSE(ini.ValueExists(u"B", u"c"));
+    EXPECT_EQ(Get(), QByteArray("[A]\na=1\n\n[B]\n[a]\nd=4\n"));
+    ini.WriteString(u"B", u"c", u"3");
     ini.EraseSection(u"a");
     EXPECT_FALSE(ini.SectionExists(u"A"));
     EXPECT_EQ(Get(), QByteArray("[B]\nc=3\n"));
     ini.DeleteKey(u"nothing", u"x");
     ini.EraseSection(u"nothing");
     EXPECT_EQ(Get(), QByteArray("[B]\nc=3\n"));
+}
+
+TEST_F(IniFileTest, RepeatedNamesAreListedOnceAndCommentsAreNoEntries) {
+    Put("[Laser]\nk=1\n;k2=3\nK=2\n  ; c=4\n[LASER]\nk=5\nm=6\n[Other]\n");
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadSections(), QStringList({"Laser", "Other"}));
+    EXPECT_EQ(ini.ReadSection(u"laser"), QStringList({"k"}));
+    EXPECT_EQ(ini.ReadSectionValues(u"Laser"), QStringList({"k=1"}));
+    EXPECT_EQ(ini.ReadString(u"Laser", u"k", "-"), "1");
+    EXPECT_FALSE(ini.ValueExists(u"Laser", u";k2"));
+    EXPECT_FALSE(ini.ValueExists(u"Laser", u"; c"));
+}
+
+TEST_F(IniFileTest, CrLfFileIsRewrittenWithPlainLines) {
+    Put("[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n");
+    IniFile ini(Path());
+    ini.WriteString(u"S", u"c", u"3");
+    EXPECT_EQ(Get(), QByteArray("[S]\na=1\nc=3\n\n[T]\nb=2\n"));
+    IniFile again(Path());
+    EXPECT_EQ(again.ReadSectionValues(u"S"), QStringList({"a=1", "c=3"}));
+    EXPECT_EQ(again.ReadString(u"T", u"b", "-"), "2");
 }
 
 TEST_F(IniFileTest, MissingFileReadsAsEmptyAndIsNotCreatedByReads) {

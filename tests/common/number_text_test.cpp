@@ -156,3 +156,39 @@ TEST(NumberText, Integers) {
         EXPECT_EQ(e.message(), QStringLiteral("'4x' is not a valid integer value"));
     }
 }
+
+TEST(NumberText, TryParseNumberAcceptsBothSeparators) {
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        const lumora::support::LocaleGuard scope(locale);
+        double v = 0;
+        EXPECT_TRUE(TryParseNumber(u"488.5", v));
+        EXPECT_EQ(v, 488.5);
+        EXPECT_TRUE(TryParseNumber(u"488,5", v));
+        EXPECT_EQ(v, 488.5);
+        EXPECT_TRUE(TryParseNumber(u"-1e-3", v));
+        EXPECT_EQ(v, -0.001);
+        EXPECT_FALSE(TryParseNumber(u"abc", v));
+        EXPECT_FALSE(TryParseNumber(u"", v));
+    }
+}
+
+TEST(NumberText, StrictFormAcceptsOnlyTheInvariantForm) {
+    {
+        // The user's decimal comma changes nothing.
+        const lumora::support::LocaleGuard german(QLocale(QLocale::German));
+        EXPECT_EQ(StrToFloatStrict(""), 0.0);
+        EXPECT_EQ(StrToFloatStrict(" 1.5e3"), 1500.0);
+        EXPECT_EQ(StrToFloatStrict("-2"), -2.0);
+        EXPECT_EQ(StrToFloatStrict("+2.25E-2"), 0.0225);
+        EXPECT_EQ(StrToFloatStrict("7."), 7.0);
+        for (const char* bad : {"1.5 ", "1,5", "   ", "abc", "1e", "-", "1.5x", "e5", "1e400"}) {
+            try {
+                StrToFloatStrict(QString::fromLatin1(bad));
+                ADD_FAILURE() << "accepted '" << bad << "'";
+            } catch (const lumora::Error& e) {
+                EXPECT_EQ(e.message(), "Error Converting Floting point string");
+            }
+        }
+    }
+}

@@ -1,6 +1,6 @@
 #include "common/ansi_codepage.h"
 #include "common/error.h"
-#include "common/gui/png_stream.h"
+#include "common/image/png_stream.h"
 #include "common/stream_tools.h"
 #include "gtest_qt.h"
 #include <QBuffer>
@@ -114,8 +114,10 @@ TEST(StreamTools, ShortScalarsFillTheLowOrderBytes) {
 
 TEST(StreamTools, VariableInt32NeedsAllFourBytes) {
     Source src(Bytes({1, 2, 3}));
-    int32_t value = 0;
+    int32_t value = int32_t(0xAABBCCDDu);
     ExpectError([&] { ReadInt32(src.buffer, value); }, "Stream Read Error (integer)");
+    // The bytes that arrived replace the low-order bytes; the high byte is the variable's own.
+    EXPECT_EQ(uint32_t(value), 0xAA030201u);
     Source empty(QByteArray{});
     ExpectError([&] { ReadInt32(empty.buffer, value); }, "Stream Read Error (integer)");
 }
@@ -170,6 +172,12 @@ TEST(StreamTools, AnsiStrings) {
     EXPECT_EQ(Written([](QIODevice& s) { WriteAnsiString(s, ToAnsi(u"µm €")); }),
               Bytes({4, 0, 0, 0, 0xB5, 'm', ' ', 0x80}));
     EXPECT_EQ(Written([](QIODevice& s) { WriteAnsiString(s, QByteArray()); }), Bytes({0, 0, 0, 0}));
+    EXPECT_EQ(Written([](QIODevice& s) { WriteAnsiString(s, "C"); }), Bytes({1, 0, 0, 0, 'C'}));
+    {
+        Source src(Bytes({1, 0, 0, 0, 0xB5}));
+        EXPECT_EQ(ReadAnsiString(src.buffer), QString::fromUtf16(u"µ"));
+        EXPECT_TRUE(src.buffer.atEnd());
+    }
     {
         Source src(Bytes({4, 0, 0, 0, 0xB5, 'm', ' ', 0x80}));
         EXPECT_EQ(ReadAnsiString(src.buffer), QString::fromUtf16(u"µm €"));
@@ -386,4 +394,28 @@ TEST(PngStream, WritesACompletePngWithoutLength) {
     ExpectError([&] { SaveBitmapAsPng(readOnly.buffer, image); }, "PNG codec not available.");
     ExpectError([] { Written([](QIODevice& s) { SaveBitmapAsPng(s, QImage()); }); },
                 "PNG codec not available.");
+}
+
+TEST(PngStream, ABarePngIsReadToItsEndAndNoFurther) {
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(qRgba(1, 2, 3, 255));
+    const QByteArray png = EncodePng(image);
+    EXPECT_EQ(png, Written([&](QIODevice& s) { SaveBitmapAsPng(s, image); }));
+    Source src(png + Bytes({7, 0, 0, 0}));
+    EXPECT_EQ(ReadBarePng(src.buffer), png);
+    EXPECT_EQ(ReadWholeInt32(src.buffer), 7); // the field after the picture
+    struct Case {
+        QByteArray bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {png.left(png.size() - 1), "Stream Read Error"}, // ends inside IEND
+        {png.left(20), "Stream Read Error"},             // ends inside a chunk
+        {png.left(5), "Stream Read Error"},              // inside the signature
+        {"GIF89a" + png.mid(6), "Bitmap loading failed."},
+    };
+    for (const Case& c : cases) {
+        Source bad(c.bytes);
+        ExpectError([&] { ReadBarePng(bad.buffer); }, c.error);
+    }
 }

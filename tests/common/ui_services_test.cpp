@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +53,20 @@ TEST(RecordingUiServices, AnAnswerForAnotherDialogFailsLoudly) {
     ui2.QueueAnswer(DialogAnswer::Cancel);
     EXPECT_THROW(ui2.Question("q", false), std::logic_error); // no Cancel button offered
     EXPECT_THROW(ui2.InputBox("c", "p", "d"), std::logic_error);
+}
+
+TEST(RecordingUiServices, ThePrintDialogPrintsToTheAnsweredPdfFile) {
+    RecordingUiServices ui;
+    ui.QueueAnswer(QString("/tmp/out.pdf"));
+    QPrinter printer;
+    EXPECT_TRUE(ui.PrintDialog(printer));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), "/tmp/out.pdf");
+    EXPECT_FALSE(ui.PrintDialog(printer)); // no answer: the user cancels
+    ASSERT_EQ(ui.Calls().size(), 2u);
+    EXPECT_EQ(ui.Calls()[1].name, "PrintDialog");
+    ui.QueueAnswer(DialogAnswer::Yes);
+    EXPECT_THROW(ui.PrintDialog(printer), std::logic_error);
 }
 
 TEST(UiServices, OpensOnlyWebLinks) {

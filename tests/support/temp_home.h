@@ -20,8 +20,6 @@ public:
     QString ConfigDir() const { return dir_.path() + "/" + configSub_; }
     // The shared data folder (Documents/Lumora/), with its trailing "/".
     QString DataDir() const { return dir_.path() + "/Documents/Lumora/"; }
-    // Writes a whole file, making its folder first; false when it cannot be written.
-    static bool WriteFile(const QString& name, const QByteArray& bytes);
 
 private:
     QTemporaryDir dir_;

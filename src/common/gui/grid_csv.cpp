@@ -9,7 +9,9 @@
 #include "common/text_helpers.h"
 
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace lumora::common {
@@ -67,6 +69,20 @@ void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, 
         CannotCreate(fileName, file.errorString());
 }
 
+namespace {
+
+// The fitted width of one column from its widest text, or 0 when it has no text.
+int FittedWidth(double widest, double digit, int minWidth, int maxWidth) {
+    double w = widest;
+    if (minWidth > 0)
+        w = std::max(double(minWidth), w);
+    if (maxWidth > 0)
+        w = std::min(double(maxWidth), w);
+    return w > 0 ? Round(w + 1.5 * digit) : 0;
+}
+
+} // namespace
+
 void AutoSizeGridColumns(QTableWidget& grid, int minWidth, int maxWidth) {
     UpdateBlock block(grid);
     TStringGridHelper cells(grid);
@@ -78,12 +94,38 @@ void AutoSizeGridColumns(QTableWidget& grid, int minWidth, int maxWidth) {
         double w = metrics.horizontalAdvance(TrimControl(cells.ColumnHeader(col)));
         for (int row = 0; row < grid.rowCount(); ++row)
             w = std::max(w, metrics.horizontalAdvance(TrimControl(cells.Cells(col, row))));
-        if (minWidth > 0)
-            w = std::max(double(minWidth), w);
-        if (maxWidth > 0)
-            w = std::min(double(maxWidth), w);
-        if (w > 0)
-            grid.setColumnWidth(col, Round(w + 1.5 * digit));
+        if (const int width = FittedWidth(w, digit, minWidth, maxWidth); width > 0)
+            grid.setColumnWidth(col, width);
+    }
+}
+
+void AutoSizeGridColumns(QTableView& view, int minWidth, int maxWidth) {
+    const QAbstractItemModel* model = view.model();
+    if (model == nullptr)
+        return;
+    UpdateBlock block(view);
+    const QFontMetricsF metrics(view.font());
+    QHeaderView* header = view.horizontalHeader();
+    // A header text also needs the room the style leaves around it.
+    const double headerMargin = 2.0 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const double digit = metrics.horizontalAdvance(QStringLiteral("0"));
+    const int rows = model->rowCount();
+    for (int col = 0; col < model->columnCount(); ++col) {
+        bool checkColumn = rows > 0;
+        for (int row = 0; row < rows && checkColumn; ++row)
+            checkColumn = model->index(row, col).data(Qt::CheckStateRole).isValid();
+        if (checkColumn)
+            continue;
+        const QVariant font = model->headerData(col, Qt::Horizontal, Qt::FontRole);
+        const QFontMetricsF headerMetrics(font.canConvert<QFont>() ? font.value<QFont>()
+                                                                   : header->font());
+        const QString title = TrimControl(model->headerData(col, Qt::Horizontal).toString());
+        double w = title.isEmpty() ? 0 : headerMetrics.horizontalAdvance(title) + headerMargin;
+        for (int row = 0; row < rows; ++row)
+            w = std::max(w, metrics.horizontalAdvance(
+                                TrimControl(model->index(row, col).data().toString())));
+        if (const int width = FittedWidth(w, digit, minWidth, maxWidth); width > 0)
+            view.setColumnWidth(col, width);
     }
 }
 

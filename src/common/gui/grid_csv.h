@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+class QTableView;
 class QTableWidget;
 
 namespace lumora::common {
@@ -19,6 +20,10 @@ void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, 
 // included, kept within minWidth and maxWidth where these are above 0, plus one and a half
 // digit widths; a column without text keeps its width.
 void AutoSizeGridColumns(QTableWidget& grid, int minWidth, int maxWidth);
+// The same for a view over any model: the header texts are the model's horizontal header data
+// (measured in the model's header font, else the header's, with the style's header margins),
+// the cell texts its display data.
+void AutoSizeGridColumns(QTableView& view, int minWidth, int maxWidth);
 // Every cell from column acol and row arow to the last gets the empty text and no object.
 // Nothing happens without a grid.
 void ClearGridCells(QTableWidget* grid, int acol, int arow);

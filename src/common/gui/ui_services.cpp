@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <stdexcept>
 
 namespace lumora::common {
@@ -98,6 +100,11 @@ std::optional<QString> QtUiServices::ChooseFolder(const QString& caption,
     return Chosen(QFileDialog::getExistingDirectory(DialogParent(), caption, startFolder));
 }
 
+bool QtUiServices::PrintDialog(QPrinter& printer) {
+    QPrintDialog dialog(&printer, DialogParent());
+    return dialog.exec() == QDialog::Accepted;
+}
+
 bool QtUiServices::DoOpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
@@ -159,6 +166,16 @@ std::optional<QString> RecordingUiServices::ChooseFolder(const QString& caption,
                                                          const QString& startFolder) {
     calls_.push_back({QStringLiteral("ChooseFolder"), {caption, startFolder}});
     return NextText();
+}
+
+bool RecordingUiServices::PrintDialog(QPrinter& printer) {
+    calls_.push_back({QStringLiteral("PrintDialog"), {}});
+    const std::optional<QString> pdf = NextText();
+    if (!pdf)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*pdf);
+    return true;
 }
 
 bool RecordingUiServices::DoOpenUrl(const QUrl& url) {

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+class QPrinter;
+
 namespace lumora::common {
 
 enum class MessageKind { Information, Warning, Error };
@@ -35,6 +37,9 @@ public:
                                                 const QString& filter) = 0;
     virtual std::optional<QString> ChooseFolder(const QString& caption,
                                                 const QString& startFolder) = 0;
+    // The print dialog for printer; true when the user chose to print, the printer then set up
+    // as chosen.
+    virtual bool PrintDialog(QPrinter& printer) = 0;
 
     // Opens an http or https link in the user's browser; any other link is refused (false).
     bool OpenUrl(const QUrl& url);
@@ -58,6 +63,7 @@ public:
                                         const QString& filter) override;
     std::optional<QString> ChooseFolder(const QString& caption,
                                         const QString& startFolder) override;
+    bool PrintDialog(QPrinter& printer) override;
 
 protected:
     bool DoOpenUrl(const QUrl& url) override;
@@ -65,7 +71,9 @@ protected:
 
 // Test double: answers from a queue filled in advance and records every call. A call that
 // needs an answer takes the next queued one; with the queue empty it answers like a user who
-// closes the window (No, or Cancel when offered; nothing for texts and file names). An answer
+// closes the window (No, or Cancel when offered; nothing for texts and file names). The print
+// dialog takes a text answer: a PDF file name the printer then writes to, or nothing to cancel.
+// An answer
 // of the wrong type at the head of the queue raises std::logic_error, so a test that expected
 // another dialog fails loudly.
 class RecordingUiServices : public UiServices {
@@ -95,6 +103,7 @@ public:
                                         const QString& filter) override;
     std::optional<QString> ChooseFolder(const QString& caption,
                                         const QString& startFolder) override;
+    bool PrintDialog(QPrinter& printer) override;
 
 protected:
     bool DoOpenUrl(const QUrl& url) override;

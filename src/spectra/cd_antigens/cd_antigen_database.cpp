@@ -5,12 +5,11 @@
 #include "common/common_helpers.h"
 #include "common/delimited_text.h"
 #include "common/error.h"
+#include "common/image/png_stream.h"
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QtEndian>
@@ -46,37 +45,11 @@ QImage DecodePicture(const QByteArray& png) {
     return image;
 }
 
-// Older rows store their PNG without a length: walk the PNG chunks to its end (IEND), so that
-// the fields after the picture can still be read.
-QByteArray ReadBarePng(QIODevice& st) {
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    QByteArray png = ReadExactly(st, 8);
-    if (png != signature)
-        throw lumora::Error("Bitmap loading failed.");
-    for (;;) {
-        const QByteArray head = ReadExactly(st, 8);
-        const uint32_t length = qFromBigEndian<uint32_t>(head.constData());
-        png += head;
-        png += ReadExactly(st, qint64(length) + 4); // data and CRC
-        if (head.mid(4, 4) == "IEND")
-            return png;
-    }
-}
-
 const TRow* FirstRowNamed(const std::vector<std::unique_ptr<TRow>>& rows, const QString& name) {
     for (const auto& row : rows)
         if (common::AsciiSameText(row->GetItems(0), name))
             return row.get();
     return nullptr;
-}
-
-QByteArray EncodePng(const QImage& image) {
-    QBuffer png;
-    png.open(QIODevice::WriteOnly);
-    QImageWriter writer(&png, "png");
-    if (!writer.write(image))
-        throw lumora::Error("PNG codec not available.");
-    return png.data();
 }
 
 [[noreturn]] void RaiseArgumentOutOfRange() {
@@ -239,7 +212,7 @@ void TRow::SaveToStream(QIODevice& st) const {
     if (Image.isNull()) {
         common::WriteInt32(st, 0);
     } else {
-        const QByteArray png = EncodePng(Image);
+        const QByteArray png = common::EncodePng(Image);
         common::WriteInt32(st, 1);
         WriteInt64(st, png.size());
         if (st.write(png) != png.size())
@@ -262,7 +235,7 @@ void TRow::LoadFromStream(QIODevice& st) {
         if (version >= 3) {
             Image = DecodePicture(ReadExactly(st, ReadInt64(st)));
         } else {
-            Image = DecodePicture(ReadBarePng(st));
+            Image = DecodePicture(common::ReadBarePng(st)); // older rows: no length
         }
     }
     items_.clear();

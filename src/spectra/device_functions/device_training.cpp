@@ -1,6 +1,7 @@
 #include "spectra/device_functions/device_training.h"
 
 #include "common/date_time.h"
+#include "common/math_tools.h"
 #include "common/parallel_loop.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/spectral_grid.h"
@@ -16,14 +17,9 @@ namespace lumora::spectra {
 
 namespace {
 
+// Unit length by the one row normalisation of common (a zero row stays zero).
 void NormaliseRow(std::vector<double>& row) {
-    double ss = 0;
-    for (double v : row)
-        ss += v * v;
-    const double norm = std::sqrt(ss);
-    if (norm > 0)
-        for (double& v : row)
-            v /= norm;
+    row = common::NormalizeVector(row);
 }
 
 void AdamStep(double grad, double& m, double& v, double& param, double rate, double b1, double b2) {

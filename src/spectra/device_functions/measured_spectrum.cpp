@@ -2,6 +2,7 @@
 
 #include "common/ascii_text.h"
 #include "common/error.h"
+#include "common/stable_sort.h"
 #include "common/stream_tools.h"
 #include "spectra/device_functions/sqlite_query.h"
 
@@ -117,30 +118,6 @@ int CompareSpectra(const TSpectrumData& a, const TSpectrumData& b, TSpectrumSort
     return c;
 }
 
-// A stable merge sort: a NaN statistic compares equal to everything, which is no strict weak
-// order, so std::sort must not see this comparison.
-template <typename Less> void MergeSort(std::vector<TSpectrumData>& items, Less less) {
-    const size_t n = items.size();
-    if (n < 2)
-        return;
-    std::vector<TSpectrumData> buffer(n);
-    for (size_t width = 1; width < n; width *= 2) {
-        for (size_t lo = 0; lo < n; lo += 2 * width) {
-            const size_t mid = std::min(lo + width, n);
-            const size_t hi = std::min(lo + 2 * width, n);
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-                buffer[k++] =
-                    less(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
-            while (i < mid)
-                buffer[k++] = std::move(items[i++]);
-            while (j < hi)
-                buffer[k++] = std::move(items[j++]);
-        }
-        items.swap(buffer);
-    }
-}
-
 } // namespace
 
 void TDataArrays::SetSize(int value) {
@@ -238,9 +215,11 @@ double TSpectrumData::MeanSD_B() const {
 
 void TDyeArrayHelper::Sort(std::vector<TSpectrumData>& spectra, TSpectrumSortOrder order,
                            const TGetAssayNameFunc& getAssayName, bool inverse) {
-    MergeSort(spectra, [&](const TSpectrumData& a, const TSpectrumData& b) {
+    // A NaN statistic compares equal to everything, which is no strict weak order: the stable
+    // merge sort stays defined where std::sort would not.
+    common::StableMergeSort(spectra, [&](const TSpectrumData& a, const TSpectrumData& b) {
         const int c = CompareSpectra(a, b, order, getAssayName);
-        return inverse ? c > 0 : c < 0;
+        return (inverse ? c > 0 : c < 0) ? -1 : 0;
     });
 }
 

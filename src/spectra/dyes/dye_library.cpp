@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
 
 namespace lumora::spectra {
 
@@ -356,12 +357,35 @@ std::vector<std::vector<float>> TLumoraList::TotalSpectrum(bool excitation) cons
         return excitation ? dye->ex : dye->em;
     };
     std::vector<std::vector<float>> rows(2);
-    rows[1] = curve(items_.front()).Spectrum(from, to, 1.0f);
-    rows[0].resize(rows[1].size());
-    for (size_t i = 0; i < rows[0].size(); ++i)
-        rows[0][i] = i == 0 ? from : float(rows[0][i - 1] + 1.0f);
-    for (size_t d = 1; d < items_.size(); ++d)
-        AddToVector(rows[1], curve(items_[d]).Spectrum(from, to, 1.0f));
+    // The wavelengths as a curve's Spectrum(from, to, 1) walks them.
+    std::vector<float>& wavelengths = rows[0];
+    if (from < to && double(to) - double(from) < 1e8)
+        wavelengths.reserve(size_t(double(to) - double(from)) + 2);
+    for (float w = from; w < to; w = float(w + 1.0f)) {
+        wavelengths.push_back(w);
+        if (float(w + 1.0f) == w) // a step too small to move w would never end
+            break;
+    }
+    // A curve is 0 before its first and after its last point, and adding 0 changes no sum: each
+    // dye is looked up only between them, so one dye reaching far out (a damaged wavelength) does
+    // not make every other dye walk that whole range. The sums equal the dye-by-dye Spectrum sums.
+    std::vector<float>& total = rows[1];
+    total.assign(wavelengths.size(), 0.0f);
+    for (const TQZSpectrum* dye : items_) {
+        const TQZPointList& c = curve(dye);
+        if (c.IsEmpty())
+            continue;
+        auto first = wavelengths.cbegin();
+        auto last = wavelengths.cend();
+        const float lo = c[0].X;
+        const float hi = c[c.Count() - 1].X;
+        if (!std::isnan(lo) && !std::isnan(hi)) {
+            first = std::lower_bound(wavelengths.cbegin(), wavelengths.cend(), lo);
+            last = std::upper_bound(first, wavelengths.cend(), hi);
+        }
+        for (auto it = first; it < last; ++it)
+            total[size_t(it - wavelengths.cbegin())] += c.Value(*it);
+    }
     return rows;
 }
 

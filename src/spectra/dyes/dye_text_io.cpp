@@ -72,20 +72,6 @@ void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
     f3 = fields[2];
 }
 
-bool TryParseNumber(QStringView text, double& value) {
-    if (TryStrToFloat(text, value))
-        return true;
-    if (TryStrToFloatInvariant(text, value))
-        return true;
-    QString commas = text.toString();
-    commas.replace(u',', u'.');
-    if (TryStrToFloatInvariant(commas, value))
-        return true;
-    QString dots = text.toString();
-    dots.replace(u'.', QLocale().decimalPoint());
-    return TryStrToFloat(dots, value);
-}
-
 bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em) {
     wl = ex = em = 0.0;
     QString fields[3];

@@ -3,6 +3,7 @@
 // file, named after the file) and the single-curve text file ("<dye> em.txt" / "<dye> ex.txt").
 // The library import (TLumoraList::AddFile) and the CSV export (TQZSpectrum::ExportTo,
 // TLumoraList::ExportTo) are members of those classes; these are the routines they share.
+#include "common/number_text.h"
 #include "common/point_f.h"
 
 #include <QString>
@@ -22,9 +23,8 @@ bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em);
 // The first three fields of a CSV line (double quotes group, "" inside quotes is a quote),
 // trimmed; missing fields are empty.
 void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3);
-// The user's number format, then "." as decimal separator, then "," read as ".", then "." read
-// as the user's separator: both 488.5 and 488,5 read as 488.5.
-bool TryParseNumber(QStringView text, double& value);
+// Numbers of the text files read with either decimal separator (common/number_text.h).
+using common::TryParseNumber;
 // Scales the values so that the largest becomes target (nothing when it is 0).
 void ScaleToMax(std::vector<float>& values, float target);
 // The lines of a text file: a byte-order mark or valid UTF-8 decides, else Windows-1252.

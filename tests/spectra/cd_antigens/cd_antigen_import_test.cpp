@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "gtest_qt.h"
+#include "support/files.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,17 +13,6 @@
 using namespace lumora::spectra;
 
 namespace {
-
-void WriteFile(const QString& name, const QByteArray& bytes) {
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray ReadFile(const QString& name) {
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray Save(const TCellCDdb& db) {
     QBuffer b;
@@ -36,7 +26,9 @@ using Matrix = std::vector<std::vector<int32_t>>;
 
 struct ImportFolder {
     QTemporaryDir dir;
-    void Write(const char* file, const QByteArray& text) { WriteFile(dir.filePath(file), text); }
+    void Write(const char* file, const QByteArray& text) {
+        ASSERT_TRUE(lumora::support::WriteFile(dir.filePath(file), text));
+    }
     // Two cells (T, B) in 4 columns; the intracellular file has the same header.
     void WriteDefault() {
         Write(TCellCDdb::kAlternateNamesFile,
@@ -171,13 +163,13 @@ TEST(CdAntigenImport, Exports) {
 
     QTemporaryDir dir;
     db.ExportMatrix(dir.filePath("matrix.csv"));
-    EXPECT_EQ(ReadFile(dir.filePath("matrix.csv")),
+    EXPECT_EQ(lumora::support::ReadFile(dir.filePath("matrix.csv")),
               QByteArray("CD Antigen,T cell,B cell,NK cell\r\n"
                          "CD19,,4,\r\n"
                          "CD3,,,0\r\n"
                          "CD\xB5,,,\r\n"));
     db.ExportCdSynonyms(dir.filePath("synonyms.csv"));
-    EXPECT_EQ(ReadFile(dir.filePath("synonyms.csv")),
+    EXPECT_EQ(lumora::support::ReadFile(dir.filePath("synonyms.csv")),
               QByteArray("Molecule (CD Number),NCBI Name,NCBI Other Names,WORKSHOP,Year\r\n"
                          "\"CD19\",\"CD19\",\"B4/ Leu-12\",\"HLDA3\",\"1986\"\r\n"
                          "\"CD3\",\"\",\"\",\"\",\"\"\r\n"

@@ -162,9 +162,17 @@ TEST(DeviceFunctionFileTest, FiltersMustLieOnTheGrid) {
             EXPECT_EQ(e.message(), "Device function: channel 0 is off the grid");
         }
     }
-    // A channel count no file could hold is refused before anything is allocated.
-    EXPECT_THROW(Load(f, OneChannel(0, 1, 100000000)), lumora::Error);
-    EXPECT_THROW(Load(f, OneChannel(0, 1, -1)), lumora::Error);
+    // A channel count no file could hold is refused before anything is allocated (sized first,
+    // the largest count would not fit in memory).
+    for (const int32_t channels : {0x7FFFFFFF, 100000000, -1}) {
+        try {
+            Load(f, OneChannel(0, 1, channels));
+            ADD_FAILURE() << channels;
+        } catch (const lumora::Error& e) {
+            EXPECT_EQ(e.message(), "Stream Read Error") << channels;
+        }
+    }
+    EXPECT_EQ(f.First, std::vector<int32_t>{650});
 }
 
 TEST(DeviceFunctionFileTest, UntrainedBandBeyondTheGridIsStoredAndReadBack) {

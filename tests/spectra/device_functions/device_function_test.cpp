@@ -3,6 +3,7 @@
 #include "spectra/device_functions/device_function.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
+#include "spectra/dyes/maximin_subset.h"
 #include "support/locale_guard.h"
 #include "support/synthetic_dye.h"
 
@@ -159,6 +160,16 @@ TEST(DeviceFunctionTest, UntrainedFilters) {
     const TTrainingSet sub = ts.Subset({1, 1, 0});
     EXPECT_EQ(sub.Dyes, QStringList({"y", "y", "x"}));
     EXPECT_EQ(sub.Ex[2], ts.Ex[0]);
+}
+
+TEST(DeviceFunctionTest, FilterTouchingTheGridAtOnePointKeepsIt) {
+    // Widened by 30 nm, the first band ends at 300 nm and the second starts at 1000 nm.
+    const TDeviceFunction f("Dev", "", {"UV", "IR"}, {{355, 200, 270}, {785, 1030, 1100}});
+    EXPECT_EQ(f.First, (std::vector<int32_t>{0, 700}));
+    ASSERT_EQ(f.Filter[0].size(), 1u);
+    ASSERT_EQ(f.Filter[1].size(), 1u);
+    EXPECT_DOUBLE_EQ(f.Filter[0][0], Sigmoid(100.0 / 4) * Sigmoid(-30.0 / 4));
+    EXPECT_DOUBLE_EQ(f.Filter[1][0], Sigmoid(-30.0 / 4) * Sigmoid(100.0 / 4));
 }
 
 TEST(DeviceFunctionTest, CaptionAndSameDevice) {
@@ -327,6 +338,34 @@ TEST(DeviceFunctionTest, FindSubsetPicksSeparatedDyes) {
         EXPECT_EQ(e.message(), "M must be >= 1.");
     }
     EXPECT_THROW(f.FindSubset(library, 4), lumora::Error);
+}
+
+TEST(DeviceFunctionTest, FindSubsetIsTheFullSearchOnItsOwnSignalMatrix) {
+    // A trained function on a crowded library, where one start or no swaps pick worse sets.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> peak(430, 780), width(12, 40);
+    TLumoraList library;
+    for (int i = 0; i < 48; ++i) {
+        const float p = peak(rng);
+        library.Add(Dye(QString("D%1").arg(i), Bell(300, 900, p - 25, width(rng)),
+                        Bell(300, 950, p, width(rng))));
+    }
+    QStringList pars;
+    std::vector<TChannelGeometry> geometry;
+    for (const double laser : {405.0, 488.0, 561.0, 640.0})
+        for (double c = laser + 30; c < 820; c += 45) {
+            pars.append(QString("L%1-%2").arg(laser).arg(c));
+            geometry.push_back({laser, c - 15, c + 15});
+        }
+    TDeviceFunction f("Dev", "", pars, geometry);
+    for (size_t c = 0; c < f.Gain.size(); ++c)
+        f.Gain[c] = 0.5 + double(c % 5) * 0.3;
+    const std::vector<const TQZSpectrum*> dyes(library.begin(), library.end());
+    const DoubleMatrix m = f.SpectrumMatrix(dyes);
+    const TSelectionResult full = SelectMaximinSubset(m, 9, 16, true, 1e-12);
+    ASSERT_LT(full.MaxDot, SelectMaximinSubset(m, 9, 1, true, 1e-12).MaxDot);
+    ASSERT_LT(full.MaxDot, SelectMaximinSubset(m, 9, 16, false, 1e-12).MaxDot);
+    EXPECT_EQ(f.FindSubset(library, 9), full.Indices);
 }
 
 TEST(DeviceFunctionTest, Summary) {

@@ -6,6 +6,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/files.h"
 #include "support/synthetic_dye.h"
 #include "support/temp_home.h"
 
@@ -19,12 +20,6 @@ using namespace lumora;
 using namespace lumora::spectra;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(text);
-}
 
 TEST(ChannelGeometryTest, ParsesNamesOfChannels) {
     struct Case {
@@ -96,10 +91,14 @@ protected:
 
 TEST_F(InstalledDevicesTest, MatchingDevicesPutNameMatchesFirst) {
     EXPECT_TRUE(MatchingDevices(2, "Aurora").empty()); // no instrument list yet
-    WriteFile(devices + "/1.ini", "[Header]\nDeviceName=Spectro One\n[405]\n450=50\n525=50\n");
-    WriteFile(devices + "/2.ini", "[Header]\nDeviceName=Other\n[488]\n530=30\n580=30\n");
-    WriteFile(devices + "/3.ini", "[Header]\nDeviceName=Three\n[488]\n530=30\n");
-    WriteFile(devices + "/4.ini", "[Header]\nDeviceName=my other box\n[640]\n670=30\n700=30\n");
+    ASSERT_TRUE(lumora::support::WriteFile(
+        devices + "/1.ini", "[Header]\nDeviceName=Spectro One\n[405]\n450=50\n525=50\n"));
+    ASSERT_TRUE(lumora::support::WriteFile(devices + "/2.ini",
+                                           "[Header]\nDeviceName=Other\n[488]\n530=30\n580=30\n"));
+    ASSERT_TRUE(lumora::support::WriteFile(devices + "/3.ini",
+                                           "[Header]\nDeviceName=Three\n[488]\n530=30\n"));
+    ASSERT_TRUE(lumora::support::WriteFile(
+        devices + "/4.ini", "[Header]\nDeviceName=my other box\n[640]\n670=30\n700=30\n"));
     InitInstalledDevices();
     const auto names = [](const std::vector<TDeviceInfo*>& list) {
         QStringList out;

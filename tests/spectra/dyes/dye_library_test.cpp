@@ -191,8 +191,16 @@ TEST(DyeLibrary, AssignAddOrSetReplace) {
     EXPECT_THROW(copy.Assign(nullptr), lumora::Error);
 
     const std::vector<TPointF> ex = {{400, 1}}, em = {{450, 1}};
-    EXPECT_EQ(list.AddOrSet(ex, em, "fitc"), 0);
+    const std::vector<TPointF> newEx = {{480, 0.5f}, {495, 1}},
+                               newEm = {{510, 0.2f}, {520, 1}, {560, 0.1f}};
+    EXPECT_EQ(list.AddOrSet(newEx, newEm, "fitc"), 0);
     EXPECT_EQ(list[0].Dye(), "FITC");
+    const auto points = [](const TQZPointList& curve) {
+        return std::vector<TPointF>(curve.Points().begin(), curve.Points().end());
+    };
+    EXPECT_EQ(points(list[0].ex), newEx);
+    EXPECT_EQ(points(list[0].em), newEm);
+    EXPECT_EQ(list.AddOrSet(ex, em, "fitc"), 0);
     EXPECT_EQ(list[0].ex.Count(), 1);
     EXPECT_EQ(list.AddOrSet(ex, em, "BV421"), 1);
     EXPECT_EQ(list[1].Dye(), "BV421");
@@ -290,6 +298,28 @@ TEST(DyeLibrary, TotalSpectrum) {
     EXPECT_TRUE(em[0].empty() && em[1].empty());
 }
 
+TEST(DyeLibrary, TotalSpectrumWithOneDyeReachingFarOut) {
+    // A damaged wavelength: the range runs to 2,000,000 nm, and every sum is still the sum of
+    // every dye's value there, also of dyes whose points are out of order.
+    TLumoraList list;
+    list.Add(Dye("A", {{350, 1}, {352, 3}}));
+    list.Add(Dye("Far", {{355, 2}, {2000000, 4}}));
+    list.Add(Dye("Unsorted", {{360, 1}, {358, 5}, {370, 1}}));
+    list.Add(Dye("Reversed", {{400, 1}, {390, 1}}));
+    const auto rows = list.TotalSpectrumEx();
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), size_t(2000000 - 350));
+    ASSERT_EQ(rows[1].size(), rows[0].size());
+    EXPECT_EQ(rows[0][10], 360.0f);
+    for (size_t i = 0; i < rows[0].size(); i += i < 100 ? 1 : 9973) {
+        float sum = 0;
+        for (const TQZSpectrum* dye : list)
+            sum += dye->ex.Value(rows[0][i]);
+        ASSERT_EQ(rows[1][i], sum) << rows[0][i];
+    }
+    EXPECT_FLOAT_EQ(rows[1].back(), list[1].ex.Value(1999999));
+}
+
 TEST(DyeLibrary, ReferenceLibraryAtStartUp) {
     using namespace lumora::common;
     InitProgramFolders();
@@ -322,6 +352,17 @@ TEST(DyeLibrary, ReferenceLibraryAtStartUp) {
     EXPECT_EQ(ReferenceLibrary()->Count(), 0);
     EXPECT_EQ(LogLines()->Count(), before + 1);
     EXPECT_TRUE(LogLines()->GetText().contains("ERROR: "));
+    DoneReferenceLibrary();
+
+    // Damage after one good dye block: still an empty reference, not the dye read before it.
+    lib.Add(Dye("PE", Peak(565), Peak(575)));
+    lib.SaveToFile(db);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() - 5));
+    file.close();
+    EXPECT_NO_THROW(InitReferenceLibrary());
+    EXPECT_EQ(ReferenceLibrary()->Count(), 0);
+    EXPECT_EQ(LogLines()->Count(), before + 2);
     DoneReferenceLibrary();
     QFile::remove(db);
     DoneErrorLog();

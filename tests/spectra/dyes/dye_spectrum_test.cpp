@@ -87,6 +87,9 @@ TEST(DyeSpectrum, SearchByName) {
     withEmpty.SetSynonymsDelimitedText("FITC,");
     EXPECT_TRUE(withEmpty.Contains("PE,"));          // the empty part meets the empty synonym
     EXPECT_EQ(withEmpty.ContainsCompacted("X"), ""); // an empty compacted synonym never matches
+    TQZSpectrum emptyFirst;
+    emptyFirst.SetSynonymsDelimitedText(",FITC");
+    EXPECT_EQ(emptyFirst.ContainsCompacted("ANTICD4FITC"), "FITC");
 }
 
 TEST(DyeSpectrum, Replace) {
@@ -299,4 +302,7 @@ TEST(DyeSpectrum, BandArea) {
     EXPECT_FLOAT_EQ(dye.BandArea(TQZFilter(u"FL1 488nm 550/SP")), 0.5f * 50);
     EXPECT_EQ(dye.BandArea(TQZFilter(u"FL1 561nm 530/30")), 0.0f);
     EXPECT_EQ(dye.BandArea(TQZFilter(u"Blue-A")), 0.0f);
+    // A long pass reaches far into the infrared: up to 10000 nm, not further.
+    const TQZSpectrum nir(P({{480, 1}, {500, 1}}), P({{600, 1}, {12000, 1}}), "NIR");
+    EXPECT_FLOAT_EQ(nir.BandArea(TQZFilter(u"FL1 488nm 800/LP")), 10000 - 800);
 }

@@ -53,22 +53,6 @@ TEST(DyeTextIo, SplitAndParseCsvLines) {
     EXPECT_FALSE(ParseCsvLine(u"WL,Ex,Em", wl, ex, em));
 }
 
-TEST(DyeTextIo, TryParseNumberAcceptsBothSeparators) {
-    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
-                                  QLocale(QLocale::German, QLocale::Germany)}) {
-        const LocaleGuard scope(locale);
-        double v = 0;
-        EXPECT_TRUE(TryParseNumber(u"488.5", v));
-        EXPECT_EQ(v, 488.5);
-        EXPECT_TRUE(TryParseNumber(u"488,5", v));
-        EXPECT_EQ(v, 488.5);
-        EXPECT_TRUE(TryParseNumber(u"-1e-3", v));
-        EXPECT_EQ(v, -0.001);
-        EXPECT_FALSE(TryParseNumber(u"abc", v));
-        EXPECT_FALSE(TryParseNumber(u"", v));
-    }
-}
-
 TEST(DyeTextIo, ScaleToMax) {
     std::vector<float> v = {1, 4, 2};
     ScaleToMax(v, 100);

@@ -3,6 +3,7 @@
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/files.h"
 #include "support/locale_guard.h"
 #include "support/temp_home.h"
 
@@ -18,12 +19,6 @@ using namespace lumora::spectra;
 using lumora::support::LocaleGuard;
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(text);
-}
 
 struct BandRow {
     float center, sp, lp;
@@ -47,7 +42,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     std::unique_ptr<TDeviceInfo> Read(const QByteArray& text, const QString& name = "dev.ini") {
         const QString path = dir.filePath(name);
-        WriteFile(path, text);
+        EXPECT_TRUE(lumora::support::WriteFile(path, text)) << path.toStdString();
         return std::make_unique<TDeviceInfo>(path);
     }
     QTemporaryDir dir;
@@ -112,20 +107,34 @@ TEST_F(DeviceFileTest, CommaDecimalLocaleReadsNumbersTheUsersWay) {
 
 TEST_F(DeviceFileTest, LaserWavelengthIsTheFirstRunOfDigits) {
     const auto dev = Read("[Header]\nDeviceName=L\n[405]\n[405nm]\n[Violet 405]\n[B2 488]\n[UV]\n"
-                          "[355.5]\n");
+                          "[355.5]\n[594]\n[Red 639]\n[IR 915]\n[L0 488]\n");
     const struct {
         const char* name;
         float wl;
-    } want[] = {{"405", 405},  {"405nm", 405}, {"Violet 405", 405},
-                {"B2 488", 2}, {"UV", 0},      {"355.5", 355}};
-    ASSERT_EQ(dev->Lasers.Count(), 6);
-    for (int i = 0; i < 6; ++i) {
+    } want[] = {{"405", 405},    {"405nm", 405}, {"Violet 405", 405}, {"B2 488", 2},
+                {"UV", 0},       {"355.5", 355}, {"594", 594},        {"Red 639", 639},
+                {"IR 915", 915}, {"L0 488", 0}};
+    ASSERT_EQ(dev->Lasers.Count(), int(std::size(want)));
+    for (int i = 0; i < dev->Lasers.Count(); ++i) {
         EXPECT_EQ(dev->Lasers[i].LaserName, want[i].name);
         EXPECT_FLOAT_EQ(dev->Lasers[i].LaserWL, want[i].wl);
         EXPECT_EQ(dev->Lasers[i].Count(), 0); // a laser section without keys is still a laser
     }
     EXPECT_EQ(dev->Lasers.LaserNamesAsArray(),
-              QStringList({"405", "405nm", "Violet 405", "B2 488", "UV", "355.5"}));
+              QStringList({"405", "405nm", "Violet 405", "B2 488", "UV", "355.5", "594", "Red 639",
+                           "IR 915", "L0 488"}));
+}
+
+TEST_F(DeviceFileTest, ARepeatedLaserOrBandCountsOnce) {
+    const auto dev =
+        Read("[Header]\nDeviceName=Twice\n[488]\n530=30\n575=25\n530=40\n[Red 640]\n670=30\n"
+             "[488]\n780=LP\n[RED 640]\n710=50\n");
+    ASSERT_EQ(dev->Lasers.Count(), 2);
+    EXPECT_EQ(dev->Lasers.LaserNamesAsArray(), QStringList({"488", "Red 640"}));
+    // The first line of a repeated band holds; a repeated section adds nothing.
+    ExpectBands(dev->Lasers[0], {{530, 15, 15, ""}, {575, 12.5f, 12.5f, ""}});
+    ExpectBands(dev->Lasers[1], {{670, 15, 15, ""}});
+    EXPECT_EQ(dev->BandCount(), 3);
 }
 
 TEST_F(DeviceFileTest, HeaderInAnotherCaseIsAlsoALaser) {
@@ -183,7 +192,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         InitProgramFolders("/opt/apps/lumora");
-        WriteFile(common::Folders().IniName, "[Syslog]\nShowWarning=1\n");
+        ASSERT_TRUE(
+            lumora::support::WriteFile(common::Folders().IniName, "[Syslog]\nShowWarning=1\n"));
         common::InitErrorLog();
         devices = common::Folders().DataDir + "Devices";
         ASSERT_TRUE(QDir().mkpath(devices));
@@ -193,7 +203,9 @@ protected:
         common::DoneProgramFolders();
     }
     static void InitProgramFolders(const QString& exe) { common::InitProgramFolders(exe); }
-    void Add(const QString& name, const QByteArray& text) { WriteFile(devices + "/" + name, text); }
+    void Add(const QString& name, const QByteArray& text) {
+        ASSERT_TRUE(lumora::support::WriteFile(devices + "/" + name, text));
+    }
     lumora::support::TempHome home{QStringLiteral("cfg")};
     QString devices;
 };
@@ -242,6 +254,17 @@ TEST_F(DeviceFolderTest, AnUnreadableFileIsSkipped) {
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0].DeviceName, "Two");
     EXPECT_TRUE(common::LogLines()->GetText().startsWith("WARNING: Instrument file skipped: "));
+}
+
+TEST_F(DeviceFolderTest, NoFolderNameReadsNothingNotTheWorkingFolder) {
+    Add("x.ini", "[Header]\nDeviceName=X\n[640]\n670=30\n");
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(devices));
+    const TDevices here(".");
+    const TDevices none{QString()};
+    QDir::setCurrent(saved);
+    EXPECT_EQ(here.Count(), 1); // the folder does hold an instrument
+    EXPECT_EQ(none.Count(), 0);
 }
 
 TEST_F(DeviceFolderTest, StartUpReadsTheDataFoldersDevicesFolder) {

@@ -1,0 +1,68 @@
+// A dye library stream, then the library used the way the main window uses it: sorted by every
+// column, the range and peak texts of its table, the summed spectra and the signals of every dye
+// on an instrument.
+#include "common/rounding.h"
+#include "fuzz_support.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
+
+using namespace lumora;
+
+namespace {
+
+const spectra::TDeviceInfo& Instrument() {
+    static const char text[] = "[Header]\nDeviceName=Fuzz\nLongPass=850\nShortPass=380\n"
+                               "[405]\n450=50\n525=50\n[488]\n530=30\n600=LP\n[640]\n670=30\n";
+    static const spectra::TDeviceInfo device(
+        fuzz::InputFile("instrument.ini", reinterpret_cast<const uint8_t*>(text), sizeof text - 1));
+    return device;
+}
+
+void UseLikeTheWindow(spectra::TLumoraList& list) {
+    list.SortByDye(true);
+    list.SetExValue(488);
+    for (const bool ascending : {true, false}) {
+        list.SortByDye(ascending);
+        list.SortByExWl(488, ascending);
+        list.SortByExPeakWl(ascending);
+        list.SortByEmPeakWl(ascending);
+        list.SortByExMinWl(ascending);
+        list.SortByEmMinWl(ascending);
+    }
+    for (spectra::TQZSpectrum* dye : list) {
+        fuzz::Rejecting([&] {
+            common::Round(dye->ex.MinWL());
+            common::Round(dye->em.MaxWL());
+        });
+        dye->ex.PeakWL();
+        dye->em.PeakWL();
+        dye->Color();
+    }
+    // The summed spectra hold one value per nm of the library's whole range: a range of
+    // millions of nm (a damaged wavelength) costs time and memory in proportion, by design. Left
+    // out here, so that the run explores the rest instead of stopping at that time-out.
+    constexpr float kPlausible = 100000;
+    if (list.MinWL() >= -kPlausible && list.MaxWL() <= kPlausible) {
+        list.TotalSpectrumEx();
+        list.TotalSpectrumEm();
+    }
+    const std::vector<spectra::TQZSpectrum*> dyes(list.begin(), list.end());
+    QStringList names;
+    Instrument().SpectrumMatrix(dyes, names, true);
+    for (const spectra::TQZSpectrum* dye : dyes)
+        Instrument().Lasers.ValueList(*dye);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::InputStream stream(data, size);
+    spectra::TLumoraList list;
+    try {
+        list.LoadFromStream(*stream);
+    } catch (const lumora::Error&) {
+        return 0;
+    }
+    fuzz::Rejecting([&] { UseLikeTheWindow(list); });
+    return 0;
+}

@@ -1,0 +1,187 @@
+// Writes the seed inputs of the fuzz targets with the project's own writers:
+//   seed_maker <output folder> <source folder>
+// Each target gets a folder <output>/<target>; the instrument and SVG seeds are the shipped
+// instruments (read and written back) and the SVG files of the tests.
+#include "common/error.h"
+#include "common/ini_file.h"
+#include "common/logicle.h"
+#include "common/scales.h"
+#include "spectra/cd_antigens/cd_antigen_database.h"
+#include "spectra/device_functions/device_function.h"
+#include "spectra/device_functions/measured_spectrum.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+using namespace lumora;
+
+namespace {
+
+QString outDir;
+
+QString Folder(const QString& target) {
+    const QString dir = outDir + u'/' + target;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void Put(const QString& target, const QString& name, const QByteArray& bytes) {
+    QFile file(Folder(target) + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw lumora::Error(QStringLiteral("Cannot write ") + file.fileName());
+}
+
+QByteArray Streamed(const std::function<void(QIODevice&)>& write) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    return buffer.data();
+}
+
+std::vector<common::TPointF> Bell(float from, float to, float peak, float width, float step) {
+    std::vector<common::TPointF> points;
+    for (float w = from; w <= to; w += step)
+        points.push_back({w, float(std::exp(-0.5 * std::pow((w - peak) / width, 2)))});
+    return points;
+}
+
+void DyeLibrary() {
+    spectra::TLumoraList list;
+    list.Add(std::make_unique<spectra::TQZSpectrum>(Bell(400, 520, 490, 20, 10),
+                                                    Bell(480, 640, 520, 20, 10), "FITC"));
+    list.Add(std::make_unique<spectra::TQZSpectrum>(Bell(300, 600, 565, 30, 15),
+                                                    Bell(540, 700, 575, 15, 10), "PE"));
+    list[1].SetSynonymsDelimitedText("PE,R-Phycoerythrin");
+    list[1].Smiles = "CCO";
+    list.Add(std::make_unique<spectra::TQZSpectrum>());
+    Put("fuzz_dye_library", "three_dyes.stream",
+        Streamed([&](QIODevice& s) { list.SaveToStream(s); }));
+    spectra::TLumoraList empty;
+    Put("fuzz_dye_library", "empty.stream", Streamed([&](QIODevice& s) { empty.SaveToStream(s); }));
+}
+
+void DeviceFunction() {
+    spectra::TDeviceFunction f("Bench", "SN1", {"B1-A", "R1-A"},
+                               {{488, 515, 545}, {640, 655, 685}});
+    f.Dyes = {"FITC", "APC"};
+    f.Regime = "gains";
+    f.Gain = {1.5, 0.75};
+    Put("fuzz_device_function", "two_channels.devfn",
+        Streamed([&](QIODevice& s) { f.SaveToStream(s); }));
+}
+
+void CdDatabase() {
+    spectra::TCellCDdb db;
+    db.Cells.Add("T cell,T lymphocyte", true);
+    db.Cells.Add("B cell", true);
+    db.CDs.Add("CD3,CD3E,\"T3E, TCRE\",HLDA1,1982", true);
+    db.CDs.Add("CD19,CD19,B4,HLDA2,1984", true);
+    db.CellCD.AddLink(1, 1, 4);
+    db.CellCD.AddLink(2, 2, 3);
+    db.Pedigree.AddLink(1, 2, 1);
+    Put("fuzz_cd_antigen_database", "two_cells.dat",
+        Streamed([&](QIODevice& s) { db.SaveToStream(s); }));
+}
+
+void SettingsAndInstruments(const QString& source) {
+    const QString settings = Folder("fuzz_ini_file") + QStringLiteral("/settings.ini");
+    QFile::remove(settings);
+    common::IniFile ini(settings);
+    ini.WriteString(u"QZLasers", u"WLs", u"405,488,561,640");
+    ini.WriteInteger(u"Syslog", u"ShowWarning", 1);
+    ini.WriteFloat(u"Options", u"Cursor", 488.5);
+    ini.WriteBool(u"Options", u"Stokes", true);
+
+    // Written back in the plain form, and the named form as shipped.
+    const QString shipped = source + QStringLiteral("/data/Devices");
+    const spectra::TDevices devices(shipped);
+    const QString tmp = Folder("tmp");
+    devices.SaveToDir(tmp);
+    int n = 0;
+    for (const QString& name : QDir(tmp).entryList(QDir::Files, QDir::Name))
+        QFile::rename(tmp + u'/' + name,
+                      Folder("fuzz_instrument_file") + QStringLiteral("/plain_%1.ini").arg(++n));
+    QDir(tmp).removeRecursively();
+    for (const QString& name : QDir(shipped).entryList({"*named*.ini"}, QDir::Files, QDir::Name))
+        QFile::copy(shipped + u'/' + name,
+                    Folder("fuzz_instrument_file") + QStringLiteral("/named_%1.ini").arg(++n));
+}
+
+void Svg(const QString& source) {
+    const QString dir = source + QStringLiteral("/tests/spectra/svg_import/data");
+    for (const QString& name : QDir(dir).entryList({"*.svg"}, QDir::Files))
+        QFile::copy(dir + u'/' + name, Folder("fuzz_svg_import") + u'/' + name);
+}
+
+void TextImports() {
+    Put("fuzz_csv_text", "grid.csv",
+        "Dye,Laser,\"Peak, nm\"\r\nFITC,488,520\r\n\"PE \"\"R\"\"\",561,575\r\n");
+    spectra::TQZSpectrum dye(Bell(400, 520, 490, 20, 10), Bell(480, 640, 520, 20, 10), "FITC");
+    const QString tmp = Folder("tmp");
+    dye.ExportTo(tmp, 400, 640, 10, 100);
+    QFile exported(tmp + QStringLiteral("/FITC.csv"));
+    exported.open(QIODevice::ReadOnly);
+    const QByteArray csv = exported.readAll();
+    exported.close();
+    Put("fuzz_dye_text_import", "spectra.csv", QByteArray(1, '\0') + csv);
+    Put("fuzz_csv_text", "spectra.csv", csv);
+    QDir(tmp).removeRecursively();
+    Put("fuzz_dye_text_import", "em.txt",
+        QByteArray(1, '\1') + "500\t0.1\r\n520\t1\r\n540\t0.2\r\n");
+    Put("fuzz_dye_text_import", "ex.txt", QByteArray(1, '\2') + "480 0,5\n490 1\n");
+}
+
+void MeasuredSpectrum() {
+    spectra::TDataArrays arrays;
+    arrays.S = {100, 2000, 35};
+    arrays.SV = {5, 40, 2};
+    arrays.B = {1, 2, 3};
+    arrays.BV = {0.5, 0.5, 0.5};
+    Put("fuzz_measured_spectrum", "three_channels.blob", arrays.ToBlob());
+}
+
+void ScaleAndLogicle() {
+    for (const common::TScaleType type : {common::stLin, common::stLog, common::stBiExp}) {
+        common::TScale scale;
+        scale.Init(-100, 100000, type);
+        Put("fuzz_scale_logicle", QStringLiteral("scale_%1.bin").arg(int(type)),
+            QByteArray(1, '\0') + Streamed([&](QIODevice& s) { scale.SaveToStream(s); }));
+    }
+    common::TLogicle logicle;
+    logicle.Setup(262144, 4.5, -100, 0);
+    Put("fuzz_scale_logicle", "logicle.bin",
+        QByteArray(1, '\1') + Streamed([&](QIODevice& s) { logicle.SaveToStream(s); }));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: seed_maker <output folder> <source folder>\n");
+        return 2;
+    }
+    outDir = QString::fromLocal8Bit(argv[1]);
+    const QString source = QString::fromLocal8Bit(argv[2]);
+    try {
+        DyeLibrary();
+        DeviceFunction();
+        CdDatabase();
+        SettingsAndInstruments(source);
+        Svg(source);
+        TextImports();
+        MeasuredSpectrum();
+        ScaleAndLogicle();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

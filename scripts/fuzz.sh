@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# (in build-fuzz/, apart from the main build) and runs each for a given time on its seed corpus.
+#
+#   scripts/fuzz.sh [--seeds] [seconds per target] [target ...]
+#
+# Default: 180 s for every target, one after the other (FUZZ_JOBS=n runs n at once). A single
+# input may take at most 1 GB and 5 s. New inputs go to build-fuzz/corpus/<target>, findings
+# to build-fuzz/findings/<target>/; the seeds in fuzz/corpus/<target> are only read.
+# --seeds rewrites fuzz/corpus with the project's own writers first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/build-fuzz
+
+seeds=0
+if [[ ${1:-} == --seeds ]]; then
+    seeds=1
+    shift
+fi
+seconds=${1:-180}
+shift || true
+jobs=${FUZZ_JOBS:-1}
+
+export CCACHE_DIR=${CCACHE_DIR:-/work/.ccache} CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=1
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF \
+        -DLUMORA_BUILD_BENCH=OFF "${launcher[@]}"
+fi
+cmake --build "$build" -j"${BUILD_JOBS:-3}" --target lumora_fuzz seed_maker
+
+if ((seeds)); then
+    rm -rf fuzz/corpus
+    "$build/fuzz/seed_maker" fuzz/corpus "$root"
+fi
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    for f in fuzz/fuzz_*.cpp; do
+        targets+=("$(basename "$f" .cpp)")
+    done
+fi
+
+# Leaks are left to the test suite: Qt keeps some allocations for the whole process.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:allocator_may_return_null=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen
+
+run_one() {
+    local t=$1
+    local work=$build/corpus/$t findings=$build/findings/$t log=$build/logs/$t.log
+    mkdir -p "$work" "$findings" "$(dirname "$log")" "fuzz/corpus/$t"
+    local status=0
+    "$build/fuzz/$t" "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -rss_limit_mb=1024 \
+        -timeout=5 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+    local runs
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
+    if ((status == 0)); then
+        echo "$t: ${runs:-?} runs in ${seconds} s, no finding"
+    else
+        echo "$t: FINDING after ${runs:-?} runs (exit $status), see $log and $findings"
+    fi
+    return $status
+}
+
+failed=0
+pids=()
+for t in "${targets[@]}"; do
+    if ((jobs > 1)); then
+        run_one "$t" &
+        pids+=($!)
+        while (($(jobs -rp | wc -l) >= jobs)); do sleep 1; done
+    else
+        run_one "$t" || failed=1
+    fi
+done
+for p in "${pids[@]}"; do
+    wait "$p" || failed=1
+done
+exit $failed

@@ -1,0 +1,481 @@
+#include "app/panel_editor.h"
+
+#include "app/grid_row_tools.h"
+#include "app/panel_cell_delegate.h"
+#include "app/panel_columns.h"
+#include "app/panel_model.h"
+#include "app/string_grid_csv.h"
+#include "app/string_grid_print.h"
+#include "app/suggest_edit.h"
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/gui/grid_csv.h"
+#include "common/gui/ui_services.h"
+#include "common/gui/update_block.h"
+#include "common/program_folders.h"
+#include "common/text_helpers.h"
+#include "spectra/instruments/device_spectra.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lumora::app {
+
+using common::TrimControl;
+
+TPanelEdit::TPanelEdit(spectra::TDevices* devices, const QString& dyeLibraryFile,
+                       const QString& cdDatabaseFile, QWidget* parent)
+    : QWidget(parent, Qt::Window), devices_(devices) {
+    BuildLayout();
+    FormCreate(dyeLibraryFile, cdDatabaseFile);
+}
+
+TPanelEdit::TPanelEdit(QWidget* parent)
+    : TPanelEdit(spectra::InstalledDevices(), common::Folders().DB,
+                 common::Folders().CDDBDir.isEmpty()
+                     ? QString()
+                     : common::Folders().CDDBDir + QStringLiteral("CDDB.dat"),
+                 parent) {}
+
+TPanelEdit::~TPanelEdit() {
+    // The grid goes first: an open cell editor still asks for suggestions while it closes, and
+    // the library and CD database must outlive it.
+    delete grid_;
+    grid_ = nullptr;
+}
+
+// ------------------------------------------------------------------------------- layout
+
+void TPanelEdit::BuildLayout() {
+    setWindowTitle(QStringLiteral("Panel"));
+    resize(911, 480);
+
+    auto* top = new QWidget(this);
+    top->setFixedHeight(72);
+    auto* buttons = new QWidget(top);
+    buttons->setFixedSize(264, 23);
+    exportBtn_ = new QPushButton(QStringLiteral("Export"), buttons);
+    exportBtn_->setToolTip(QStringLiteral(
+        "Write the panel out as a CSV file, with the instrument and its checked lasers"));
+    importBtn_ = new QPushButton(QStringLiteral("Import"), buttons);
+    importBtn_->setToolTip(QStringLiteral("Read a panel in from a CSV file"));
+    printBtn_ = new QPushButton(QStringLiteral("Print"), buttons);
+    printBtn_->setToolTip(QStringLiteral("Print the panel"));
+    auto* buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    for (QPushButton* b : {exportBtn_, importBtn_, printBtn_}) {
+        b->setFixedSize(80, 23);
+        buttonRow->addWidget(b);
+    }
+    title_ = new QLineEdit(QStringLiteral("Panel"), top);
+    title_->setObjectName(QStringLiteral("Title"));
+    title_->setFixedHeight(33);
+    title_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(24);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    title_->setToolTip(
+        QStringLiteral("Name of the panel - used as the exported file name and its heading"));
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 4, 0, 0);
+    topLayout->addWidget(buttons, 0, Qt::AlignHCenter);
+    topLayout->addStretch(1);
+    topLayout->addWidget(title_);
+
+    model_ = new TPanelModel(kStartRows, this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("Grid"));
+    grid_->setModel(model_);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    grid_->setTabKeyNavigation(true);
+    grid_->setShowGrid(true);
+    grid_->setWordWrap(false);
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 8);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->hide(); // the file names number the tubes
+    grid_->setColumnWidth(CorpusclesColumn, 65);
+    delegate_ = new TPanelCellDelegate(
+        [this](int column, const QString& text) { return CellSuggestions(column, text); }, grid_);
+    grid_->setItemDelegate(delegate_);
+    grid_->installEventFilter(this);
+
+    gridPopup_ = new QMenu(grid_);
+    QAction* deleteRow = gridPopup_->addAction(QStringLiteral("Delete Row"));
+    QAction* insertRow = gridPopup_->addAction(QStringLiteral("Insert Row"));
+    connect(deleteRow, &QAction::triggered, this, [this] { MenuItem1Click(); });
+    connect(insertRow, &QAction::triggered, this, [this] { MenuItem2Click(); });
+
+    auto* side = new QWidget(this);
+    side->setFixedWidth(145);
+    devs_ = new QComboBox(side);
+    devs_->setFixedHeight(23);
+    devs_->setToolTip(QStringLiteral("Instrument whose lasers are listed below"));
+    lasersLabel_ = new QLabel(QStringLiteral("Lasers"), side);
+    lasersLabel_->setFixedHeight(26);
+    lasersLabel_->setAlignment(Qt::AlignCenter);
+    lasers_ = new QListWidget(side);
+    lasers_->setToolTip(QStringLiteral("Lasers of the chosen instrument. Check the ones in use"));
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(4, 0, 0, 0);
+    sideLayout->setSpacing(0);
+    sideLayout->addWidget(devs_);
+    sideLayout->addWidget(lasersLabel_);
+    sideLayout->addWidget(lasers_, 1);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(grid_, 1);
+    body->addWidget(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addLayout(body, 1);
+
+    connect(exportBtn_, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
+    connect(importBtn_, &QPushButton::clicked, this, [this] { InportBtnClick(); });
+    connect(printBtn_, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
+    connect(grid_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { GridCellClick(index.column(), index.row()); });
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
+        GridMouseDown(pos);
+        gridPopup_->popup(grid_->viewport()->mapToGlobal(pos));
+    });
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this] { GridEditingDone(); });
+    connect(devs_, &QComboBox::currentIndexChanged, this, [this] { DevsChange(); });
+    connect(lasers_, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* item) { Lasers1ChangeCheck(item); });
+}
+
+void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdDatabaseFile) {
+    // A damaged file must not keep the program from starting: the editor then works without
+    // it and the log says why.
+    if (!dyeLibraryFile.isEmpty() && QFileInfo::exists(dyeLibraryFile)) {
+        try {
+            LoadDyeList(dyeLibraryFile);
+        } catch (const std::exception& e) {
+            qzList_.Clear();
+            common::ErrorMessage(QString::fromUtf8(e.what()));
+        }
+    }
+    if (!cdDatabaseFile.isEmpty() && QFileInfo::exists(cdDatabaseFile)) {
+        try {
+            cddb_.LoadFromFile(cdDatabaseFile);
+        } catch (const std::exception& e) {
+            common::ErrorMessage(QString::fromUtf8(e.what()));
+        }
+    }
+    QStringList names;
+    if (devices_ != nullptr)
+        devices_->GetDeviceListWithNone(names);
+    else
+        names << QStringLiteral("None");
+    const QSignalBlocker block(devs_);
+    devs_->addItems(names);
+    devs_->setCurrentIndex(-1);
+    // Instrument names are longer than the side panel is wide: the open list shows them whole.
+    int widest = 0;
+    for (const QString& name : names)
+        widest = std::max(widest, devs_->fontMetrics().horizontalAdvance(name));
+    devs_->view()->setMinimumWidth(widest + 2 * devs_->fontMetrics().averageCharWidth() +
+                                   devs_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    for (int i = 0; i < names.size(); ++i)
+        devs_->setItemData(i, names[i], Qt::ToolTipRole);
+    delegate_->SetLineHeight(grid_->horizontalHeader()->sizeHint().height());
+}
+
+void TPanelEdit::LoadDyeList(const QString& fileName) {
+    qzList_.LoadFromFile(fileName);
+    qzList_.SortByDye(false); // A to Z, the order the suggestions are offered in
+    setWindowTitle(windowTitle() + QStringLiteral(" Current DB: ") + fileName +
+                   QStringLiteral(" Dyes Count = ") + QString::number(qzList_.Count()));
+}
+
+// ------------------------------------------------------------------------------- cells
+
+QString TPanelEdit::Cell(int col, int row) const {
+    return model_->Cells(col, row);
+}
+
+void TPanelEdit::SetCell(int col, int row, const QString& text) {
+    model_->SetCells(col, row, text);
+}
+
+bool TPanelEdit::IsFilledRow(int row) const {
+    return !RowIsEmpty(*model_, row, true);
+}
+
+void TPanelEdit::RefitColumns() {
+    common::AutoSizeGridColumns(*grid_, 0, 0);
+}
+
+TSuggestEdit* TPanelEdit::Find() const {
+    return delegate_->Find();
+}
+
+// ------------------------------------------------------------------------------- computed columns
+
+void TPanelEdit::UpdateExEm() {
+    {
+        common::UpdateBlock block(*grid_);
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (!IsFilledRow(row))
+                continue;
+            QString ex;
+            QString em;
+            qzList_.ExEmPeaks(TrimControl(Cell(DyeColumn, row)), ex, em);
+            SetCell(ExColumn, row, ex);
+            SetCell(EmColumn, row, em);
+        }
+    }
+    UpdateLaserColumn();
+    RefitColumns();
+    UpdateFileNames();
+}
+
+std::vector<double> TPanelEdit::CheckedLaserWavelengths() const {
+    // The laser's own wavelength: its name ("405nm", "Violet 405") need not be a number.
+    std::vector<double> wavelengths;
+    const spectra::TDeviceInfo* device = ChosenDevice();
+    if (device == nullptr)
+        return wavelengths;
+    for (int i = 0; i < lasers_->count() && i < device->Lasers.Count(); ++i)
+        if (lasers_->item(i)->checkState() == Qt::Checked)
+            wavelengths.push_back(device->Lasers[i].LaserWL);
+    return wavelengths;
+}
+
+QString TPanelEdit::BestLaserText(int dyeIndex) const {
+    if (dyeIndex < 0 || dyeIndex >= qzList_.Count())
+        return QString();
+    const std::vector<double> wavelengths = CheckedLaserWavelengths();
+    return app::BestLaserText(qzList_[dyeIndex], wavelengths);
+}
+
+void TPanelEdit::UpdateLaserColumn() {
+    {
+        common::UpdateBlock block(*grid_);
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (IsFilledRow(row))
+                SetCell(LaserColumn, row, BestLaserText(qzList_.IndexOf(Cell(DyeColumn, row))));
+    }
+    RefitColumns();
+}
+
+void TPanelEdit::UpdateFileNames() {
+    {
+        common::UpdateBlock block(*grid_);
+        std::vector<int> filled;
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (IsFilledRow(row))
+                filled.push_back(row);
+        const int count = int(filled.size());
+        for (int k = 1; k <= count; ++k) {
+            const int row = filled[size_t(k - 1)];
+            SetCell(FileColumn, row,
+                    TubeFileName(k, count, Cell(CorpusclesColumn, row), Cell(TargetColumn, row),
+                                 Cell(DyeColumn, row), Cell(EmColumn, row)));
+        }
+    }
+    RefitColumns();
+}
+
+// ------------------------------------------------------------------------------- instrument
+
+spectra::TDeviceInfo* TPanelEdit::ChosenDevice() const {
+    const int entry = devs_->currentIndex();
+    if (devices_ == nullptr || entry < 1 || entry > devices_->Count())
+        return nullptr;
+    return &(*devices_)[entry - 1];
+}
+
+void TPanelEdit::DevsChange() {
+    {
+        const QSignalBlocker block(lasers_);
+        lasers_->clear();
+        if (const spectra::TDeviceInfo* device = ChosenDevice()) {
+            for (const auto& laser : device->Lasers) {
+                auto* item = new QListWidgetItem(laser->LaserName, lasers_);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(laser->Checked ? Qt::Checked : Qt::Unchecked);
+            }
+        }
+    }
+    UpdateLaserColumn();
+}
+
+void TPanelEdit::Lasers1ChangeCheck(QListWidgetItem* item) {
+    spectra::TDeviceInfo* device = ChosenDevice();
+    const int i = lasers_->row(item);
+    if (device != nullptr && i >= 0 && i < device->Lasers.Count())
+        device->Lasers[i].Checked = item->checkState() == Qt::Checked;
+    UpdateLaserColumn();
+}
+
+void TPanelEdit::SelectInstrument(const QString& instrumentLine) {
+    if (TrimControl(instrumentLine).isEmpty())
+        return;
+    const qsizetype comma = instrumentLine.indexOf(u',');
+    const QString name = comma < 0 ? instrumentLine : instrumentLine.left(comma);
+    const int entry = std::max(0, devs_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (devs_->currentIndex() != entry)
+        devs_->setCurrentIndex(entry); // shows the instrument's lasers first
+    if (comma < 0)
+        return;
+    const QStringList names = SplitLaserList(TrimControl(instrumentLine.mid(comma)));
+    spectra::TDeviceInfo* device = ChosenDevice();
+    {
+        const QSignalBlocker block(lasers_);
+        for (int i = 0; i < lasers_->count(); ++i) {
+            QListWidgetItem* item = lasers_->item(i);
+            const QString laser = TrimControl(item->text());
+            const bool checked = !laser.isEmpty() && names.contains(laser);
+            item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+            if (device != nullptr && i < device->Lasers.Count())
+                device->Lasers[i].Checked = checked;
+        }
+    }
+    UpdateLaserColumn();
+}
+
+QString TPanelEdit::InstrumentLine() const {
+    QStringList checked;
+    for (int i = 0; i < lasers_->count(); ++i)
+        if (lasers_->item(i)->checkState() == Qt::Checked)
+            checked << lasers_->item(i)->text();
+    return devs_->currentText() + u',' + checked.join(QStringLiteral(", "));
+}
+
+// ------------------------------------------------------------------------------- file and print
+
+void TPanelEdit::ExportBtnClick() {
+    const QString suggested = common::ValidFileName(title_->text(), u"#") + QStringLiteral(".csv");
+    std::optional<QString> file = common::Ui().SaveFileName(QStringLiteral("Export"), suggested,
+                                                            QStringLiteral("CSV Files (*.csv)"));
+    if (!file)
+        return;
+    if (QFileInfo(*file).suffix().isEmpty())
+        *file += QStringLiteral(".csv");
+    SaveGridToCsv(*model_, *file, title_->text(), InstrumentLine());
+}
+
+void TPanelEdit::InportBtnClick() {
+    const std::optional<QString> file = common::Ui().OpenFileName(
+        QStringLiteral("Import"), QString(), QStringLiteral("CSV Files (*.csv)"));
+    if (!file)
+        return;
+    QString title;
+    QString instrument;
+    LoadGridFromCsv(*model_, *file, title, instrument);
+    SelectInstrument(instrument);
+    UpdateFileNames();
+    RefitColumns();
+    title_->setText(title);
+}
+
+void TPanelEdit::PrintBtnClick() {
+    PrintStringGrid(grid_, kPrintTitle);
+}
+
+// ------------------------------------------------------------------------------- table
+
+void TPanelEdit::GridCellClick(int column, int row) {
+    if (column == CorpusclesColumn && row >= 0 && row < model_->rowCount()) {
+        const QString text = Cell(CorpusclesColumn, row);
+        SetCell(CorpusclesColumn, row,
+                text.isEmpty() ? CorpusclesItems().first() : NextCorpusclesItem(text));
+    }
+    UpdateFileNames();
+}
+
+void TPanelEdit::GridMouseDown(QPoint pos) {
+    const QModelIndex cell = grid_->indexAt(pos);
+    if (!cell.isValid()) {
+        fPopupRow_ = -1;
+        return;
+    }
+    fPopupCol_ = cell.column();
+    fPopupRow_ = cell.row();
+    const int col = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0;
+    grid_->setCurrentIndex(model_->index(fPopupRow_, col));
+}
+
+void TPanelEdit::MenuItem1Click() {
+    const QString question = QStringLiteral("Row ") + Cell(FileColumn, fPopupRow_) +
+                             QStringLiteral(" will be deleted! Are you sure?");
+    if (common::Ui().Question(question, false) == common::DialogAnswer::Yes)
+        DeleteGridRow(grid_, fPopupRow_);
+}
+
+void TPanelEdit::MenuItem2Click() {
+    InsertGridRow(grid_, fPopupRow_);
+}
+
+void TPanelEdit::GridEditingDone() {
+    UpdateExEm();
+    RefitColumns();
+}
+
+bool TPanelEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid_ && event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int rows = model_->rowCount();
+        if (key->key() == Qt::Key_Down && !key->isAutoRepeat() &&
+            (rows == 0 || grid_->currentIndex().row() == rows - 1))
+            model_->SetRowCount(rows + 1);
+    }
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        // The Corpuscles cells are picked, not typed: Space steps through the picks.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = grid_->currentIndex();
+        if (key->key() == Qt::Key_Space && current.isValid() &&
+            current.column() == CorpusclesColumn) {
+            GridCellClick(current.column(), current.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------------------- suggestions
+
+QStringList TPanelEdit::CellSuggestions(int column, const QString& text) const {
+    constexpr int kMaxSuggestions = 50;
+    const QString t = QLocale().toLower(text);
+    QStringList found;
+    if (t.isEmpty())
+        return found;
+    QStringList candidates;
+    if (column == DyeColumn)
+        candidates = qzList_.Find(t, kMaxSuggestions);
+    else if (column == TargetColumn)
+        candidates = cddb_.FindCD(t, kMaxSuggestions);
+    for (const QString& c : candidates)
+        if (QLocale().toLower(c).contains(t))
+            found << c;
+    return found;
+}
+
+} // namespace lumora::app

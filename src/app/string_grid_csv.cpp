@@ -1,0 +1,159 @@
+#include "app/string_grid_csv.h"
+
+#include "common/ansi_codepage.h"
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/text_helpers.h"
+
+#include <QAbstractItemModel>
+#include <QSaveFile>
+#include <algorithm>
+#include <vector>
+
+namespace lumora::app {
+
+using common::TrimControl;
+
+namespace {
+
+QString CellText(const QAbstractItemModel& grid, int col, int row) {
+    return grid.index(row, col).data(Qt::DisplayRole).toString();
+}
+
+// Lines end at CR LF, LF or CR; a line break at the very end starts no further line.
+QStringList SplitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+// Undoes CsvQuote on a whole line.
+QString UnquoteLine(const QString& line) {
+    if (line.size() >= 2 && line.startsWith(u'"') && line.endsWith(u'"'))
+        return line.mid(1, line.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return line;
+}
+
+} // namespace
+
+QStringList SplitCsvLine(QStringView line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (c == u'"') {
+            if (!quoted) {
+                quoted = true;
+            } else if (i + 1 < n && line[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == u',' && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+bool IsBlankRow(const QAbstractItemModel& grid, int row) {
+    for (int col = 0; col < grid.columnCount(); ++col)
+        if (!TrimControl(CellText(grid, col, row)).isEmpty())
+            return false;
+    return true;
+}
+
+void PadGridColumns(QAbstractItemModel& grid, int n) {
+    while (grid.columnCount() < n) {
+        const int col = grid.columnCount();
+        if (!grid.insertColumns(col, 1))
+            throw lumora::Error(QStringLiteral("The grid cannot take more columns"));
+        grid.setHeaderData(col, Qt::Horizontal, QStringLiteral("Col %1").arg(col + 1));
+    }
+}
+
+void SaveGridToCsv(const QAbstractItemModel& grid, const QString& fileName, const QString& title,
+                   const QString& instrumentLine) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = common::CsvQuote(TrimControl(title)) + crlf;
+    text += TrimControl(instrumentLine) + crlf;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        if (IsBlankRow(grid, row))
+            continue;
+        QStringList fields;
+        for (int col = 0; col < grid.columnCount(); ++col)
+            fields << common::CsvQuote(TrimControl(CellText(grid, col, row)));
+        text += fields.join(u',') + crlf;
+    }
+    QSaveFile file(fileName);
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw lumora::Error(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+void LoadGridFromCsv(QAbstractItemModel& grid, const QString& fileName, QString& title,
+                     QString& instrumentLine) {
+    // ReadTextFile drops the byte-order mark and also reads a file saved in the ANSI code page.
+    const QStringList lines = SplitLines(common::ReadTextFile(fileName));
+    QString newTitle;
+    QString newInstrument;
+    std::vector<QStringList> rows;
+    int n = 0;
+    if (!lines.isEmpty()) {
+        newTitle = UnquoteLine(lines[0]);
+        if (lines.size() > 1)
+            newInstrument = lines[1];
+        for (qsizetype i = 2; i < lines.size(); ++i) {
+            if (TrimControl(lines[i]).isEmpty())
+                continue;
+            QStringList fields = SplitCsvLine(lines[i]);
+            const bool any = std::any_of(fields.begin(), fields.end(), [](const QString& f) {
+                return !TrimControl(f).isEmpty();
+            });
+            if (!any)
+                continue;
+            n = std::max(n, int(fields.size()));
+            rows.push_back(std::move(fields));
+        }
+    }
+    title = newTitle;
+    instrumentLine = newInstrument;
+    if (lines.isEmpty()) {
+        if (grid.rowCount() > 0)
+            grid.removeRows(0, grid.rowCount());
+        return;
+    }
+    PadGridColumns(grid, n);
+    const int count = int(rows.size());
+    if (grid.rowCount() > count)
+        grid.removeRows(count, grid.rowCount() - count);
+    else if (grid.rowCount() < count)
+        grid.insertRows(grid.rowCount(), count - grid.rowCount());
+    for (int r = 0; r < count; ++r) {
+        const QStringList& fields = rows[size_t(r)];
+        for (int c = 0; c < n; ++c)
+            grid.setData(grid.index(r, c), c < fields.size() ? fields[c] : QString(), Qt::EditRole);
+    }
+}
+
+} // namespace lumora::app

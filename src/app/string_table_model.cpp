@@ -1,0 +1,138 @@
+#include "app/string_table_model.h"
+
+namespace lumora::app {
+
+TStringTableModel::TStringTableModel(const QStringList& headers, int rowCount, QObject* parent)
+    : QAbstractTableModel(parent), headers_(headers) {
+    QStringList empty;
+    for (int i = 0; i < headers_.size(); ++i)
+        empty << QString();
+    rows_.assign(size_t(std::max(rowCount, 0)), empty);
+}
+
+int TStringTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int TStringTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(headers_.size());
+}
+
+bool TStringTableModel::Inside(int col, int row) const {
+    return row >= 0 && row < int(rows_.size()) && col >= 0 && col < int(headers_.size());
+}
+
+QVariant TStringTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !Inside(index.column(), index.row()))
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return rows_[size_t(index.row())][index.column()];
+    return QVariant();
+}
+
+bool TStringTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || !Inside(index.column(), index.row()))
+        return false;
+    SetCells(index.column(), index.row(), value.toString());
+    return true;
+}
+
+QVariant TStringTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= headers_.size())
+        return QVariant();
+    return headers_[section];
+}
+
+bool TStringTableModel::setHeaderData(int section, Qt::Orientation orientation,
+                                      const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) ||
+        section < 0 || section >= headers_.size())
+        return false;
+    headers_[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::ItemFlags TStringTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
+}
+
+bool TStringTableModel::insertRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || row > int(rows_.size()) || count < 1)
+        return false;
+    QStringList empty;
+    for (int i = 0; i < headers_.size(); ++i)
+        empty << QString();
+    beginInsertRows(QModelIndex(), row, row + count - 1);
+    rows_.insert(rows_.begin() + row, size_t(count), empty);
+    endInsertRows();
+    return true;
+}
+
+bool TStringTableModel::removeRows(int row, int count, const QModelIndex& parent) {
+    if (parent.isValid() || row < 0 || count < 1 || row + count > int(rows_.size()))
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    rows_.erase(rows_.begin() + row, rows_.begin() + row + count);
+    endRemoveRows();
+    return true;
+}
+
+bool TStringTableModel::insertColumns(int column, int count, const QModelIndex& parent) {
+    if (parent.isValid() || column < 0 || column > headers_.size() || count < 1)
+        return false;
+    beginInsertColumns(QModelIndex(), column, column + count - 1);
+    for (int i = 0; i < count; ++i)
+        headers_.insert(column, QString());
+    for (QStringList& r : rows_)
+        for (int i = 0; i < count; ++i)
+            r.insert(column, QString());
+    endInsertColumns();
+    return true;
+}
+
+bool TStringTableModel::removeColumns(int column, int count, const QModelIndex& parent) {
+    if (parent.isValid() || column < 0 || count < 1 || column + count > headers_.size())
+        return false;
+    beginRemoveColumns(QModelIndex(), column, column + count - 1);
+    headers_.remove(column, count);
+    for (QStringList& r : rows_)
+        r.remove(column, count);
+    endRemoveColumns();
+    return true;
+}
+
+QString TStringTableModel::Cells(int col, int row) const {
+    return Inside(col, row) ? rows_[size_t(row)][col] : QString();
+}
+
+void TStringTableModel::SetCells(int col, int row, const QString& text) {
+    if (!Inside(col, row))
+        return;
+    QString& cell = rows_[size_t(row)][col];
+    if (cell == text)
+        return;
+    cell = text;
+    const QModelIndex i = index(row, col);
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+QString TStringTableModel::ColumnHeader(int col) const {
+    return col >= 0 && col < headers_.size() ? headers_[col] : QString();
+}
+
+void TStringTableModel::SetRowCount(int count) {
+    count = std::max(count, 0);
+    if (count > rowCount())
+        insertRows(rowCount(), count - rowCount());
+    else if (count < rowCount())
+        removeRows(count, rowCount() - count);
+}
+
+} // namespace lumora::app
