@@ -22,6 +22,8 @@ class QIODevice;
 
 namespace lumora::fcs {
 
+class TTextSource;
+
 // One parameter as the data decoder sees it.
 struct TPar {
     QString name; // trimmed $PnN, or "nn" and the index from 0 when that is empty
@@ -46,6 +48,21 @@ class TText {
 public:
     // An empty store: delimiter "/", no keys, no parameters.
     explicit TText(int32_t adecimate = 0);
+    // Parses the TEXT segment of len bytes (first delimiter included) at src's position and
+    // decodes the parameters; ParList keeps only the parameters of those names (empty: all),
+    // adecimate > 0 divides the event count by adecimate + 1, < 0 caps it at -adecimate.
+    // Raises lumora::Error for malformed mandatory keywords and EFCSBadFile when len or a count
+    // cannot fit the source.
+    TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t adecimate);
+
+    // The body split at single delimiters; a doubled delimiter stands for one.
+    static QStringList SplitText(const QString& Text, QChar Delim);
+    // A spillover text cut down to the names of ParList (ASCII case ignored); empty when
+    // nothing is kept or the text is malformed.
+    static QString RestrictSpillover(const QString& Value, const QStringList& ParList);
+    // The spillover matrix (row i: spill of parameter i into each parameter) and the index of
+    // each row's parameter; both empty when no usable spillover keyword exists.
+    void ReadSpillover(std::vector<std::vector<double>>& Matrix, std::vector<int32_t>& Inds) const;
 
     // A new empty store that then takes everything of this one.
     std::unique_ptr<TText> Clone() const;

@@ -1,0 +1,341 @@
+#include "fcs/fcs_dataset.h"
+
+#include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/error_log.h"
+#include "common/number_text.h"
+#include "fcs/fcs_error.h"
+#include "fcs/fcs_stream.h"
+#include "fcs/keyword_numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lumora::fcs {
+
+namespace {
+
+constexpr int64_t kHeaderSize = 58;
+
+int64_t KeywordOffset(const TText& text, const char* key) {
+    int64_t v = 0;
+    if (!TryStrToInt64(common::TrimControl(text.GetValue(QLatin1String(key))), v))
+        return 0;
+    return v;
+}
+
+bool Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
+    return a0 <= b1 && b0 <= a1;
+}
+
+} // namespace
+
+TDataSet::TDataSet(TFCStream& src, const QStringList& ParList, int32_t adecimate, bool LoadData,
+                   common::TOnProgress2 Progress, int32_t FirstCell)
+    : Parent(&src), OnProgress(std::move(Progress)) {
+    Offset = src.Position();
+    ParentSize = src.Size();
+    const QByteArray magic = src.ReadStr(3);
+    if (magic != "FCS" && magic != "ACS") {
+        common::ErrorMessage(QStringLiteral("File ") + src.fname +
+                             QStringLiteral(" does not look like FCS file!"));
+        src.badfile = true;
+        return;
+    }
+    if (ParentSize - Offset < kHeaderSize)
+        throw EFCSBadFile("File size is smaller then it is supposed to be");
+    Version = QString::fromLatin1(src.ReadStr(7)).trimmed();
+    Header = std::make_unique<THeader>();
+    for (int i = 0; i < 3; ++i) {
+        const int64_t start = src.ReadInt(8);
+        const int64_t stop = src.ReadInt(8);
+        Header->Add(start, stop);
+    }
+    const TStartStop textBounds = Header->bounds[0];
+    if (textBounds.start < kHeaderSize || textBounds.stop < textBounds.start ||
+        textBounds.stop >= ParentSize - Offset)
+        throw EFCSBadFile("TEXT segment lies outside the file");
+    src.SetPosition(Offset + textBounds.start);
+    Text = std::make_unique<TText>(ParList, *this, Header->Len(0), adecimate);
+    filePars_ = Text->pars;
+    if (!ParList.isEmpty() && Text->DataType != 0) {
+        // The events hold every parameter of the file: decode with all their widths.
+        src.SetPosition(Offset + textBounds.start);
+        const bool ni = notimplemented, comp = compressed;
+        filePars_ = TText({}, *this, Header->Len(0), 0).pars;
+        notimplemented = ni;
+        compressed = comp;
+    }
+    if (Text->DataType != 0)
+        CheckSegments();
+    if (LoadData && Text->DataType != 0)
+        LoadEvents(FirstCell, ParList);
+    if (LoadData)
+        ConvertLogarithmic();
+    Text->ReadSpillover(spillover, SpillInds);
+    FindLogPars();
+}
+
+void TDataSet::CheckSegments() {
+    const int64_t size = ParentSize - Offset;
+    const TStartStop t = Header->bounds[0];
+    const int64_t ds = DataStart(), de = DataStop();
+    if (ds < 0 || de >= size || (ds > 0 && de < ds - 1) || (ds == 0 && de != 0))
+        throw EFCSBadFile("DATA segment lies outside the file");
+    if (ds > 0 && de >= ds && (ds < kHeaderSize || Overlap(ds, de, t.start, t.stop)))
+        throw EFCSBadFile("DATA segment overlaps another segment");
+    const int64_t as = AnalysisStart(), ae = AnalysisStop();
+    if (as > 0) {
+        if (ae >= size || ae < as)
+            throw EFCSBadFile("ANALYSIS segment lies outside the file");
+        if (as < kHeaderSize || Overlap(as, ae, t.start, t.stop) ||
+            (de >= ds && ds > 0 && Overlap(as, ae, ds, de)))
+            throw EFCSBadFile("ANALYSIS segment overlaps another segment");
+    }
+    if (notimplemented)
+        return;
+    int64_t eventBits = 0;
+    for (const TPar& p : filePars_) {
+        if (compressed && Text->DataType == 'I' && p.bits > 32)
+            throw EFCSBadFile("Bit width of a packed value is above 32");
+        eventBits += Text->DataType == 'A' ? int64_t(p.bits) * 8
+                     : compressed          ? p.bits
+                                           : int64_t(p.bytes) * 8;
+    }
+    const int64_t events = std::max<int64_t>(Text->tot, Text->OriginalTotal);
+    if (Text->tot < 0)
+        throw EFCSBadFile("Event count is negative");
+    const int64_t dataLen = ds > 0 ? de - ds + 1 : 0;
+    // 128-bit product: a huge count times a wide event must not wrap around.
+    if (__int128(events) * eventBits > __int128(dataLen) * 8)
+        throw EFCSBadFile("The DATA segment holds fewer events than $TOT states");
+}
+
+void TDataSet::SetEventCount(int32_t Value) {
+    Text->tot = Value;
+    Text->Set_TOT(Value);
+}
+
+QString TDataSet::ParName(int par) const {
+    if (!Text || par < 0 || size_t(par) >= Text->pars.size())
+        return {};
+    return Text->pars[size_t(par)].name;
+}
+
+int TDataSet::TimePar() const {
+    for (int i = 0; i < ParCountAfter(); ++i)
+        if (common::AsciiUpperCase(ParName(i)).contains(QLatin1String("TIME")))
+            return i;
+    return -1;
+}
+
+bool TDataSet::LogScale(int par) const {
+    return Text && par >= 0 && size_t(par) < Text->pars.size() &&
+           Text->pars[size_t(par)].decade > 0;
+}
+
+int64_t TDataSet::DataStart(const TText& text) const {
+    const int64_t h = Header ? Header->bounds[1].start : 0;
+    return h > 0 ? h : KeywordOffset(text, "$BEGINDATA");
+}
+
+int64_t TDataSet::DataStop(const TText& text) const {
+    const int64_t h = Header ? Header->bounds[1].stop : 0;
+    return h > 0 ? h : KeywordOffset(text, "$ENDDATA");
+}
+
+int64_t TDataSet::AnalysisStart() const {
+    const int64_t h = Header->bounds[2].start;
+    return h > 0 ? h : KeywordOffset(*Text, "$BEGINANALYSIS");
+}
+
+int64_t TDataSet::AnalysisStop() const {
+    const int64_t h = Header->bounds[2].stop;
+    return h > 0 ? h : KeywordOffset(*Text, "$ENDANALYSIS");
+}
+
+void TDataSet::BeginData() {
+    int64_t start = 0;
+    try {
+        start = DataStart();
+    } catch (const std::exception&) {
+        throw lumora::Error("BEGINDATA parameter is invalid");
+    }
+    Parent->SetPosition(Offset + start);
+}
+
+int64_t TDataSet::OffsetToNextDataSet() const {
+    if (!Text)
+        return 0;
+    const QString text = Text->GetValue(QStringLiteral("$NEXTDATA")).trimmed();
+    return text.isEmpty() ? 0 : StrToInt64(text);
+}
+
+int64_t TDataSet::Read(char* buffer, int64_t count) {
+    return Parent->Read(buffer, count);
+}
+
+int64_t TDataSet::BytesLeft() {
+    return std::max<int64_t>(0, Parent->Size() - Parent->Position());
+}
+
+void TDataSet::ShowMessage(const QString& text) {
+    Messages.append(text);
+    common::ErrorMessage(text);
+}
+
+void TDataSet::ConvertLogarithmic() {
+    if (!Text || data.FeatureCount() == 0)
+        return;
+    common::SingleMatrix& rows = const_cast<common::SingleMatrix&>(*data.Mat());
+    for (int j = 0; j < ParCountAfter() && size_t(j) < rows.size(); ++j) {
+        TPar& par = Text->pars[size_t(j)];
+        const float d = float(par.decade);
+        if (d == 0)
+            continue;
+        common::SingleVector& values = rows[size_t(j)];
+        const auto pow10 = [](double x) {
+            const double r = std::pow(10.0, x);
+            return std::isinf(r) ? std::numeric_limits<double>::max() : r;
+        };
+        if (par.DataType == 'D' || par.DataType == 'F') {
+            for (float& v : values)
+                v = float(pow10(v));
+        } else {
+            float r = float(par.resolution);
+            float f = float(par.intersect);
+            if (f == 0)
+                f = 1;
+            if (r <= 0) {
+                float largest = 0;
+                for (float v : values)
+                    largest = std::max(largest, v);
+                const double target = std::ceil(double(largest));
+                double p = 1;
+                for (int i = 0; i < 31 && p < target; ++i)
+                    p *= 2;
+                r = float(p);
+            }
+            if (r > 0)
+                for (float& v : values)
+                    v = float(double(f) * pow10(double(d) * double(v) / double(r)));
+        }
+        par.decade = 0;
+        par.intersect = 0;
+        const QString p = QStringLiteral("$P") + QString::number(j + 1);
+        Text->SetValue(p + u'E', QStringLiteral("0.0,0.0"));
+        Text->SetValue(p + u'D', QStringLiteral("Logarithmic,") + common::FloatToStr(double(d)) +
+                                     QStringLiteral(",0.1"));
+    }
+}
+
+void TDataSet::FindLogPars() {
+    const int n = ParCountAfter();
+    logpar.assign(size_t(std::max(n, 0)), false);
+    for (int i = 0; i < n; ++i) {
+        if (i == Text->TimePar - 1)
+            continue;
+        const QString p = QString::number(i + 1);
+        QString d = Text->GetValue(QStringLiteral("$P") + p + u'D');
+        if (!Text->ContainsKey(QStringLiteral("$P") + p + u'D'))
+            d = Text->GetValue(QStringLiteral("P") + p + u'D');
+        logpar[size_t(i)] =
+            common::AsciiUpperCase(d).contains(QLatin1String("LOG")) ||
+            common::AsciiSameText(Text->ParOfParValue(i + 1, QStringLiteral("DISPLAY")), u"LOG") ||
+            LogScale(i);
+    }
+}
+
+} // namespace lumora::fcs
+
+namespace lumora::fcs {
+
+namespace {
+
+constexpr int64_t kLargestField = 99999999;
+constexpr int64_t kCopyBlock = 1 << 20;
+
+void WriteAt(QIODevice& f, int64_t pos, const QByteArray& bytes) {
+    if (!f.seek(pos) || f.write(bytes) != bytes.size())
+        throw lumora::Error("Stream write error");
+}
+
+QByteArray Field8(int64_t v) {
+    return QByteArray::number(qlonglong(v)).rightJustified(8, ' ');
+}
+
+} // namespace
+
+void TDataSet::WriteTo(QIODevice& f) {
+    const int64_t p0 = f.size();
+    const int64_t srcSize = ParentSize - Offset;
+    const int64_t ts = Header->bounds[0].start;
+    const int64_t ds = DataStart(), de = DataStop();
+    const int64_t as = AnalysisStart(), ae = AnalysisStop();
+    TStartStop dataEntry = Header->bounds[1], analysisEntry = Header->bounds[2];
+
+    Parent->SetPosition(Offset);
+    WriteAt(f, p0, Parent->ReadStr(18));
+    WriteAt(f, p0 + 18, QByteArray(int(std::max<int64_t>(ts - 18, 0)), ' '));
+
+    // The shift s moves DATA and ANALYSIS past a TEXT that grew into them. The keywords that
+    // state their offsets move with them, which may lengthen the TEXT again: repeat until the
+    // shift settles.
+    const std::unique_ptr<TText> text = Text->Clone();
+    int64_t s = 0;
+    QByteArray bytes;
+    for (int round = 0; round < 8; ++round) {
+        if (s > 0 && ds > 0 &&
+            (text->ContainsKey(QStringLiteral("$BEGINDATA")) || s + de > kLargestField)) {
+            text->Set_BEGINDATA(ds + s);
+            text->Set_ENDDATA(de + s);
+        }
+        if (s > 0 && as > 0 &&
+            (text->ContainsKey(QStringLiteral("$BEGINANALYSIS")) || s + ae > kLargestField)) {
+            text->Set_BEGINANALYSIS(as + s);
+            text->Set_ENDANALYSIS(ae + s);
+        }
+        bytes = text->ToBytes();
+        const int64_t h = ts + bytes.size() - 1;
+        const int64_t next = ds > 0 && h >= ds ? h - ds + 1 : 0;
+        if (next <= s)
+            break;
+        s = next;
+    }
+    if (s + de > kLargestField)
+        dataEntry = {};
+    if (s + ae > kLargestField)
+        analysisEntry = {};
+    WriteAt(f, p0 + ts, bytes);
+    const int64_t h = ts + bytes.size() - 1;
+
+    auto start = [&](int64_t e) { return e == 0 ? 0 : e + s; };
+    auto stop = [&](int64_t e) { return e == 0 ? 0 : s + std::min(e, srcSize - 1); };
+    WriteAt(f, p0 + 18,
+            Field8(h) + Field8(start(dataEntry.start)) + Field8(stop(dataEntry.stop)) +
+                Field8(start(analysisEntry.start)) + Field8(stop(analysisEntry.stop)));
+
+    auto copy = [&](int64_t from, int64_t len, int64_t to) {
+        len = std::min(len, srcSize - from);
+        if (from <= 0 || len <= 0)
+            return;
+        Parent->SetPosition(Offset + from);
+        if (!f.seek(to))
+            throw lumora::Error("Stream write error");
+        QByteArray block;
+        while (len > 0) {
+            block = Parent->ReadStr(int(std::min(len, kCopyBlock)));
+            if (block.isEmpty())
+                break;
+            if (f.write(block) != block.size())
+                throw lumora::Error("Stream write error");
+            len -= block.size();
+        }
+    };
+    copy(ds, DataLen(), p0 + s + ds);
+    if (as > 0)
+        copy(as, AnalysisLen(), p0 + s + as);
+}
+
+} // namespace lumora::fcs

@@ -1,0 +1,459 @@
+// Reading FCS files: header and segments, every data type and byte order, versions, chained
+// data sets, thinning, logarithmic data, and damaged files that must fail cleanly.
+#include "common/error.h"
+#include "common/error_log.h"
+#include "fcs/fcs_dataset.h"
+#include "fcs/fcs_error.h"
+#include "fcs/fcs_stream.h"
+#include "fcs/fcs_writer.h"
+#include "fcs_build.h"
+#include "gtest_qt.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using fcsbuild::BuildDataSet;
+using fcsbuild::Bytes;
+using fcsbuild::DataSetSpec;
+using lumora::fcs::EFCSBadFile;
+using lumora::fcs::TDataSet;
+using lumora::fcs::TFCStream;
+
+namespace {
+
+// A reader over bytes held in memory.
+struct MemoryFile {
+    explicit MemoryFile(const QByteArray& bytes) : bytes_(bytes), buffer(&bytes_) {
+        buffer.open(QIODevice::ReadOnly);
+    }
+    QByteArray bytes_;
+    QBuffer buffer;
+};
+
+std::unique_ptr<TFCStream> Open(MemoryFile& f, const QStringList& parList = {},
+                                int32_t decimate = 0, int32_t firstCell = 0) {
+    return std::make_unique<TFCStream>(f.buffer, "mem.fcs", parList, decimate, true,
+                                       lumora::common::TOnProgress2{}, firstCell);
+}
+
+std::vector<std::vector<float>> Events(const TDataSet& ds) {
+    std::vector<std::vector<float>> rows;
+    for (int k = 0; k < ds.data.SampleCount(); ++k)
+        rows.push_back(ds.GetRow(k));
+    return rows;
+}
+
+QList<std::pair<QByteArray, QByteArray>> Pars(const QByteArray& type, const QByteArray& byteord,
+                                              int tot, QList<std::pair<QByteArray, int>> params,
+                                              QList<std::pair<QByteArray, QByteArray>> extra = {}) {
+    QList<std::pair<QByteArray, QByteArray>> p{{"$DATATYPE", type},
+                                               {"$MODE", "L"},
+                                               {"$BYTEORD", byteord},
+                                               {"$TOT", QByteArray::number(tot)},
+                                               {"$PAR", QByteArray::number(params.size())}};
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray n = "$P" + QByteArray::number(i + 1);
+        p.append({n + "N", params[i].first});
+        p.append({n + "B", QByteArray::number(params[i].second)});
+        p.append({n + "E", "0,0"});
+    }
+    return p + extra;
+}
+
+QByteArray PackBits(const std::vector<std::pair<uint32_t, int>>& values) {
+    QByteArray out;
+    int bit = 0;
+    for (auto [v, bits] : values)
+        for (int i = bits - 1; i >= 0; --i) {
+            if (bit % 8 == 0)
+                out.append('\0');
+            if ((v >> i) & 1)
+                out[out.size() - 1] = char(uchar(out.back()) | (0x80 >> (bit % 8)));
+            ++bit;
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(FcsReader, ReadsWhatOurWriterWrote) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.fcs");
+    {
+        lumora::fcs::TFCSWrite w(path, "3.2");
+        w.SetValue("$PAR", "3");
+        for (int i = 1; i <= 3; ++i) {
+            const QString n = QString::number(i);
+            w.SetValue("$P" + n + "B", "32");
+            w.SetValue("$P" + n + "E", "0,0");
+            w.SetValue("$P" + n + "N", "c" + n);
+        }
+        w.SetValue("$P2S", "CD4 PE");
+        lumora::fcs::TEventList events(3);
+        events.Add(std::vector<float>{1.5f, 2000.25f, -3.0f});
+        events.Add(std::vector<float>{0.0f, 1e-7f, 3.4e38f});
+        w.WriteData(events);
+    }
+    TFCStream f(path);
+    ASSERT_FALSE(f.badfile);
+    ASSERT_EQ(f.Count(), 1);
+    EXPECT_EQ(f.Version(0), "3.2");
+    EXPECT_EQ(f.ParCount(), 3);
+    EXPECT_EQ(f.ParName_Stain(1), "c2 CD4 PE");
+    EXPECT_EQ(Events(*f.dataset[0]),
+              (std::vector<std::vector<float>>{{1.5f, 2000.25f, -3.0f}, {0.0f, 1e-7f, 3.4e38f}}));
+    EXPECT_EQ(f.dataset[0]->data.IDs, (std::vector<int32_t>{0, 1}));
+}
+
+TEST(FcsReader, DataTypesByteOrdersAndVersions) {
+    struct Case {
+        const char* name;
+        QByteArray version;
+        QList<std::pair<QByteArray, QByteArray>> pairs;
+        QByteArray data;
+        std::vector<std::vector<float>> expected;
+    };
+    const Case cases[] = {
+        {"I16 little",
+         "3.1",
+         Pars("I", "1,2", 2, {{"A", 16}, {"B", 16}}),
+         Bytes<uint16_t>({1, 2, 300, 65535}),
+         {{1, 2}, {300, 65535}}},
+        {"I16 big masked",
+         "3.0",
+         Pars("I", "2,1", 2, {{"A", 16}, {"B", 16}}, {{"$P1R", "1000"}, {"$P2R", "1024"}}),
+         Bytes<uint16_t>({1, 2, 0xFFFF, 0x0401}, true),
+         {{1, 2}, {1023, 1}}},
+        {"I16 little unmasked",
+         "3.1",
+         Pars("I", "1,2", 1, {{"A", 16}}, {{"$P1R", "1000"}}),
+         Bytes<uint16_t>({0xFFFF}),
+         {{65535}}},
+        {"I32 big",
+         "2.0",
+         Pars("I", "4,3,2,1", 1, {{"A", 32}, {"B", 32}}),
+         Bytes<uint32_t>({70000, 5}, true),
+         {{70000, 5}}},
+        {"I8 and I32 mixed widths",
+         "3.1",
+         Pars("I", "1,2,3,4", 1, {{"A", 8}, {"B", 32}}),
+         QByteArray("\x07") + Bytes<uint32_t>({123456}),
+         {{7, 123456}}},
+        {"I10 packed",
+         "3.1",
+         Pars("I", "1,2", 3, {{"A", 10}, {"B", 10}}),
+         PackBits({{1, 10}, {1023, 10}, {512, 10}, {3, 10}, {9, 10}, {17, 10}}),
+         {{1, 1023}, {512, 3}, {9, 17}}},
+        {"F little",
+         "3.2",
+         Pars("F", "1,2,3,4", 2, {{"A", 32}, {"B", 32}}),
+         Bytes<float>({1.5f, -2.f, 3.25f, 1e6f}),
+         {{1.5f, -2.f}, {3.25f, 1e6f}}},
+        {"F big",
+         "3.0",
+         Pars("F", "4,3,2,1", 1, {{"A", 32}, {"B", 32}}),
+         Bytes<float>({1.5f, -2.f}, true),
+         {{1.5f, -2.f}}},
+        {"D little",
+         "3.1",
+         Pars("D", "1,2,3,4,5,6,7,8", 1, {{"A", 64}, {"B", 64}}),
+         Bytes<double>({0.5, 1e10}),
+         {{0.5f, 1e10f}}},
+        {"D big",
+         "3.1",
+         Pars("D", "8,7,6,5,4,3,2,1", 1, {{"A", 64}}),
+         Bytes<double>({-7.25}, true),
+         {{-7.25f}}},
+        {"A fixed width",
+         "2.0",
+         Pars("A", "1,2,3,4", 2, {{"A", 3}, {"B", 2}}),
+         QByteArray(" 12 7x 1 3"),
+         {{12, 7}, {0, 3}}},
+        {"F not a number",
+         "3.1",
+         Pars("F", "1,2,3,4", 1, {{"A", 32}}),
+         Bytes<float>({std::numeric_limits<float>::quiet_NaN()}),
+         {{0}}},
+        {"mixed own types",
+         "3.2",
+         Pars("F", "1,2,3,4", 1, {{"A", 32}, {"B", 16}}, {{"$P2DATATYPE", "I"}}),
+         Bytes<float>({2.5f}) + Bytes<uint16_t>({9}),
+         {{2.5f, 9}}},
+    };
+    for (const Case& c : cases) {
+        DataSetSpec s;
+        s.version = c.version;
+        s.pairs = c.pairs;
+        s.data = c.data;
+        MemoryFile f(BuildDataSet(s));
+        auto r = Open(f);
+        ASSERT_FALSE(r->badfile) << c.name;
+        EXPECT_EQ(r->Version(0), QString(c.version)) << c.name;
+        EXPECT_EQ(Events(*r->dataset[0]), c.expected) << c.name;
+        EXPECT_TRUE(r->dataset[0]->Messages.isEmpty()) << c.name;
+    }
+}
+
+TEST(FcsReader, BlankHeaderOffsetsFallBackToTheText) {
+    DataSetSpec s;
+    s.pairs = Pars("F", "1,2,3,4", 2, {{"A", 32}});
+    s.data = Bytes<float>({4.f, 5.f});
+    s.headerOffsets = false;
+    MemoryFile f(BuildDataSet(s));
+    auto r = Open(f);
+    EXPECT_EQ(r->dataset[0]->Header->bounds[1].start, 0);
+    EXPECT_EQ(Events(*r->dataset[0]), (std::vector<std::vector<float>>{{4.f}, {5.f}}));
+}
+
+TEST(FcsReader, AcsMagicIsReadAndOtherMagicIsNot) {
+    DataSetSpec s;
+    s.pairs = Pars("F", "1,2,3,4", 1, {{"A", 32}});
+    s.data = Bytes<float>({4.f});
+    QByteArray bytes = BuildDataSet(s);
+    bytes.replace(0, 3, "ACS");
+    MemoryFile acs(bytes);
+    EXPECT_FALSE(Open(acs)->badfile);
+    bytes.replace(0, 3, "XYZ");
+    MemoryFile other(bytes);
+    lumora::common::InitErrorLog();
+    auto r = Open(other);
+    EXPECT_TRUE(r->badfile);
+    EXPECT_EQ(r->dataset[0]->Text, nullptr);
+    const QString log = lumora::common::LogLines()->GetText();
+    EXPECT_TRUE(log.contains("ERROR: File mem.fcs does not look like FCS file!"))
+        << log.toStdString();
+    lumora::common::DoneErrorLog();
+}
+
+TEST(FcsReader, ChainedDataSets) {
+    DataSetSpec a;
+    a.version = "3.0";
+    a.pairs = Pars("F", "1,2,3,4", 1, {{"A", 32}});
+    a.data = Bytes<float>({1.f});
+    const qsizetype firstSize = BuildDataSet(a, 1).size();
+    DataSetSpec b = a;
+    b.data = Bytes<float>({2.f});
+    MemoryFile f(BuildDataSet(a, firstSize) + BuildDataSet(b));
+    auto r = Open(f);
+    ASSERT_EQ(r->Count(), 2);
+    EXPECT_EQ(r->dataset[1]->Offset, firstSize);
+    EXPECT_EQ(Events(*r->dataset[1]), (std::vector<std::vector<float>>{{2.f}}));
+    EXPECT_EQ(r->Version(1), "3.0");
+    EXPECT_EQ(r->Version(5), "");
+    // A $NEXTDATA past the end or onto garbage keeps the data sets read so far.
+    MemoryFile past(BuildDataSet(a, 1000000));
+    EXPECT_EQ(Open(past)->Count(), 1);
+    MemoryFile garbage(BuildDataSet(a, firstSize) + QByteArray(100, 'x'));
+    auto g = Open(garbage);
+    EXPECT_EQ(g->Count(), 1);
+    EXPECT_FALSE(g->badfile);
+}
+
+TEST(FcsReader, ThinningAndNumbering) {
+    DataSetSpec s;
+    std::initializer_list<float> ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    s.pairs = Pars("F", "1,2,3,4", 10, {{"A", 32}});
+    s.data = Bytes<float>(ten);
+    {
+        MemoryFile f(BuildDataSet(s));
+        auto r = Open(f, {}, 0, 1);
+        EXPECT_EQ(r->dataset[0]->data.IDs, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    }
+    {
+        MemoryFile f(BuildDataSet(s));
+        auto r = Open(f, {}, 2, 1);
+        EXPECT_EQ(r->dataset[0]->data.IDs, (std::vector<int32_t>{1, 4, 7}));
+        EXPECT_EQ(Events(*r->dataset[0]), (std::vector<std::vector<float>>{{0}, {3}, {6}}));
+    }
+    std::vector<float> many(10000);
+    for (int i = 0; i < 10000; ++i)
+        many[size_t(i)] = float(i);
+    s.pairs = Pars("F", "1,2,3,4", 10000, {{"A", 32}});
+    s.data = QByteArray(reinterpret_cast<const char*>(many.data()), 40000);
+    MemoryFile f(BuildDataSet(s));
+    auto r = Open(f, {}, -1000, 0);
+    const auto rows = Events(*r->dataset[0]);
+    ASSERT_EQ(rows.size(), 1000u);
+    for (size_t k = 0; k < rows.size(); ++k)
+        ASSERT_EQ(rows[k][0], float(k * 10)) << k;
+    EXPECT_EQ(r->dataset[0]->data.IDs.back(), 9990);
+}
+
+TEST(FcsReader, SelectionDecodesWithTheWidthsOfEveryFileParameter) {
+    DataSetSpec s;
+    s.pairs = Pars("I", "1,2,3,4", 1, {{"A", 8}, {"B", 32}, {"C", 16}});
+    s.data = QByteArray("\x05") + Bytes<uint32_t>({99999}) + Bytes<uint16_t>({7});
+    MemoryFile f(BuildDataSet(s));
+    auto r = Open(f, {"C", "A"});
+    EXPECT_EQ(r->ParCount(), 2);
+    EXPECT_EQ(Events(*r->dataset[0]), (std::vector<std::vector<float>>{{5, 7}}));
+}
+
+TEST(FcsReader, LogarithmicIntegersBecomeLinear) {
+    DataSetSpec s;
+    s.pairs = Pars("I", "1,2", 1, {{"A", 16}}, {{"$P1R", "1024"}});
+    s.pairs.replace(7, {"$P1E", "4,1"});
+    s.data = Bytes<uint16_t>({512});
+    MemoryFile f(BuildDataSet(s));
+    auto r = Open(f);
+    const TDataSet& ds = *r->dataset[0];
+    EXPECT_FLOAT_EQ(Events(ds)[0][0], 100.f);
+    EXPECT_EQ(ds.Text->GetValue("$P1E"), "0.0,0.0");
+    EXPECT_EQ(ds.Text->GetValue("$P1D"), "Logarithmic,4,0.1");
+    EXPECT_TRUE(ds.logpar[0]);
+}
+
+TEST(FcsReader, TimeStepAndTimeParameter) {
+    DataSetSpec s;
+    s.pairs = Pars("F", "1,2,3,4", 1, {{"FSC", 32}, {"Time", 32}}, {{"$TIMESTEP", "0.5"}});
+    s.data = Bytes<float>({3.f, 8.f});
+    MemoryFile f(BuildDataSet(s));
+    auto r = Open(f);
+    EXPECT_EQ(Events(*r->dataset[0]), (std::vector<std::vector<float>>{{3.f, 4.f}}));
+    EXPECT_EQ(r->dataset[0]->TimePar(), 1);
+    EXPECT_FALSE(r->dataset[0]->logpar[1]);
+}
+
+TEST(FcsReader, ReadUBWalksBitsAcrossBytes) {
+    MemoryFile f(QByteArray("\xB4\x80", 2));
+    // Not an FCS file, but the primitives work on any stream.
+    TFCStream s(f.buffer, "x");
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadUB(3), 5u);
+    EXPECT_EQ(s.ReadUB(3), 5u);
+    EXPECT_EQ(s.ReadUB(3), 1u);
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadInt(0), 0);
+}
+
+TEST(FcsReader, DamagedFilesFailCleanly) {
+    DataSetSpec s;
+    s.pairs = Pars("F", "1,2,3,4", 2, {{"A", 32}, {"B", 32}});
+    s.data = Bytes<float>({1, 2, 3, 4});
+    s.analysis = "ANALYSIS";
+    const QByteArray good = BuildDataSet(s);
+    const qsizetype textStart = 58;
+    const qsizetype dataStart = good.indexOf(Bytes<float>({1}));
+    const qsizetype analysisStart = good.size() - 8;
+
+    std::vector<std::pair<std::string, QByteArray>> damaged;
+    for (qsizetype cut :
+         {qsizetype(0), qsizetype(2), qsizetype(3), qsizetype(10), qsizetype(57), textStart,
+          textStart + 1, dataStart - 1, dataStart, dataStart + 5, analysisStart, good.size() - 1})
+        damaged.push_back({"truncated at " + std::to_string(cut), good.left(cut)});
+    auto header = [&](int field, const QByteArray& value) {
+        QByteArray b = good;
+        b.replace(10 + field * 8, 8, value.rightJustified(8, ' '));
+        return b;
+    };
+    damaged.push_back({"text end past the file", header(1, "99999999")});
+    damaged.push_back({"text start negative", header(0, "-5")});
+    damaged.push_back({"text start in header", header(0, "10")});
+    damaged.push_back({"text end before start", header(1, "57")});
+    damaged.push_back({"data end past the file", header(3, "9999999")});
+    damaged.push_back({"data overlaps text", header(2, "60")});
+    damaged.push_back({"analysis past the file", header(5, "9999999")});
+    damaged.push_back({"analysis overlaps data", header(4, QByteArray::number(dataStart))});
+    damaged.push_back({"header field not a number", header(2, "12x")});
+    auto withPairs = [&](QList<std::pair<QByteArray, QByteArray>> extra) {
+        DataSetSpec d = s;
+        for (const auto& [k, v] : extra)
+            for (auto& p : d.pairs)
+                if (p.first == k)
+                    p.second = v;
+        return BuildDataSet(d);
+    };
+    damaged.push_back({"more events than bytes", withPairs({{"$TOT", "3"}})});
+    damaged.push_back({"huge event count", withPairs({{"$TOT", "2147483647"}})});
+    damaged.push_back({"count beyond Int32", withPairs({{"$TOT", "99999999999999"}})});
+    damaged.push_back({"huge parameter count", withPairs({{"$PAR", "2000000000"}})});
+    damaged.push_back({"huge bit width", withPairs({{"$P1B", "2000000000"}})});
+
+    for (const auto& [name, bytes] : damaged) {
+        MemoryFile f(bytes);
+        bool failed = false;
+        try {
+            auto r = Open(f);
+            failed = r->badfile;
+        } catch (const lumora::Error& e) {
+            failed = true;
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+        EXPECT_TRUE(failed) << name;
+    }
+    // The file form never raises; it reports badfile.
+    QTemporaryDir dir;
+    for (const auto& [name, bytes] : damaged) {
+        const QString path = dir.filePath("bad.fcs");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        EXPECT_TRUE(TFCStream(path).badfile) << name;
+    }
+    EXPECT_TRUE(TFCStream(dir.filePath("missing.fcs")).badfile);
+
+    // Not damage: a header DATA start of 0 or below takes $BEGINDATA, and a list-mode $TOT of 0
+    // or below counts the events the DATA segment holds.
+    MemoryFile negativeStart(header(2, "-1"));
+    EXPECT_EQ(Open(negativeStart)->dataset[0]->EventCount(), 2);
+    MemoryFile negativeTot(withPairs({{"$TOT", "-5"}}));
+    EXPECT_EQ(Events(*Open(negativeTot)->dataset[0]),
+              (std::vector<std::vector<float>>{{1, 2}, {3, 4}}));
+}
+
+TEST(FcsReader, SegmentsOutsideTheFileAreBadFileErrors) {
+    DataSetSpec s;
+    s.pairs = Pars("F", "1,2,3,4", 2, {{"A", 32}});
+    s.data = Bytes<float>({1, 2});
+    const QByteArray good = BuildDataSet(s);
+    MemoryFile cut(good.left(good.size() - 1));
+    EXPECT_THROW(Open(cut), EFCSBadFile);
+}
+
+TEST(FcsReader, SaveAsMovesTheDataPastAGrownText) {
+    DataSetSpec s;
+    s.pairs = Pars("F", "1,2,3,4", 2, {{"A", 32}});
+    s.data = Bytes<float>({1.5f, 2.5f});
+    s.analysis = "NOTES";
+    const QByteArray original = BuildDataSet(s);
+    MemoryFile f(original);
+    auto r = Open(f);
+    const int64_t dataStart = r->dataset[0]->DataStart();
+    r->dataset[0]->Text->SetValue("$COM", "0123456"); // 4 + 7 + 2 delimiters: 13 bytes more
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.fcs");
+    r->SaveAs(path);
+
+    TFCStream saved(path);
+    ASSERT_FALSE(saved.badfile);
+    const TDataSet& ds = *saved.dataset[0];
+    EXPECT_EQ(ds.Header->bounds[1].start, dataStart + 13);
+    EXPECT_EQ(ds.Text->GetValue("$BEGINDATA").toLongLong(), dataStart + 13);
+    EXPECT_EQ(ds.Text->GetValue("$COM"), "0123456");
+    EXPECT_EQ(Events(ds), (std::vector<std::vector<float>>{{1.5f}, {2.5f}}));
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QByteArray bytes = back.readAll();
+    EXPECT_EQ(bytes.mid(ds.AnalysisStart(), 5), "NOTES");
+    EXPECT_EQ(bytes.left(18), original.left(18));
+}
+
+TEST(FcsReader, SaveAsKeepsAChainWhole) {
+    DataSetSpec a;
+    a.pairs = Pars("F", "1,2,3,4", 1, {{"A", 32}});
+    a.data = Bytes<float>({1.f});
+    const qsizetype firstSize = BuildDataSet(a, 1).size();
+    DataSetSpec b = a;
+    b.version = "3.2";
+    b.data = Bytes<float>({2.f});
+    const QByteArray original = BuildDataSet(a, firstSize) + BuildDataSet(b);
+    MemoryFile f(original);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chain.fcs");
+    Open(f)->SaveAs(path);
+    QFile back(path);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), original);
+}
