@@ -1,8 +1,8 @@
 // The install step of scripts/run.sh and the program must agree on the data folder: after the
 // step has run in a fresh home, the program finds the sample library there.
 #include "common/program_folders.h"
-#include "support/env_guard.h"
 #include "gtest_qt.h"
+#include "support/env_guard.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "common/delimited_text.h"
 #include "common/gui/ui_services.h"
-#include "support/env_guard.h"
 #include "gtest_qt.h"
+#include "support/env_guard.h"
 
 #include <QDir>
 #include <QFile>
