@@ -3,9 +3,14 @@
 #include "app/lumora_application.h"
 
 #include "app/commands.h"
+#include "app/device_training_command.h"
 #include "app/dye_info_panel.h"
 #include "app/dye_table_view.h"
+#include "app/help/manual_lookup.h"
 #include "app/instrument_panel.h"
+#include "app/isac/isac_probes_window.h"
+#include "app/panel_editor.h"
+#include "app/update/update_command.h"
 #include "common/common_helpers.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
@@ -65,6 +70,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     v->addWidget(splitter_, 1);
     setCentralWidget(central);
     Wire();
+    BindWindowCommands();
 
     resize(1920, 1000);
     FormCreate();
@@ -170,6 +176,40 @@ void MainWindow::Wire() {
             [this](int width) { FitTableWidth(width); });
     connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this,
             [this] { PlotSelected(); });
+}
+
+void MainWindow::BindWindowCommands() {
+    training_ = new DeviceTrainingCommand(this);
+    connect(training_, &DeviceTrainingCommand::FunctionTrained, this, [this](int index) {
+        FillMyDevGrid(index);
+        PlotSelected();
+    });
+    commands_->Bind(Command::Training, [this] {
+        if (!devFns_)
+            return;
+        training_->Run(
+            common::Folders().SpectrumDB,
+            DeviceTrainingCommand::TrainingLibrary(spectra::ReferenceLibrary(), qzList_.get()),
+            *devFns_);
+    });
+    commands_->Bind(Command::EditPanel, [this] {
+        if (!panelEdit_)
+            panelEdit_ = new TPanelEdit(this);
+        panelEdit_->show();
+        panelEdit_->raise();
+        panelEdit_->activateWindow();
+    });
+    commands_->Bind(Command::IsacDictionary, [this] {
+        if (!isac_)
+            isac_ = new TISACProbes(this);
+        isac_->show();
+        isac_->raise();
+        isac_->activateWindow();
+    });
+    commands_->Bind(Command::Help, [] { ShowManual(); });
+    commands_->Bind(Command::CheckForUpdate, [] {
+        StartUpdateCheck(UpdateServerURL(), QStringLiteral("Lumora"), QString());
+    });
 }
 
 void MainWindow::FitTableWidth(int width) {

@@ -22,9 +22,12 @@ class TDeviceFunctions;
 namespace lumora::app {
 
 class CommandSet;
+class DeviceTrainingCommand;
 class DyeInfoPanel;
 class DyeTableView;
 class InstrumentPanel;
+class TISACProbes;
+class TPanelEdit;
 
 // The version the update check compares with the server's.
 inline constexpr const char* kProgramVersion = "2.26";
@@ -71,6 +74,9 @@ private:
     QWidget* BuildTopBar();
     QWidget* BuildPlotArea();
     void Wire();
+    // The commands that open windows of their own: training, panel editor, manual, ISAC
+    // dictionary, update check.
+    void BindWindowCommands();
     void FormCreate();
     // The creation steps after the guarded block: instruments, device functions, the cursor.
     void CreateInstrumentsAndCursor();
@@ -93,6 +99,10 @@ private:
     float fCursorWL_ = 440;
     std::unique_ptr<spectra::TDeviceFunctions> devFns_;
     std::unique_ptr<common::IniFile> windowIni_;
+    DeviceTrainingCommand* training_ = nullptr;
+    // Made on first use, children of this window.
+    TPanelEdit* panelEdit_ = nullptr;
+    TISACProbes* isac_ = nullptr;
 };
 
 } // namespace lumora::app

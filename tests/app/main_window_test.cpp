@@ -1,8 +1,10 @@
 #include "app/commands.h"
 #include "app/dye_table_view.h"
 #include "app/instrument_panel.h"
+#include "app/isac/isac_probes_window.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
+#include "app/panel_editor.h"
 #include "app/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
@@ -250,6 +252,35 @@ TEST_F(MainWindowTest, CommandsAreOneActionEachShownAsButtons) {
 } // namespace
 
 namespace {
+
+TEST_F(MainWindowTest, PanelAndIsacButtonsOpenTheirWindowsOnce) {
+    InstallLibrary();
+    Start();
+    for (const char* button : {"PanelBtn", "Button1"}) {
+        auto* b = window->findChild<QPushButton*>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    const auto panels = window->findChildren<app::TPanelEdit*>();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_TRUE(panels.front()->isVisible());
+    EXPECT_TRUE(panels.front()->isWindow());
+    const auto dictionaries = window->findChildren<app::TISACProbes*>();
+    ASSERT_EQ(dictionaries.size(), 1);
+    EXPECT_TRUE(dictionaries.front()->isVisible());
+}
+
+TEST_F(MainWindowTest, TrainingWithoutAMeasuredSpectraDatabaseSaysSoAndTrainsNothing) {
+    Start();
+    const int before = window->DevFns()->Count();
+    QTest::mouseClick(window->findChild<QPushButton*>("TrainBtn"), Qt::LeftButton);
+    EXPECT_EQ(window->DevFns()->Count(), before);
+    bool told = false;
+    for (const auto& call : ui->Calls())
+        told = told || call.name == "ShowMessage";
+    EXPECT_TRUE(told);
+}
 
 TEST_F(MainWindowTest, MyDevsListsTheStoredDeviceFunctions) {
     QDir().mkpath(DataDir() + "DeviceFunctions");
