@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -101,28 +102,41 @@ QString FloatToStr(double value) {
     return FormatGeneral(value, QLocale().decimalPoint());
 }
 
-bool TryStrToInt(QStringView text, int32_t& value) {
+namespace {
+
+// An integer text as the Int32 and Int64 readers take it: trimmed of blanks and control
+// characters, an optional sign, decimal digits or hexadecimal ones after "$" or "0x".
+struct IntegerText {
+    bool negative = false;
+    bool hexadecimal = false;
+    uint64_t magnitude = 0;
+};
+
+// False when the text is no integer or its magnitude exceeds the limit of its sign.
+bool ScanIntegerText(QStringView text, uint64_t positiveLimit, uint64_t negativeLimit,
+                     IntegerText& result) {
     const QString trimmed = TrimControl(text);
     QStringView s(trimmed);
-    bool negative = false;
+    result = IntegerText();
     if (!s.isEmpty() && (s[0] == u'-' || s[0] == u'+')) {
-        negative = s[0] == u'-';
+        result.negative = s[0] == u'-';
         s = s.mid(1);
     }
-    int base = 10;
     if (s.startsWith(u'$')) {
-        base = 16;
+        result.hexadecimal = true;
         s = s.mid(1);
     } else if (s.startsWith(u"0x", Qt::CaseInsensitive)) {
-        base = 16;
+        result.hexadecimal = true;
         s = s.mid(2);
     }
     if (s.isEmpty())
         return false;
-    int64_t magnitude = 0;
+    const unsigned base = result.hexadecimal ? 16 : 10;
+    const uint64_t limit = result.negative ? negativeLimit : positiveLimit;
+    uint64_t magnitude = 0;
     for (QChar c : s) {
         const char16_t u = c.unicode();
-        int digit;
+        unsigned digit;
         if (u >= u'0' && u <= u'9')
             digit = u - u'0';
         else if (base == 16 && u >= u'a' && u <= u'f')
@@ -131,20 +145,48 @@ bool TryStrToInt(QStringView text, int32_t& value) {
             digit = u - u'A' + 10;
         else
             return false;
-        magnitude = magnitude * base + digit;
-        if (magnitude > (int64_t(1) << 32))
+        if (magnitude > (limit - digit) / base)
             return false;
+        magnitude = magnitude * base + digit;
     }
+    result.magnitude = magnitude;
+    return true;
+}
+
+} // namespace
+
+bool TryStrToInt(QStringView text, int32_t& value) {
+    IntegerText number;
+    if (!ScanIntegerText(text, uint64_t(1) << 32, uint64_t(1) << 32, number))
+        return false;
     // Hexadecimal texts cover the whole 32-bit pattern ("$FFFFFFFF" is -1).
-    if (base == 16 && !negative && magnitude <= 0xFFFFFFFFLL) {
-        value = static_cast<int32_t>(static_cast<uint32_t>(magnitude));
+    if (number.hexadecimal && !number.negative && number.magnitude <= 0xFFFFFFFFULL) {
+        value = static_cast<int32_t>(static_cast<uint32_t>(number.magnitude));
         return true;
     }
-    const int64_t signedValue = negative ? -magnitude : magnitude;
+    const int64_t magnitude = int64_t(number.magnitude);
+    const int64_t signedValue = number.negative ? -magnitude : magnitude;
     if (signedValue < INT32_MIN || signedValue > INT32_MAX)
         return false;
     value = static_cast<int32_t>(signedValue);
     return true;
+}
+
+bool TryStrToInt64(QStringView text, int64_t& value) {
+    // The magnitude may reach 2^63 for the most negative value.
+    constexpr uint64_t largest = uint64_t(std::numeric_limits<int64_t>::max());
+    IntegerText number;
+    if (!ScanIntegerText(text, largest, largest + 1, number))
+        return false;
+    value = number.negative ? int64_t(0 - number.magnitude) : int64_t(number.magnitude);
+    return true;
+}
+
+int64_t StrToInt64(QStringView text) {
+    int64_t value = 0;
+    if (!TryStrToInt64(text, value))
+        throw lumora::Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
 }
 
 int32_t StrToInt(QStringView text) {

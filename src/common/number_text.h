@@ -23,6 +23,10 @@ bool TryStrToInt(QStringView text, int32_t& value);
 // Raises lumora::Error "'<text>' is not a valid integer value".
 int32_t StrToInt(QStringView text);
 int32_t StrToIntDef(QStringView text, int32_t defaultValue);
+// The same texts as Int64 (no 32-bit pattern rule for hexadecimal: "$FFFFFFFF" is 4294967295).
+bool TryStrToInt64(QStringView text, int64_t& value);
+// Raises lumora::Error "'<text>' is not a valid integer value".
+int64_t StrToInt64(QStringView text);
 // The number in the user's regional settings, or the default when the text is not one.
 double StrToFloatDefault(QStringView text, double defaultValue);
 
