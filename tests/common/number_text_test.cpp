@@ -157,6 +157,35 @@ TEST(NumberText, Integers) {
     }
 }
 
+TEST(NumberText, Integers64) {
+    struct Case {
+        const char16_t* text;
+        bool ok;
+        int64_t value;
+    } cases[] = {
+        {u"4294967296", true, int64_t(1) << 32},
+        {u" -17 ", true, -17},
+        {u"9223372036854775807", true, INT64_MAX},
+        {u"-9223372036854775808", true, INT64_MIN},
+        {u"9223372036854775808", false, 0},
+        {u"-9223372036854775809", false, 0},
+        {u"$FFFFFFFF", true, 4294967295LL},
+        {u"0x7FFFFFFFFFFFFFFF", true, INT64_MAX},
+        {u"$8000000000000000", false, 0},
+        {u"", false, 0},
+        {u"+", false, 0},
+        {u"12a", false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t value = -99;
+        EXPECT_EQ(TryStrToInt64(c.text, value), c.ok) << QString::fromUtf16(c.text).toStdString();
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    EXPECT_THROW(StrToInt64(u"1e3"), lumora::Error);
+}
+
 TEST(NumberText, TryParseNumberAcceptsBothSeparators) {
     for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates),
                                   QLocale(QLocale::German, QLocale::Germany)}) {
