@@ -50,6 +50,30 @@ TAlphaColor GridColor(const ChartCore& chart) {
     return (ContrastTextColor(chart.BackColor()) & 0x00FFFFFFu) | 0x40000000u;
 }
 
+// Grid lines across the panel at the shown labels; a line closer than 10 px to the one before is
+// left out. position maps a label value to pixels; line draws at that pixel.
+template <typename Labels, typename Position, typename Line>
+void PaintGridLines(ChartCore& chart, const Labels& labels, Position position, Line line) {
+    common::Canvas& canvas = chart.BufferCanvas();
+    if (!canvas.BeginScene())
+        return;
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    canvas.Stroke().Thickness = 1.0f;
+    const TAlphaColor colour = GridColor(chart);
+    canvas.Stroke().Color = colour;
+    const QRectF panel = chart.PanelRect();
+    float last = 0;
+    for (const TKwLabel& label : labels) {
+        if (!label.ShowText)
+            continue;
+        const float p = position(label.value);
+        if (std::fabs(p - last) > 10)
+            line(canvas, panel, p, colour);
+        last = p;
+    }
+    canvas.EndScene();
+}
+
 } // namespace
 
 float NiceStep(float x) {
@@ -337,24 +361,11 @@ void TKwVertAxes::PaintGrid() {
     if (!Visible || !fChart->ShowGrid())
         return;
     ChartCore& chart = *fChart;
-    common::Canvas& canvas = chart.BufferCanvas();
-    if (!canvas.BeginScene())
-        return;
-    canvas.Stroke().Kind = common::BrushKind::Solid;
-    canvas.Stroke().Thickness = 1.0f;
-    const TAlphaColor colour = GridColor(chart);
-    canvas.Stroke().Color = colour;
-    const QRectF panel = chart.PanelRect();
-    float last = 0;
-    for (const TKwLabel& label : labels) {
-        if (!label.ShowText)
-            continue;
-        const float p = RoundF(chart.YValueToScreen(label.value));
-        if (std::fabs(p - last) > 10)
+    PaintGridLines(
+        chart, labels, [&](double value) { return RoundF(chart.YValueToScreen(value)); },
+        [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
             DrawStraightLine(canvas, float(panel.left()), p, float(panel.right()), p, colour);
-        last = p;
-    }
-    canvas.EndScene();
+        });
 }
 
 // --- TKwHorAxes ---
@@ -546,24 +557,11 @@ void TKwHorAxes::PaintGrid() {
     if (!Visible || !fChart->ShowGrid())
         return;
     ChartCore& chart = *fChart;
-    common::Canvas& canvas = chart.BufferCanvas();
-    if (!canvas.BeginScene())
-        return;
-    canvas.Stroke().Kind = common::BrushKind::Solid;
-    canvas.Stroke().Thickness = 1.0f;
-    const TAlphaColor colour = GridColor(chart);
-    canvas.Stroke().Color = colour;
-    const QRectF panel = chart.PanelRect();
-    float last = 0;
-    for (const TKwLabel& label : labels) {
-        if (!label.ShowText)
-            continue;
-        const float p = chart.XValueToScreen(label.value);
-        if (std::fabs(p - last) > 10)
+    PaintGridLines(
+        chart, labels, [&](double value) { return float(chart.XValueToScreen(value)); },
+        [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
             DrawStraightLine(canvas, p, float(panel.bottom()), p, float(panel.top()), colour);
-        last = p;
-    }
-    canvas.EndScene();
+        });
 }
 
 std::vector<QString> TKwHorAxes::XLabels() const {
