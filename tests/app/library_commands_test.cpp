@@ -309,8 +309,10 @@ TEST_F(LibraryCommandsTest, UpdateDbReadsTextFilesBeforeCsvFilesAndMergesIntoThe
     ASSERT_TRUE(support::WriteFile(folder + "/Newdye em.txt", "500\t1\n510\t3\n520\t1\n"));
     ASSERT_TRUE(support::WriteFile(folder + "/Newdye.csv",
                                    "WL,Ex,Em\n400,1,0\n410,2,0\n600,0,2\n610,0,4\n620,0,2\n"));
-    // New curves for a dye the library holds; the name keeps no ".csv".
-    ASSERT_TRUE(support::WriteFile(folder + "/PE.csv em.txt", "700,5\n710,10\n720,5\n"));
+    // New curves for a dye the library holds.
+    ASSERT_TRUE(support::WriteFile(folder + "/APC.csv", "WL,Ex,Em\n640,1,0\n700,0,1\n710,0,3\n"));
+    // A dye named "Extra.csv" by its text file keeps no ".csv" in its name.
+    ASSERT_TRUE(support::WriteFile(folder + "/Extra.csv em.txt", "700,5\n710,10\n720,5\n"));
     ASSERT_TRUE(support::WriteFile(folder + "/deeper/Hidden.csv", "WL,Ex,Em\n500,1,1\n"));
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
@@ -325,8 +327,8 @@ TEST_F(LibraryCommandsTest, UpdateDbReadsTextFilesBeforeCsvFilesAndMergesIntoThe
     EXPECT_EQ(Lib().GetSpectrum("Hidden"), nullptr);
     for (const spectra::TQZSpectrum* dye : Lib())
         EXPECT_FALSE(dye->Dye().contains(".csv")) << dye->Dye().toStdString();
-    // The dye named "PE.csv" by its text file became PE's twin under the name PE.
-    EXPECT_EQ(Lib().DyesAsArray(), QStringList({"PE", "PE", "Newdye", "APC"}));
+    EXPECT_EQ(Lib().DyesAsArray(), QStringList({"PE", "Newdye", "Extra", "APC"}));
+    EXPECT_FLOAT_EQ(Lib().GetSpectrum("APC")->em.MaxPeakWL(), 710);
     // The default file is untouched; the window shows the new file.
     EXPECT_EQ(Load(DefaultFile())->Count(), 2);
 }
