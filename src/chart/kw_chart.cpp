@@ -1,5 +1,7 @@
 #include "chart/kw_chart.h"
 
+#include "chart/gui/chart_editor.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -39,6 +41,11 @@ void TKwChart::BeginUpdate() {
 void TKwChart::EndUpdate() {
     ChartCore::EndUpdate();
     setUpdatesEnabled(true);
+}
+
+void TKwChart::ExecuteEditor() {
+    TKwChartEdit editor(this);
+    editor.Execute(*this);
 }
 
 void TKwChart::paintEvent(QPaintEvent*) {

@@ -4,8 +4,10 @@
 // the core's repaint and cursor requests into widget calls. Everything else (data, scaling,
 // drawing) is the core's.
 #include "chart/chart_core.h"
+#include "common/scales.h"
 
 #include <QWidget>
+#include <array>
 
 namespace lumora::chart {
 
@@ -20,6 +22,18 @@ public:
     QPointF AbsoluteToControl(QPointF p) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
+    // A temporary chart editor, freed when it closes.
+    void ExecuteEditor() override;
+
+    // --- axis transforms (kw_chart_scales.cpp) ---
+    bool HasScale(TKwScaleAxis axis) const { return fScaleSet[size_t(axis)]; }
+    bool HasXScale() const { return HasScale(TKwScaleAxis::saX); }
+    bool HasYScale() const { return HasScale(TKwScaleAxis::saY); }
+    // The axis' transform (a zero record without one).
+    const common::TScale& ScaleOf(TKwScaleAxis axis) const { return fScale[size_t(axis)]; }
+    // Rebuilds the axis' transform for another type, keeping the same data in view; nothing
+    // without a transform or for its current type.
+    void ChangeScaleType(TKwScaleAxis axis, common::TScaleType newType);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,6 +44,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+
+private:
+    std::array<common::TScale, 2> fScale{};
+    std::array<bool, 2> fScaleSet{};
 };
 
 } // namespace lumora::chart
