@@ -233,6 +233,9 @@ public:
     // changed), the zoom rectangle over it while zooming.
     void ChartPaint(common::Canvas& canvas);
     TKwAxesState CaptureAxesState() const;
+    // A copy of the chart drawn at its size without the corner icons (Buffer keeps that picture
+    // until the next draw).
+    QImage AsBitmap();
 
     common::Canvas& BufferCanvas() { return bufferCanvas_; }
     common::Canvas& SerCanvas() { return serCanvas_; }

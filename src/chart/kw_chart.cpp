@@ -1,6 +1,8 @@
 #include "chart/kw_chart.h"
 
 #include "chart/gui/chart_editor.h"
+#include "chart/gui/snap_form.h"
+#include "common/gui/control_helpers.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -46,6 +48,15 @@ void TKwChart::EndUpdate() {
 void TKwChart::ExecuteEditor() {
     TKwChartEdit editor(this);
     editor.Execute(*this);
+}
+
+void TKwChart::DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton, Qt::KeyboardModifiers, float,
+                                   float) {
+    auto* form = new TSnapForm;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    const QImage bitmap = sender->AsBitmap();
+    form->ShowPicture(bitmap, mapToGlobal(QPoint(0, 0)));
+    common::CopyBitmapToClipboard(bitmap);
 }
 
 void TKwChart::paintEvent(QPaintEvent*) {

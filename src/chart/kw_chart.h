@@ -24,6 +24,10 @@ public:
     void EndUpdate() override;
     // A temporary chart editor, freed when it closes.
     void ExecuteEditor() override;
+    // The camera icon: a new snapshot window over the chart with its picture, which also goes
+    // to the clipboard. The window is freed when the user closes it.
+    void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                             float x, float y) override;
 
     // --- axis transforms (kw_chart_scales.cpp) ---
     bool HasScale(TKwScaleAxis axis) const { return fScaleSet[size_t(axis)]; }
