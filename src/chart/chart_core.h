@@ -270,6 +270,8 @@ public:
     virtual void Wheel(Qt::KeyboardModifiers shift, float x, float y, int delta) {}
     virtual void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button,
                                      Qt::KeyboardModifiers shift, float x, float y) {}
+    // A right click's popup menu at the press point; false when the control has none.
+    virtual bool PopupMenuAtPress() { return false; }
 
     // --- pictures ---
     QImage Buffer;
