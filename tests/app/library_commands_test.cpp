@@ -394,6 +394,24 @@ TEST_F(LibraryCommandsTest, ReadSvgReplacesKnownDyesAndAddsNewOnes) {
     EXPECT_EQ(Load(DataDir() + "FromSvg.stream")->Count(), 11);
 }
 
+TEST_F(LibraryCommandsTest, ReadSvgSkipsChartsWithoutADyeAndSaysWhich) {
+    InstallLibrary();
+    Start();
+    const QString svgDir =
+        qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/tests/spectra/svg_import/data/";
+    const QString blank = home.path() + "/blank.svg";
+    ASSERT_TRUE(support::WriteFile(blank, "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"));
+    ui->QueueAnswer(std::optional<QString>(blank + "\n" + svgDir + "svg_three_curves.svg"));
+    ui->QueueAnswer(std::optional<QString>(DataDir() + "FromSvg.stream"));
+    Run(Command::ReadSvg);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0][1], "Warning");
+    EXPECT_TRUE(Messages()[0][0].contains("blank.svg"));
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: FromSvg Dyes Count = 11");
+    for (const spectra::TQZSpectrum* dye : Lib())
+        EXPECT_FALSE(dye->Dye().isEmpty());
+}
+
 // ------------------------------------------------------------------------ subsets
 
 TEST_F(LibraryCommandsTest, AddSetShowsTheNewSubsetAndDefaultDbBringsTheChecksBack) {
