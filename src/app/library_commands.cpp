@@ -268,7 +268,18 @@ void LibraryCommands::SubsetsChange() {
         return;
     }
     const spectra::TLumoraList* library = window_.Library();
-    ReplaceLibrary(file, library ? library->CheckedDyesArray() : QStringList());
+    if (ReplaceLibrary(file, library ? library->CheckedDyesArray() : QStringList()) || !library)
+        return;
+    // The box goes back to the library still shown.
+    int shown = -1;
+    if (SameFile(library->DBFile, Folders().DB))
+        shown = 0;
+    else if (SameFile(QFileInfo(library->DBFile).absolutePath(), Folders().SubSets))
+        shown = box->findText(QFileInfo(library->DBFile).completeBaseName());
+    if (shown >= 0) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(shown);
+    }
 }
 
 void LibraryCommands::EditBtnClick() {

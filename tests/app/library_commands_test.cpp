@@ -478,6 +478,22 @@ TEST_F(LibraryCommandsTest, AddSetAsksBeforeOverwritingAndKeepsTypedNamesInsideT
     EXPECT_EQ(Load(SubSets() + "Old.stream")->DyesAsArray(), QStringList{"PE"});
 }
 
+TEST_F(LibraryCommandsTest, ASubsetThatCannotBeReadKeepsTheLibraryAndTheBoxChoice) {
+    InstallLibrary();
+    QDir().mkpath(SubSets());
+    ASSERT_TRUE(support::WriteFile(SubSets() + "Broken.stream", "not a library"));
+    Start();
+    const spectra::TLumoraList* before = window->Library();
+    QComboBox* box = window->Subsets();
+    ASSERT_EQ(box->itemText(1), "Broken");
+    box->setCurrentIndex(1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0][1], "Error");
+    EXPECT_EQ(window->Library(), before);
+    EXPECT_EQ(box->currentIndex(), 0);
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 10");
+}
+
 TEST_F(LibraryCommandsTest, DelSetDoesNothing) {
     InstallLibrary();
     WriteSubset("Keep", {{{"Cy5"}, 649, 666}});
