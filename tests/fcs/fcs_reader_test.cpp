@@ -16,20 +16,13 @@
 using fcsbuild::BuildDataSet;
 using fcsbuild::Bytes;
 using fcsbuild::DataSetSpec;
+using fcsbuild::MemoryFile;
+using fcsbuild::Pars;
 using lumora::fcs::EFCSBadFile;
 using lumora::fcs::TDataSet;
 using lumora::fcs::TFCStream;
 
 namespace {
-
-// A reader over bytes held in memory.
-struct MemoryFile {
-    explicit MemoryFile(const QByteArray& bytes) : bytes_(bytes), buffer(&bytes_) {
-        buffer.open(QIODevice::ReadOnly);
-    }
-    QByteArray bytes_;
-    QBuffer buffer;
-};
 
 std::unique_ptr<TFCStream> Open(MemoryFile& f, const QStringList& parList = {},
                                 int32_t decimate = 0, int32_t firstCell = 0) {
@@ -42,23 +35,6 @@ std::vector<std::vector<float>> Events(const TDataSet& ds) {
     for (int k = 0; k < ds.data.SampleCount(); ++k)
         rows.push_back(ds.GetRow(k));
     return rows;
-}
-
-QList<std::pair<QByteArray, QByteArray>> Pars(const QByteArray& type, const QByteArray& byteord,
-                                              int tot, QList<std::pair<QByteArray, int>> params,
-                                              QList<std::pair<QByteArray, QByteArray>> extra = {}) {
-    QList<std::pair<QByteArray, QByteArray>> p{{"$DATATYPE", type},
-                                               {"$MODE", "L"},
-                                               {"$BYTEORD", byteord},
-                                               {"$TOT", QByteArray::number(tot)},
-                                               {"$PAR", QByteArray::number(params.size())}};
-    for (int i = 0; i < params.size(); ++i) {
-        const QByteArray n = "$P" + QByteArray::number(i + 1);
-        p.append({n + "N", params[i].first});
-        p.append({n + "B", QByteArray::number(params[i].second)});
-        p.append({n + "E", "0,0"});
-    }
-    return p + extra;
 }
 
 QByteArray PackBits(const std::vector<std::pair<uint32_t, int>>& values) {
