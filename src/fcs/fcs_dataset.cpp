@@ -49,10 +49,17 @@ TDataSet::TDataSet(TFCStream& src, const QStringList& ParList, int32_t adecimate
         throw EFCSBadFile("File size is smaller then it is supposed to be");
     Version = QString::fromLatin1(src.ReadStr(7)).trimmed();
     Header = std::make_unique<THeader>();
-    for (int i = 0; i < 3; ++i) {
-        const int64_t start = src.ReadInt(8);
-        const int64_t stop = src.ReadInt(8);
-        Header->Add(start, stop);
+    try {
+        for (int i = 0; i < 3; ++i) {
+            const int64_t start = src.ReadInt(8);
+            const int64_t stop = src.ReadInt(8);
+            Header->Add(start, stop);
+        }
+    } catch (const EFCSBadFile&) {
+        throw;
+    } catch (const lumora::Error& e) {
+        // A segment offset that is no number is damage like any other.
+        throw EFCSBadFile(e.message());
     }
     const TStartStop textBounds = Header->bounds[0];
     if (textBounds.start < kHeaderSize || textBounds.stop < textBounds.start ||

@@ -313,10 +313,11 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     const qsizetype dataStart = good.indexOf(Bytes<float>({1}));
     const qsizetype analysisStart = good.size() - 8;
 
+    // Cut at every length: at the header, TEXT, DATA and ANALYSIS boundaries and between them.
+    ASSERT_EQ(good.mid(textStart, 1), "/");
+    ASSERT_EQ(good.mid(analysisStart), "ANALYSIS");
     std::vector<std::pair<std::string, QByteArray>> damaged;
-    for (qsizetype cut :
-         {qsizetype(0), qsizetype(2), qsizetype(3), qsizetype(10), qsizetype(57), textStart,
-          textStart + 1, dataStart - 1, dataStart, dataStart + 5, analysisStart, good.size() - 1})
+    for (qsizetype cut = 3; cut < good.size(); ++cut)
         damaged.push_back({"truncated at " + std::to_string(cut), good.left(cut)});
     auto header = [&](int field, const QByteArray& value) {
         QByteArray b = good;
@@ -345,18 +346,42 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     damaged.push_back({"count beyond Int32", withPairs({{"$TOT", "99999999999999"}})});
     damaged.push_back({"huge parameter count", withPairs({{"$PAR", "2000000000"}})});
     damaged.push_back({"huge bit width", withPairs({{"$P1B", "2000000000"}})});
+    // Blank header offsets leave DATA to $BEGINDATA / $ENDDATA: damage there counts the same.
+    auto textOffset = [&](const QByteArray& key, long long value) {
+        QByteArray b = header(2, "").replace(10 + 3 * 8, 8, QByteArray(8, ' '));
+        const qsizetype at = b.indexOf("/" + key + "/") + key.size() + 2;
+        b.replace(at, 10,
+                  value < 0 ? QByteArray::number(value).rightJustified(10, ' ')
+                            : fcsbuild::Padded(value));
+        return b;
+    };
+    damaged.push_back({"blank header, $ENDDATA past the file", textOffset("$ENDDATA", 99999999)});
+    damaged.push_back({"blank header, $BEGINDATA in the text", textOffset("$BEGINDATA", 60)});
+    damaged.push_back({"blank header, $BEGINDATA in the header", textOffset("$BEGINDATA", 20)});
+    damaged.push_back({"blank header, $BEGINDATA negative", textOffset("$BEGINDATA", -100)});
+    damaged.push_back(
+        {"blank header, $ENDDATA before $BEGINDATA", textOffset("$ENDDATA", dataStart - 5)});
+    damaged.push_back({"blank header, DATA too short", textOffset("$ENDDATA", dataStart + 10)});
+    damaged.push_back(
+        {"blank header, DATA over ANALYSIS", textOffset("$ENDDATA", analysisStart + 3)});
+    damaged.push_back({"zero header and text offsets", textOffset("$BEGINDATA", 0)});
 
+    // Every damaged file that still says FCS raises the bad-file error with a reason.
     for (const auto& [name, bytes] : damaged) {
         MemoryFile f(bytes);
-        bool failed = false;
         try {
-            auto r = Open(f);
-            failed = r->badfile;
+            Open(f);
+            ADD_FAILURE() << name << ": read without error";
+        } catch (const EFCSBadFile& e) {
+            EXPECT_FALSE(e.message().isEmpty()) << name;
         } catch (const lumora::Error& e) {
-            failed = true;
-            EXPECT_FALSE(e.message().isEmpty());
+            ADD_FAILURE() << name << ": not a bad-file error: " << e.message().toStdString();
         }
-        EXPECT_TRUE(failed) << name;
+    }
+    // Fewer bytes than the magic: not an FCS file.
+    for (qsizetype cut : {0, 1, 2}) {
+        MemoryFile f(good.left(cut));
+        EXPECT_TRUE(Open(f)->badfile) << cut;
     }
     // The file form never raises; it reports badfile.
     QTemporaryDir dir;
