@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using fcsbuild::BuildDataSet;
@@ -80,6 +81,77 @@ TEST(FcsReader, ReadsWhatOurWriterWrote) {
     EXPECT_EQ(Events(*f.dataset[0]),
               (std::vector<std::vector<float>>{{1.5f, 2000.25f, -3.0f}, {0.0f, 1e-7f, 3.4e38f}}));
     EXPECT_EQ(f.dataset[0]->data.IDs, (std::vector<int32_t>{0, 1}));
+}
+
+TEST(FcsReader, EveryDataTypeOurWriterMakes) {
+    // The writer's value forms are little-endian; the TEXT states type and widths.
+    struct Case {
+        const char* name;
+        const char* type;
+        int bits;
+        std::function<void(lumora::fcs::TFCSWrite&)> write;
+        std::vector<std::vector<float>> events;
+    } cases[] = {
+        {"16-bit integers",
+         "I",
+         16,
+         [](auto& w) {
+             for (uint16_t v : {1u, 65535u, 300u, 0u})
+                 w.Write16(v);
+             w.EndData(2);
+         },
+         {{1, 65535}, {300, 0}}},
+        {"32-bit integers",
+         "I",
+         32,
+         [](auto& w) {
+             const std::vector<uint32_t> a{7, 4000000000u}, b{0, 12};
+             w.WriteData(std::span<const uint32_t>(a));
+             w.WriteData(std::span<const uint32_t>(b));
+             w.EndData(0);
+         },
+         {{7, 4e9f}, {0, 12}}},
+        {"doubles",
+         "D",
+         64,
+         [](auto& w) {
+             const std::vector<double> a{1.5, -2.25}, b{1e30, 0};
+             w.WriteData(std::span<const double>(a));
+             w.WriteData(std::span<const double>(b));
+             w.EndData(0);
+         },
+         {{1.5f, -2.25f}, {1e30f, 0}}},
+        {"floats one by one",
+         "F",
+         32,
+         [](auto& w) {
+             for (float v : {0.5f, -1.0f, 3e38f, 1e-7f})
+                 w.WriteData(v);
+             w.EndData(2);
+         },
+         {{0.5f, -1.0f}, {3e38f, 1e-7f}}},
+    };
+    for (const Case& c : cases) {
+        QBuffer out;
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        {
+            lumora::fcs::TFCSWrite w(&out, "3.1");
+            w.SetValue("$DATATYPE", c.type);
+            w.SetValue("$PAR", "2");
+            for (const char* n : {"1", "2"}) {
+                w.SetValue(QStringLiteral("$P%1N").arg(n), QStringLiteral("c%1").arg(n));
+                w.SetValue(QStringLiteral("$P%1B").arg(n), QString::number(c.bits));
+                w.SetValue(QStringLiteral("$P%1E").arg(n), "0,0");
+                w.SetValue(QStringLiteral("$P%1R").arg(n), "4294967296");
+            }
+            w.BeginData();
+            c.write(w);
+        }
+        out.seek(0);
+        TFCStream f(out, "w.fcs");
+        ASSERT_EQ(f.Count(), 1) << c.name;
+        EXPECT_EQ(Events(*f.dataset[0]), c.events) << c.name;
+    }
 }
 
 TEST(FcsReader, DataTypesByteOrdersAndVersions) {
