@@ -186,6 +186,10 @@ common::SingleVector TDataSet::GetCompensatedFeature(int n) const {
 int TDataSet::AddPar(const QString& parname, const common::SingleVector& s, bool IsLog) {
     const int a = Text->ParIndByShortName(parname);
     const bool withCompensated = CompensatedData.SampleCount() > 0;
+    // Both matrices are checked before either changes: a refused parameter leaves no trace.
+    if (size_t(data.SampleCount()) != s.size() ||
+        (withCompensated && size_t(CompensatedData.SampleCount()) != s.size()))
+        throw lumora::Error("New Feature Sample Count is wrooong");
     if (a < 0) {
         data.AddFeature(s);
         if (withCompensated)
@@ -205,8 +209,6 @@ int TDataSet::AddPar(const QString& parname, const common::SingleVector& s, bool
         sigmas.push_back(sigma);
         return data.FeatureCount() - 1;
     }
-    if (size_t(data.SampleCount()) != s.size())
-        throw lumora::Error("New Feature Sample Count is wrooong");
     data.SetFeature(a, s);
     if (withCompensated)
         CompensatedData.SetFeature(a, s);

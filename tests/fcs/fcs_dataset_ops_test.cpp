@@ -219,6 +219,16 @@ TEST(FcsDataSet, AddParAddsOrReplaces) {
     EXPECT_THROW(ds.AddPar("Short", {1}, false), lumora::Error);
     EXPECT_THROW(ds.AddPar("A", {1}, false), lumora::Error);
     EXPECT_EQ(ds.data.FeatureCount(), 2);
+
+    // A compensated copy of fewer events (made before more were added) refuses the parameter
+    // before anything changes.
+    ds.GetDataMatrix();
+    Loaded more({{"A", 32}, {"Ratio", 32}}, {4, 8});
+    ASSERT_TRUE(ds.Add(more.ds()));
+    EXPECT_THROW(ds.AddPar("Third", {1, 2, 3, 4}, false), lumora::Error);
+    EXPECT_EQ(ds.data.FeatureCount(), 2);
+    EXPECT_EQ(ds.Text->GetValue("$PAR"), "2");
+    EXPECT_EQ(ds.logpar.size(), 2u);
 }
 
 TEST(FcsDataSet, AddAndAppendEvents) {
