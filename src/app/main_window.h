@@ -23,6 +23,8 @@ namespace lumora::app {
 
 class CommandSet;
 class DeviceTrainingCommand;
+class DyeExportCommand;
+class TestDataCommand;
 class DyeInfoPanel;
 class DyeTableView;
 class InstrumentPanel;
@@ -77,6 +79,8 @@ private:
     // The commands that open windows of their own: training, panel editor, manual, ISAC
     // dictionary, update check.
     void BindWindowCommands();
+    // The commands that write files from the checked dyes: export and test data.
+    void BindDataCommands();
     void FormCreate();
     // The creation steps after the guarded block: instruments, device functions, the cursor.
     void CreateInstrumentsAndCursor();
@@ -100,6 +104,8 @@ private:
     std::unique_ptr<spectra::TDeviceFunctions> devFns_;
     std::unique_ptr<common::IniFile> windowIni_;
     DeviceTrainingCommand* training_ = nullptr;
+    DyeExportCommand* export_ = nullptr;
+    TestDataCommand* testData_ = nullptr;
     // Made on first use, children of this window.
     TPanelEdit* panelEdit_ = nullptr;
     TISACProbes* isac_ = nullptr;

@@ -119,7 +119,7 @@ TEST(DyeTableModel, RowsAreLibraryEntriesAndTheCheckStateIsTheDyesFlag) {
     EXPECT_EQ(model.columnCount(), 8);
 }
 
-class DyeTableTest : public ::testing::Test {
+class DyeTableTest : public ::testing::Test, public app_test::DyeTableReader {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
@@ -144,27 +144,7 @@ protected:
         view->SetLibrary(library.get());
     }
     QTableView& Grid() { return *view->Table(); }
-    DyeTableModel& Model() { return view->Model(); }
-    QString Cell(int col, int row) {
-        const QModelIndex index = Model().index(row, col);
-        if (col == 0)
-            return Model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "True"
-                                                                                  : "False";
-        return Model().data(index).toString();
-    }
-    QString Header(int col) { return Model().headerData(col, Qt::Horizontal).toString(); }
-    int RowOf(const QString& name) {
-        for (int r = 0; r < Model().rowCount(); ++r)
-            if (Cell(2, r).split(',').front() == name)
-                return r;
-        return -1;
-    }
-    QStringList Names() {
-        QStringList names;
-        for (int r = 0; r < Model().rowCount(); ++r)
-            names << Cell(2, r).split(',').front();
-        return names;
-    }
+    DyeTableModel& Model() override { return view->Model(); }
     std::vector<int> CheckedRows() {
         std::vector<int> rows;
         for (int r = 0; r < Model().rowCount(); ++r) {

@@ -13,6 +13,7 @@
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/files.h"
+#include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "table_library.h"
 
@@ -37,7 +38,6 @@
 
 using namespace lumora;
 using lumora::app::MainWindow;
-using lumora::common::RecordingUiServices;
 using lumora::common::TPointF;
 
 namespace {
@@ -46,18 +46,12 @@ using app_test::DyeDef;
 using app_test::kDyes;
 using app_test::MakeLibrary;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public app_test::DyeTableReader {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        auto recorder = std::make_unique<RecordingUiServices>();
-        ui = recorder.get();
-        previous = common::SetUiServices(std::move(recorder));
-    }
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
     void TearDown() override {
         window.reset();
         modules.reset();
-        common::SetUiServices(std::move(previous));
     }
     QString DataDir() const { return home.DataDir(); }
     // Writes the sample library as the default library file.
@@ -85,27 +79,7 @@ protected:
         QApplication::setActiveWindow(window.get());
     }
     QTableView& Grid() { return *window->DyeTable().Table(); }
-    app::DyeTableModel& Model() { return window->DyeTable().Model(); }
-    QString Cell(int col, int row) {
-        const QModelIndex index = Model().index(row, col);
-        if (col == 0)
-            return Model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "True"
-                                                                                  : "False";
-        return Model().data(index).toString();
-    }
-    QString Header(int col) { return Model().headerData(col, Qt::Horizontal).toString(); }
-    int RowOf(const QString& name) {
-        for (int r = 0; r < Model().rowCount(); ++r)
-            if (Cell(2, r).split(',').front() == name)
-                return r;
-        return -1;
-    }
-    QStringList Names() {
-        QStringList names;
-        for (int r = 0; r < Model().rowCount(); ++r)
-            names << Cell(2, r).split(',').front();
-        return names;
-    }
+    app::DyeTableModel& Model() override { return window->DyeTable().Model(); }
     void Click(int row, Qt::KeyboardModifiers mods = {}, int col = 2,
                Qt::MouseButton button = Qt::LeftButton) {
         const QRect r = Grid().visualRect(Model().index(row, col));
@@ -115,8 +89,7 @@ protected:
     QString SelectedCount() { return window->DyeTable().SelectedCountLabel()->text(); }
 
     support::TempHome home;
-    RecordingUiServices* ui = nullptr;
-    std::unique_ptr<common::UiServices> previous;
+    support::RecordingUiScope ui;
     std::unique_ptr<app::ModuleLifetime> modules;
     std::unique_ptr<MainWindow> window;
 };
