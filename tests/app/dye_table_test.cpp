@@ -6,6 +6,7 @@
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
+#include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "table_library.h"
 
@@ -27,7 +28,6 @@ using lumora::app::DyeTableModel;
 using lumora::app::DyeTableView;
 using lumora::app_test::kDyes;
 using lumora::app_test::MakeLibrary;
-using lumora::common::RecordingUiServices;
 
 namespace {
 
@@ -124,13 +124,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         common::InitProgramFolders("/opt/apps/lumora");
-        auto recorder = std::make_unique<RecordingUiServices>();
-        ui = recorder.get();
-        previous = common::SetUiServices(std::move(recorder));
     }
     void TearDown() override {
         view.reset();
-        common::SetUiServices(std::move(previous));
         common::DoneProgramFolders();
     }
     void Show(const std::vector<app_test::DyeDef>& defs = kDyes) {
@@ -166,8 +162,7 @@ protected:
     }
 
     support::TempHome home{QStringLiteral("cfg")};
-    RecordingUiServices* ui = nullptr;
-    std::unique_ptr<common::UiServices> previous;
+    support::RecordingUiScope ui;
     std::unique_ptr<spectra::TLumoraList> library;
     std::unique_ptr<DyeTableView> view;
 };
