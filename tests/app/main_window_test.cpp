@@ -6,6 +6,8 @@
 #include "app/module_startup.h"
 #include "app/panel_editor.h"
 #include "app/suggest_edit.h"
+#include "app/update/update_check.h"
+#include "app/update/update_command.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
@@ -225,6 +227,21 @@ TEST_F(MainWindowTest, CommandsAreOneActionEachShownAsButtons) {
 } // namespace
 
 namespace {
+
+TEST_F(MainWindowTest, StartUpChecksForAnUpdateInTheBackgroundAndFailsSilently) {
+    // Nothing listens there: the check fails at once.
+    WriteSharedSettings("[Update]\nURL=https://127.0.0.1:1\n");
+    Start();
+    EXPECT_TRUE(app::UpdateCheckRunning());
+    EXPECT_EQ(app::Updates().CurrentVersion, "2.26");
+    EXPECT_EQ(app::Updates().BaseURL, "https://127.0.0.1:1");
+    EXPECT_EQ(app::Updates().Product, "Lumora");
+    for (int i = 0; i < 400 && app::UpdateCheckRunning(); ++i)
+        QTest::qWait(25);
+    EXPECT_FALSE(app::UpdateCheckRunning());
+    EXPECT_EQ(app::Updates().Found.DownloadURL, "Error");
+    EXPECT_TRUE(ui->Calls().empty());
+}
 
 TEST_F(MainWindowTest, PanelAndIsacButtonsOpenTheirWindowsOnce) {
     InstallLibrary();
