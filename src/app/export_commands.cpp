@@ -93,6 +93,8 @@ TExportDlg& DyeExportCommand::Dialog() const {
 }
 
 void DyeExportCommand::Run(const DyeTableModel& table) {
+    if (!table.Library())
+        return; // no library, no table and no spectra to export
     TExportDlg& dialog = Dialog();
     dialog.Tree->SetInitialDir(StoredExportDir());
     if (!dialog.Execute())

@@ -11,6 +11,7 @@
 #include "support/python_csv.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
+#include "support/watchdog.h"
 #include "support/when_modal.h"
 #include "table_library.h"
 
@@ -195,6 +196,16 @@ TEST_F(ExportCommandTest, AFileThatCannotBeWrittenIsReported) {
                                                         "/Out/Dyes.csv\"."))
         << ui->Calls()[1].args.value(0).toStdString();
     EXPECT_EQ(StoredExportDir(), root + "/Out"); // the folder is kept before writing
+}
+
+TEST_F(ExportCommandTest, WithoutALibraryNothingOpens) {
+    view.SetLibrary(nullptr);
+    {
+        const Watchdog watchdog(std::chrono::seconds(20), "an export without a library");
+        command.Run(view.Model()); // an opened dialog would wait here
+    }
+    EXPECT_FALSE(command.Dialog().isVisible());
+    EXPECT_TRUE(ui->Calls().empty());
 }
 
 TEST_F(ExportCommandTest, SelectedRowsMaskFollowsTheCheckCells) {
