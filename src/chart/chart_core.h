@@ -359,6 +359,11 @@ private:
     void ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
     void HoverTools(Qt::KeyboardModifiers shift, float x, float y);
     void CopyIntoBuffer(const QImage& picture, QPoint at);
+    // While a mouse event is being handled, tools removed from the chart are kept alive until it
+    // ends: a handler (a tool's own move or release event) may delete the tool whose code is
+    // still running further up the stack.
+    class MouseDispatch;
+    void RetireTool(std::unique_ptr<TKwTool> tool);
     static void CopyPixels(const QImage& from, QImage& to);
 
     common::Canvas bufferCanvas_{&Buffer};
@@ -366,6 +371,8 @@ private:
     common::Canvas toolCanvas_{&ToolBitmap};
     common::Canvas legendCanvas_{&Legend};
     int axesPaintCount_ = 0;
+    int mouseDispatch_ = 0;
+    std::vector<std::unique_ptr<TKwTool>> retired_;
 };
 
 // The two 16 x 16 icons drawn in the chart's corners, built once on first use.
