@@ -18,7 +18,10 @@
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
 // (this class: properties, mapping, scaling, drawing, legend), chart_mouse (its mouse handling
 // and tool-list operations), chart_cursor_tool (the cursor), chart_bar_series with
-// chart_histogram_strip and chart_line_density (bars), kw_chart (the widget).
+// chart_histogram_strip and chart_line_density (bars), chart_csv (the data as CSV), kw_chart
+// (the widget) with kw_chart_scales (axis transforms and their scale bars); gui/ holds the
+// chart's windows and widget helpers: the editor (chart_editor, chart_data_model, color_box),
+// the snapshot window (snap_form) and drag and drop (drag_drop).
 //
 // Where the later parts of the chart plug in (all virtual, with plain defaults here):
 // - mouse interaction: MouseDown / MouseMove / MouseUp / DoubleClick / Wheel (the widget
