@@ -42,6 +42,7 @@ bool TKwAxesState::operator==(const TKwAxesState& o) const {
 ChartCore::ChartCore() {
     Tools.OnBeforeClear = [this](TKwToolList* list) { ToolsBeforeClear(list); };
     Tools.OnRemove = [this](const TKwTool* tool) { ForgetTool(tool); };
+    Tools.OnFree = [this](std::unique_ptr<TKwTool> tool) { RetireTool(std::move(tool)); };
     OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                             float x, float y) { DefaultTopLeftClick(sender, button, shift, x, y); };
     XAxes = std::make_unique<TKwHorAxes>(this);

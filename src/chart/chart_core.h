@@ -18,7 +18,10 @@
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
 // (this class: properties, mapping, scaling, drawing, legend), chart_mouse (its mouse handling
 // and tool-list operations), chart_cursor_tool (the cursor), chart_bar_series with
-// chart_histogram_strip and chart_line_density (bars), kw_chart (the widget).
+// chart_histogram_strip and chart_line_density (bars), chart_csv (the data as CSV), kw_chart
+// (the widget) with kw_chart_scales (axis transforms and their scale bars); gui/ holds the
+// chart's windows and widget helpers: the editor (chart_editor, chart_data_model, color_box),
+// the snapshot window (snap_form) and drag and drop (drag_drop).
 //
 // Where the later parts of the chart plug in (all virtual, with plain defaults here):
 // - mouse interaction: MouseDown / MouseMove / MouseUp / DoubleClick / Wheel (the widget
@@ -359,6 +362,11 @@ private:
     void ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
     void HoverTools(Qt::KeyboardModifiers shift, float x, float y);
     void CopyIntoBuffer(const QImage& picture, QPoint at);
+    // While a mouse event is being handled, tools removed from the chart are kept alive until it
+    // ends: a handler (a tool's own move or release event) may delete the tool whose code is
+    // still running further up the stack.
+    class MouseDispatch;
+    void RetireTool(std::unique_ptr<TKwTool> tool);
     static void CopyPixels(const QImage& from, QImage& to);
 
     common::Canvas bufferCanvas_{&Buffer};
@@ -366,6 +374,8 @@ private:
     common::Canvas toolCanvas_{&ToolBitmap};
     common::Canvas legendCanvas_{&Legend};
     int axesPaintCount_ = 0;
+    int mouseDispatch_ = 0;
+    std::vector<std::unique_ptr<TKwTool>> retired_;
 };
 
 // The two 16 x 16 icons drawn in the chart's corners, built once on first use.

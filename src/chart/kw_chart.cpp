@@ -72,6 +72,9 @@ void TKwChart::paintEvent(QPaintEvent*) {
 
 void TKwChart::resizeEvent(QResizeEvent* event) {
     SetSize(event->size().width(), event->size().height());
+    // A bar comes or goes as the chart passes 80 pixels.
+    if (UpdateScaleBars())
+        DoDrawRepaint();
     QWidget::resizeEvent(event);
 }
 

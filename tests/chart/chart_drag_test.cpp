@@ -230,3 +230,52 @@ TEST_F(ChartPair, RightClickPopsUpTheMenuAtThePressPoint) {
     QTest::mouseClick(left, Qt::LeftButton, {}, p);
     EXPECT_FALSE(menu.isVisible()) << "only the right button";
 }
+
+TEST_F(ChartPair, StandInDragsEndThroughTheDragControlsEvent) {
+    DragServiceScope drag;
+    auto* control = new TDragControl(left, {}, QRectF(10, 10, 60, 40), 15, 15);
+    SetCurrentDragControl(control);
+    int ends = 0;
+    QObject* endSender = nullptr;
+    control->OnDragEnd = [&](QObject* sender) {
+        ++ends;
+        endSender = sender;
+    };
+    QWidget* standInParent = nullptr;
+    QPoint standInPos;
+    drag.service->whileDragging = [&] {
+        auto* source = qobject_cast<QWidget*>(drag.service->lastSource);
+        ASSERT_NE(source, nullptr);
+        standInParent = source->parentWidget();
+        standInPos = source->pos();
+    };
+    control->BeginDrag(QPointF(5, 6), TDragData{tool, nullptr});
+    ASSERT_EQ(drag.service->drags, 1);
+    EXPECT_EQ(drag.service->lastData.Tool, tool);
+    EXPECT_EQ(standInParent, control) << "a child of the drag control";
+    EXPECT_EQ(standInPos, QPoint(5, 6));
+    EXPECT_EQ(drag.service->lastSource, endSender) << "the stand-in is the sender";
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(CurrentDragControl(), nullptr) << "freed, and its event still ran";
+}
+
+TEST_F(ChartPair, TextAndMadeOnDemandDragPictures) {
+    DragServiceScope drag;
+    auto* control = new TDragControl(left, {}, QRectF(10, 10, 60, 40), 15, 15);
+    control->BeginDrag(&window, QStringLiteral("CD3"), 5, 5);
+    ASSERT_EQ(drag.service->drags, 1);
+    EXPECT_EQ(drag.service->lastForm, &window);
+    EXPECT_EQ(drag.service->lastImage, TextDragImage(QStringLiteral("CD3")));
+    QImage made(33, 44, QImage::Format_ARGB32);
+    made.fill(Qt::red);
+    control->BeginDrag([&] { return made; }, TDragData{tool, nullptr});
+    EXPECT_EQ(drag.service->lastImage, made);
+    control->BeginDrag(QImage(), TDragData{tool, nullptr});
+    EXPECT_EQ(drag.service->lastSource, control);
+    EXPECT_EQ(drag.service->lastImage.size(), QSize(60, 40));
+    control->BeginDrag(&window, QImage());
+    EXPECT_EQ(drag.service->lastSource, &window);
+    EXPECT_EQ(drag.service->lastData.Object, control);
+    EXPECT_EQ(drag.service->lastImage.size(), QSize(8, 10));
+    delete control;
+}
