@@ -1,10 +1,13 @@
 #pragma once
 // Shared pieces of the chart tests: a text measurer with fixed glyph sizes (so layouts do not
 // depend on the machine's fonts) and a headless chart of a given size.
+#include "chart/chart_core.h"
 #include "chart/chart_text.h"
 
 #include <QFont>
 #include <QImage>
+#include <QPolygonF>
+#include <vector>
 
 namespace lumora::chart::testing {
 
@@ -27,5 +30,34 @@ private:
 inline QRgb Pixel(const QImage& image, int x, int y) {
     return image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
 }
+
+// Size w x h, white, showing X 0 .. 100 and Y 0 .. 10 without auto-scaling, drawn.
+inline void ShowFixedRange(ChartCore& chart, int w = 400, int h = 300) {
+    chart.SetSize(w, h);
+    chart.SetBackColor(0xFFFFFFFFu);
+    chart.SetXAutoScale(false);
+    chart.SetYAutoScale(false);
+    chart.MinX = 0;
+    chart.MaxX = 100;
+    chart.MinY = 0;
+    chart.MaxY = 10;
+    chart.Draw();
+}
+
+// A headless chart that records the drags its tools start instead of running them.
+class DragRecordingChart : public ChartCore {
+public:
+    struct Drag {
+        TKwTool* tool = nullptr;
+        QPolygonF outline;
+        QRectF rect;
+        QPointF grab;
+    };
+    void StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRectF& rect,
+                       QPointF grab) override {
+        drags.push_back({tool, outline, rect, grab});
+    }
+    std::vector<Drag> drags;
+};
 
 } // namespace lumora::chart::testing
