@@ -19,21 +19,56 @@ TAlphaColor OpaqueComplement(TAlphaColor c) {
 
 } // namespace
 
-bool PointInPolygon(QPointF P, const QPolygonF& V) {
-    const int n = int(V.size());
+namespace {
+
+// The crossing test over any sequence of points; `next` hands out the points in order and
+// answers false at the end. `last` is the final point (the edge into the first one).
+template <class Next> bool CrossingTest(QPointF P, QPointF last, Next next) {
     bool result = false;
-    int j = n - 1;
-    for (int i = 0; i < n; ++i) {
-        const QPointF& a = V[i];
-        const QPointF& b = V[j];
+    QPointF b = last;
+    QPointF a;
+    while (next(a)) {
         if (a.x() == P.x() && a.y() == P.y())
             return true;
         if (((P.y() >= a.y() && b.y() > P.y()) || (P.y() >= b.y() && a.y() > P.y())) &&
             (b.x() - a.x()) * (P.y() - a.y()) / (b.y() - a.y()) + a.x() > P.x())
             result = !result;
-        j = i;
+        b = a;
     }
     return result;
+}
+
+} // namespace
+
+bool PointInPolygon(QPointF P, const QPolygonF& V) {
+    if (V.isEmpty())
+        return false;
+    int i = 0;
+    return CrossingTest(P, V.back(), [&](QPointF& a) {
+        if (i >= V.size())
+            return false;
+        a = V[i++];
+        return true;
+    });
+}
+
+bool PointInPolygon(QPointF P, const std::vector<std::unique_ptr<TKwVertex>>& vertices) {
+    const TKwVertex* last = nullptr;
+    for (const auto& v : vertices)
+        if (v)
+            last = v.get();
+    if (last == nullptr)
+        return false;
+    auto it = vertices.begin();
+    return CrossingTest(P, QPointF(last->x, last->y), [&](QPointF& a) {
+        while (it != vertices.end() && !*it)
+            ++it;
+        if (it == vertices.end())
+            return false;
+        a = QPointF((*it)->x, (*it)->y);
+        ++it;
+        return true;
+    });
 }
 
 // --- creation ---
@@ -70,26 +105,16 @@ void TKwSelectTool::SetActive(bool value) {
 
 // --- geometry ---
 
-QPolygonF TKwSelectTool::ValuePolygon() const {
-    QPolygonF p;
-    p.reserve(Count());
-    for (const auto& v : vertices_)
-        if (v)
-            p.append(QPointF(v->x, v->y));
-    return p;
-}
-
 bool TKwSelectTool::IsValueIn(float x, float y) {
     if (Count() == 0)
         return false;
-    return PointInPolygon(QPointF(x, y), ValuePolygon());
+    return PointInPolygon(QPointF(x, y), vertices_);
 }
 
 bool TKwSelectTool::IsXYIn(float x, float y) {
     if (Count() == 0 || fChart == nullptr)
         return false;
-    return PointInPolygon(QPointF(fChart->XScreenToValue(x), fChart->YScreenToValue(y)),
-                          ValuePolygon());
+    return PointInPolygon(QPointF(fChart->XScreenToValue(x), fChart->YScreenToValue(y)), vertices_);
 }
 
 int TKwSelectTool::VertexUnderMouse(float x, float y) const {

@@ -18,6 +18,8 @@ namespace lumora::chart {
 // an edge is inside or outside depending on the edge (a square's left side inside, its right
 // side outside).
 bool PointInPolygon(QPointF P, const QPolygonF& vertices);
+// The same over a tool's vertices (empty places skipped).
+bool PointInPolygon(QPointF P, const std::vector<std::unique_ptr<TKwVertex>>& vertices);
 
 class TKwSelectTool : public TKwClusterTool {
 public:
@@ -65,7 +67,6 @@ public:
 private:
     static void PrepareCreation(ChartCore* aChart);
     void BeginCreation();
-    QPolygonF ValuePolygon() const;
     void DrawingMouseUp(Qt::MouseButton button, float x, float y);
     void StartDragOut(float x, float y);
     void PaintCaption(common::Canvas& canvas);

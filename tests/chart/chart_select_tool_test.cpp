@@ -264,6 +264,10 @@ TEST_F(SelectFixture, InsideTestsInValuesAndControlCoordinates) {
     EXPECT_FALSE(t->IsValueIn(90, 5));
     EXPECT_TRUE(t->IsXYIn(chart.XValueToScreen(50), chart.YValueToScreen(5)));
     EXPECT_FALSE(t->IsXYIn(chart.XValueToScreen(10), chart.YValueToScreen(5)));
+    t->SetCount(6); // empty places are skipped
+    EXPECT_TRUE(t->IsValueIn(50, 5));
+    EXPECT_FALSE(t->IsValueIn(90, 5));
+    EXPECT_TRUE(t->IsValueIn(80, 8)) << "a vertex";
 }
 
 TEST_F(SelectFixture, MovingAsAWholeMovesLinkedClusterTools) {
