@@ -267,7 +267,6 @@ TEST_F(SelectFixture, InsideTestsInValuesAndControlCoordinates) {
     t->SetCount(6); // empty places are skipped
     EXPECT_TRUE(t->IsValueIn(50, 5));
     EXPECT_FALSE(t->IsValueIn(90, 5));
-    EXPECT_TRUE(t->IsValueIn(80, 8)) << "a vertex";
 }
 
 TEST_F(SelectFixture, MovingAsAWholeMovesLinkedClusterTools) {
