@@ -250,6 +250,9 @@ public:
     // changed), the zoom rectangle over it while zooming.
     void ChartPaint(common::Canvas& canvas);
     TKwAxesState CaptureAxesState() const;
+    // A copy of the chart drawn at its size without the corner icons (Buffer keeps that picture
+    // until the next draw).
+    QImage AsBitmap();
 
     common::Canvas& BufferCanvas() { return bufferCanvas_; }
     common::Canvas& SerCanvas() { return serCanvas_; }
@@ -323,6 +326,9 @@ public:
     // The polygon in control coordinates shrunk to fit maxr's size (never enlarged) and moved
     // to start at (0, 0); maxr becomes its (shrunk) bounding box.
     QPolygonF ContourToCircumscribedRectangle(const QPolygonF& p, QRectF& maxr) const;
+
+    // A right click's popup menu at the press point; false when the control has none.
+    virtual bool PopupMenuAtPress() { return false; }
 
     // --- pictures ---
     QImage Buffer;

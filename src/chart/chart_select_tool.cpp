@@ -160,6 +160,11 @@ void TKwSelectTool::MoveBy(float dx, float dy) {
         shift(*t);
 }
 
+void TKwSelectTool::DropMoveTo(QPointF point) {
+    MoveTo(point);
+    Moving = true;
+}
+
 void TKwSelectTool::StartRotation(float x, float y) {
     double sx = 0, sy = 0;
     int n = 0;

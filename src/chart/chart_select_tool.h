@@ -47,6 +47,10 @@ public:
     void MoveBy(float dx, float dy) override;
     bool IsValueIn(float x, float y) override;
     bool IsXYIn(float x, float y) override;
+    // Dropped on its own chart, the polygon moves by (drop point - press point); the chart's
+    // release that follows reports the change.
+    bool MovesByDrop() const override { return true; }
+    void DropMoveTo(QPointF point) override;
 
     void MoveVertexTo(int n, int x, int y);
     void MoveVertexby(int n, float dx, float dy);

@@ -3,10 +3,13 @@
 // depend on the machine's fonts) and a headless chart of a given size.
 #include "chart/chart_core.h"
 #include "chart/chart_text.h"
+#include "chart/gui/drag_drop.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPolygonF>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace lumora::chart::testing {
@@ -58,6 +61,39 @@ public:
         drags.push_back({tool, outline, rect, grab});
     }
     std::vector<Drag> drags;
+};
+
+// A drag service that records the drag and, while it "runs", lets the test act (move over and
+// drop on charts) before it returns.
+class RecordingDragService : public DragService {
+public:
+    void StartDrag(QWidget* form, QObject* source, const TDragData& data,
+                   const QImage& image) override {
+        ++drags;
+        lastForm = form;
+        lastSource = source;
+        lastData = data;
+        lastImage = image;
+        if (whileDragging)
+            whileDragging();
+    }
+    int drags = 0;
+    QWidget* lastForm = nullptr;
+    QObject* lastSource = nullptr;
+    TDragData lastData;
+    QImage lastImage;
+    std::function<void()> whileDragging;
+};
+
+struct DragServiceScope {
+    DragServiceScope() {
+        auto s = std::make_unique<RecordingDragService>();
+        service = s.get();
+        previous = SetDragService(std::move(s));
+    }
+    ~DragServiceScope() { SetDragService(std::move(previous)); }
+    RecordingDragService* service;
+    std::unique_ptr<DragService> previous;
 };
 
 } // namespace lumora::chart::testing
