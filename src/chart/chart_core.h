@@ -294,14 +294,15 @@ public:
                                QPointF grab) {}
 
     // --- export, quick plots and contours (chart_export.cpp, chart_quick_plot.cpp) ---
-    // The chart drawn scale times larger (mark size, font and strokes too) onto the clipboard;
+    // The chart drawn scale times larger (mark size, font and strokes too) without its icons
+    // onto the clipboard;
     // with stretch the on-screen plot area is stretched into the enlarged panel instead of
     // being drawn afresh. The chart is as before afterwards. No clipboard: nothing is copied.
     void CopyToClipboard(float scale, bool stretch);
     // The picture at the bitmap's own size (a null bitmap is left alone).
     void CopyToBitmap(QImage& bmap);
-    // Draws, then saves Buffer whole; the format follows the extension. Raises lumora::Error
-    // when the format is unknown or the file cannot be written.
+    // Saves the picture of AsBitmap whole; the format follows the extension. Raises
+    // lumora::Error when the format is unknown or the file cannot be written.
     void SaveToFile(const QString& fileName);
     // One new series from plain arrays (the ones that replace the series say so), then
     // auto-scaling on both axes, new labels and a redraw. Arrays of two lengths are read up to

@@ -31,31 +31,42 @@ QClipboard* Clipboard() {
 } // namespace
 
 void ChartCore::CopyToClipboard(float scale, bool stretch) {
-    QFont& font = bufferCanvas_.Font();
-    const int fontSize = font.pixelSize() > 0 ? font.pixelSize() : 12;
-    const float thickness = bufferCanvas_.Stroke().Thickness;
-    const int markSize = MarkSize;
-    const QSize oldOverride = BufferSizeOverride;
     QImage plot;
     if (stretch)
         plot = ToolBitmap.copy(); // the plot as the screen shows it
-    MarkSize = Rounded(scale * markSize);
-    font.setPixelSize(std::max(1, Rounded(scale * fontSize)));
-    bufferCanvas_.Stroke().Thickness = float(Rounded(scale * thickness));
-    BufferSizeOverride = QSize(Rounded(fWidth * scale), Rounded(fHeight * scale));
-    Draw();
-    if (stretch && !plot.isNull() && !Buffer.isNull()) {
-        const QRect panel(PanelCorner(), ToolBitmap.size());
-        QPainter painter(&Buffer);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(panel, plot);
+    {
+        // Everything scaled goes back, also when drawing raises.
+        struct Restore {
+            ChartCore& chart;
+            int fontSize = chart.bufferCanvas_.Font().pixelSize() > 0
+                               ? chart.bufferCanvas_.Font().pixelSize()
+                               : 12;
+            float thickness = chart.bufferCanvas_.Stroke().Thickness;
+            int markSize = chart.MarkSize;
+            QSize bufferSize = chart.BufferSizeOverride;
+            ~Restore() {
+                chart.bufferCanvas_.Font().setPixelSize(fontSize);
+                chart.bufferCanvas_.Stroke().Thickness = thickness;
+                chart.MarkSize = markSize;
+                chart.BufferSizeOverride = bufferSize;
+                chart.ForCamera = false;
+            }
+        } restore{*this};
+        MarkSize = Rounded(scale * restore.markSize);
+        bufferCanvas_.Font().setPixelSize(std::max(1, Rounded(scale * restore.fontSize)));
+        bufferCanvas_.Stroke().Thickness = float(Rounded(scale * restore.thickness));
+        BufferSizeOverride = QSize(Rounded(fWidth * scale), Rounded(fHeight * scale));
+        ForCamera = true; // a picture for others: without the chart's icons
+        Draw();
+        if (stretch && !plot.isNull() && !Buffer.isNull()) {
+            const QRect panel(PanelCorner(), ToolBitmap.size());
+            QPainter painter(&Buffer);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(panel, plot);
+        }
+        if (QClipboard* clipboard = Clipboard(); clipboard != nullptr && !Buffer.isNull())
+            clipboard->setImage(Buffer);
     }
-    if (QClipboard* clipboard = Clipboard(); clipboard != nullptr && !Buffer.isNull())
-        clipboard->setImage(Buffer);
-    font.setPixelSize(fontSize);
-    bufferCanvas_.Stroke().Thickness = thickness;
-    MarkSize = markSize;
-    BufferSizeOverride = oldOverride;
     Draw();
 }
 
@@ -71,7 +82,7 @@ void ChartCore::CopyToBitmap(QImage& bmap) {
 }
 
 void ChartCore::SaveToFile(const QString& fileName) {
-    Draw();
+    const QImage picture = AsBitmap();
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         throw Error(QStringLiteral("No picture format for the file name %1.").arg(fileName));
@@ -79,7 +90,7 @@ void ChartCore::SaveToFile(const QString& fileName) {
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
     QImageWriter writer(&file, format);
-    if (!writer.write(Buffer)) {
+    if (!writer.write(picture)) {
         file.cancelWriting();
         throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, writer.errorString()));
     }

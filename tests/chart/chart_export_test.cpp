@@ -74,7 +74,7 @@ TEST_F(ExportFixture, ClipboardCopyAtTwiceTheScaleMatchesAChartDrawnAtThatSize) 
 
     ChartCore big;
     FillDoubleChart(big);
-    EXPECT_EQ(copied, Argb(big.Buffer)) << "text, marks and strokes twice as large";
+    EXPECT_EQ(copied, Argb(big.AsBitmap())) << "text, marks and strokes twice as large, no icons";
 
     EXPECT_EQ(chart.Buffer.size(), QSize(300, 200));
     EXPECT_EQ(chart.Font().pixelSize(), 12);
@@ -125,7 +125,8 @@ TEST_F(ExportFixture, SaveToFileWritesAPictureThatReadsBackTheSame) {
     chart.SaveToFile(png);
     QImage back(png);
     ASSERT_FALSE(back.isNull());
-    EXPECT_EQ(Argb(back), Argb(chart.Buffer));
+    EXPECT_EQ(Argb(back), Argb(chart.AsBitmap())) << "the picture without the chart's icons";
+    EXPECT_EQ(Pixel(back, 8, 24), 0xFFFFFFFFu) << "no camera icon";
 
     // Failures raise and leave what was there.
     const QString unknown = dir.filePath(QStringLiteral("chart.nopicture"));
