@@ -53,6 +53,11 @@ public:
     // The drag this chart started has ended: the current drag control is freed.
     void ChartDragEnd();
     void DragEnd() override { ChartDragEnd(); }
+    // A band or polygon dragged out: its outline follows the mouse (the previous outline is
+    // freed first) while the platform drag runs with the chart as source and the tool as data.
+    // The drag takes the button's release, so the tool holds the mouse no longer afterwards.
+    void StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRectF& rect,
+                       QPointF grab) override;
     TOnDragDropLink OnDragDropLink;
 
     // --- axis transforms and their scale bars (kw_chart_scales.cpp) ---

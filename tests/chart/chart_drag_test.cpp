@@ -11,43 +11,12 @@
 #include <gtest/gtest.h>
 
 using namespace lumora::chart;
+using lumora::chart::testing::DragServiceScope;
 using lumora::chart::testing::FixedMeasurer;
 using lumora::chart::testing::Pixel;
+using lumora::chart::testing::RecordingDragService;
 
 namespace {
-
-// A drag service that records the drag and, while it "runs", lets the test act (move over and
-// drop on charts) before it returns.
-class RecordingDragService : public DragService {
-public:
-    void StartDrag(QWidget* form, QObject* source, const TDragData& data,
-                   const QImage& image) override {
-        ++drags;
-        lastForm = form;
-        lastSource = source;
-        lastData = data;
-        lastImage = image;
-        if (whileDragging)
-            whileDragging();
-    }
-    int drags = 0;
-    QWidget* lastForm = nullptr;
-    QObject* lastSource = nullptr;
-    TDragData lastData;
-    QImage lastImage;
-    std::function<void()> whileDragging;
-};
-
-struct DragServiceScope {
-    DragServiceScope() {
-        auto s = std::make_unique<RecordingDragService>();
-        service = s.get();
-        previous = SetDragService(std::move(s));
-    }
-    ~DragServiceScope() { SetDragService(std::move(previous)); }
-    RecordingDragService* service;
-    std::unique_ptr<DragService> previous;
-};
 
 // A tool that moves by drop, as a polygon tool does: it records where it was dropped.
 class DropMovingTool : public TKwHorCursorTool {
