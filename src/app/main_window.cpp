@@ -292,8 +292,12 @@ void MainWindow::UpdateCaption() {
 }
 
 std::unique_ptr<spectra::TLumoraList> MainWindow::LoadDyeDatabase(const QString& fileName) {
-    auto list = std::make_unique<spectra::TLumoraList>();
-    list->LoadFromFile(fileName);
+    // The default library file was read at start-up already: a copy of that spares a second read.
+    auto list = spectra::CopyOfReferenceLibrary(fileName);
+    if (!list) {
+        list = std::make_unique<spectra::TLumoraList>();
+        list->LoadFromFile(fileName);
+    }
     list->SortByDye(true);
     // Missing structures come from the structure table once the dye editor's module exists.
     return list;

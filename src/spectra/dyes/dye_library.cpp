@@ -10,12 +10,14 @@
 #include "common/text_helpers.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace lumora::spectra {
 
@@ -29,6 +31,22 @@ constexpr qint64 kMinDyeBlockBytes = 12;
 
 std::unique_ptr<TLumoraList> gReferenceLibrary;
 int gReferenceInitCount = 0;
+
+// The file the reference library was loaded from, as it was then.
+struct FileStamp {
+    QString name;
+    qint64 size = -1;
+    QDateTime modified;
+    QDateTime changed; // a file put in place by a rename has a new one
+
+    static FileStamp Of(const QString& fname) {
+        const QFileInfo info(fname);
+        return FileStamp{fname, info.size(), info.lastModified(),
+                         info.fileTime(QFileDevice::FileMetadataChangeTime)};
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> gReferenceSource;
 
 QString FileNameOf(QIODevice& st) {
     if (auto* file = qobject_cast<QFileDevice*>(&st))
@@ -463,7 +481,20 @@ void TLumoraList::SaveToFile(const QString& fname) {
     QSaveFile file(fname);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
-    SaveToStream(file);
+    DBFile = fname;
+    // Built in memory and written in one piece: the many small fields then cost no file calls.
+    QByteArray bytes;
+    qsizetype points = 0;
+    for (const TQZSpectrum* dye : items_)
+        points += dye->em.Count() + dye->ex.Count();
+    bytes.reserve(points * 8 + qsizetype(items_.size()) * 256 + 8);
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        SaveToStream(buffer);
+    }
+    if (file.write(bytes) != bytes.size())
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
     if (!file.commit())
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
 }
@@ -492,15 +523,16 @@ void TLumoraList::LoadFromStream(QIODevice& st) {
 
 void TLumoraList::LoadFromFile(const QString& fname) {
     QFile file(fname);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, file.errorString()));
-    // One read of the whole file: the many small field reads then cost no system calls.
-    QByteArray bytes = file.readAll();
+    // One read of the whole file into a buffer of its size: the many small field reads then cost
+    // no system calls, and no buffer grows. The buffer is read without a second buffer of its own.
+    QByteArray bytes = ReadAllBytes(file);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fname, file.errorString()));
     file.close();
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     DBFile = fname;
     LoadFromStream(buffer);
 }
@@ -515,6 +547,7 @@ TLumoraList* ReferenceLibrary() {
 
 void ReplaceReferenceLibrary(std::unique_ptr<TLumoraList> library) {
     gReferenceLibrary = std::move(library);
+    gReferenceSource.reset();
 }
 
 void InitReferenceLibrary() {
@@ -525,7 +558,10 @@ void InitReferenceLibrary() {
     if (db.isEmpty() || !QFileInfo(db).isFile())
         return;
     try {
+        // Taken before reading: a change while the file is read shows as a different stamp.
+        const FileStamp stamp = FileStamp::Of(db);
         gReferenceLibrary->LoadFromFile(db);
+        gReferenceSource = stamp;
     } catch (const std::exception& e) {
         // A damaged default library must not stop the program: start with an empty reference.
         gReferenceLibrary->Clear();
@@ -538,6 +574,16 @@ void DoneReferenceLibrary() {
     if (gReferenceInitCount == 0 || --gReferenceInitCount > 0)
         return;
     gReferenceLibrary.reset();
+    gReferenceSource.reset();
+}
+
+std::unique_ptr<TLumoraList> CopyOfReferenceLibrary(const QString& fname) {
+    if (!gReferenceLibrary || !gReferenceSource || fname.isEmpty() ||
+        !(FileStamp::Of(fname) == *gReferenceSource))
+        return nullptr;
+    auto copy = std::make_unique<TLumoraList>();
+    copy->Assign(gReferenceLibrary.get());
+    return copy;
 }
 
 } // namespace lumora::spectra

@@ -64,6 +64,12 @@ void TQZPointList::Reset() {
     nonDecreasing_ = true;
 }
 
+void TQZPointList::SetPoints(std::vector<TPointF> points) {
+    Reset();
+    points_ = std::move(points);
+    UpdateOrder();
+}
+
 void TQZPointList::Assign(const TQZPointList* source) {
     if (source == nullptr)
         throw Error("Source is nil");

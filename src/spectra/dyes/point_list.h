@@ -33,6 +33,8 @@ public:
     void Delete(int i);
     // Removes every point and forgets the cached peak.
     void Reset();
+    // Reset, then takes the points over whole (as adding them one by one would).
+    void SetPoints(std::vector<TPointF> points);
     // Copies the points and the cached peak. A null source raises "Source is nil".
     void Assign(const TQZPointList* source);
 
