@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 namespace lumora::spectra {
 
@@ -417,19 +418,55 @@ std::vector<std::vector<float>> TLumoraList::TotalSpectrumEm() const {
     return TotalSpectrum(false);
 }
 
+namespace {
+
+// Each dye's place in name order (AsciiCompareText): equal ranks for names that compare equal, a
+// lower rank for a name that compares lower. Comparing ranks then gives the same answer as
+// comparing the names, at the cost of one sort of the names instead of a string comparison at
+// every tie of a sort key.
+std::vector<int> NameRanks(const std::vector<TQZSpectrum*>& items) {
+    const size_t n = items.size();
+    // Upper-cased ASCII letters compared as UTF-16 units, shorter first on a common start: the
+    // order of AsciiCompareText.
+    std::vector<std::u16string> folded(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QString name = items[i]->Dye();
+        std::u16string& f = folded[i];
+        f.resize(size_t(name.size()));
+        for (qsizetype k = 0; k < name.size(); ++k)
+            f[size_t(k)] = AsciiUpper(name[k]).unicode();
+    }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&](int l, int r) { return folded[size_t(l)] < folded[size_t(r)]; });
+    std::vector<int> ranks(n);
+    int rank = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (k > 0 && folded[size_t(order[k])] != folded[size_t(order[k - 1])])
+            ++rank;
+        ranks[size_t(order[k])] = rank;
+    }
+    return ranks;
+}
+
+} // namespace
+
 template <typename Key> void TLumoraList::SortByKey(Key key, bool ascending) {
     struct Entry {
         float key;
-        QString name;
+        int nameRank;
         TQZSpectrum* dye;
     };
+    const std::vector<int> ranks = NameRanks(items_);
     std::vector<Entry> entries;
     entries.reserve(items_.size());
-    for (TQZSpectrum* dye : items_)
-        entries.push_back(Entry{key(*dye), dye->Dye(), dye});
+    for (size_t i = 0; i < items_.size(); ++i)
+        entries.push_back(Entry{key(*items_[i]), ranks[i], items_[i]});
     StableMergeSort(entries, [ascending](const Entry& l, const Entry& r) {
         const int byKey = ascending ? CompareSingle(r.key, l.key) : CompareSingle(l.key, r.key);
-        return byKey != 0 ? byKey : AsciiCompareText(l.name, r.name);
+        return byKey != 0 ? byKey : (l.nameRank > r.nameRank) - (l.nameRank < r.nameRank);
     });
     for (size_t i = 0; i < entries.size(); ++i)
         items_[i] = entries[i].dye;

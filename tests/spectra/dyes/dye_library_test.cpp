@@ -1,6 +1,8 @@
+#include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
+#include "common/stable_sort.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/byte_builder.h"
@@ -567,4 +569,42 @@ TEST(DyeLibrary, TheProgramsLibraryStartsAsACopyOfTheReferenceWhileTheFileIsUnch
     QFile::remove(db);
     DoneErrorLog();
     DoneProgramFolders();
+}
+
+// The sorts by a key break ties by name as comparing the names themselves does: the same order as
+// the straightforward sort, for names that differ only in case, repeat, hold non-ASCII letters or
+// are prefixes of each other, and keys that tie within the tolerance.
+TEST(DyeLibrary, KeySortsGiveTheOrderOfTheStraightforwardSort) {
+    std::mt19937 random(5);
+    const QStringList stems = {"pe", "PE", "Pe-Cy7", "pe-cy7", "APC", "apc-R700", "ä",
+                               "Ä",  "BV", "bv421",  "b",      "",    "z"};
+    TLumoraList list;
+    for (int i = 0; i < 400; ++i) {
+        const QString name = stems[int(random() % stems.size())] +
+                             (random() % 3 == 0 ? QString() : QString::number(random() % 20));
+        const float peak = 400.0f + float(random() % 8) * 0.02f + float(random() % 3) * 50.0f;
+        list.Add(Dye(name.isEmpty() ? QStringLiteral(" ") : name, Peak(peak), Peak(peak + 30)));
+    }
+    auto straightforward = [&](auto key, bool ascending) {
+        std::vector<TQZSpectrum*> dyes(list.begin(), list.end());
+        lumora::common::StableMergeSort(dyes, [&](TQZSpectrum* l, TQZSpectrum* r) {
+            const int byKey =
+                ascending ? CompareSingle(key(*r), key(*l)) : CompareSingle(key(*l), key(*r));
+            return byKey != 0 ? byKey : lumora::common::AsciiCompareText(l->Dye(), r->Dye());
+        });
+        return dyes;
+    };
+    auto current = [&] { return std::vector<TQZSpectrum*>(list.begin(), list.end()); };
+    for (bool ascending : {true, false}) {
+        for (float wl : {400.0f, 395.0f, 450.0f}) {
+            list.SetExValue(wl);
+            const auto want = straightforward([](TQZSpectrum& d) { return d.ExValue; }, ascending);
+            list.SortByExWl(wl, ascending);
+            EXPECT_EQ(current(), want) << wl;
+        }
+        const auto want =
+            straightforward([](TQZSpectrum& d) { return d.em.MaxPeakWL(); }, ascending);
+        list.SortByEmPeakWl(ascending);
+        EXPECT_EQ(current(), want);
+    }
 }
