@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lumora::spectra {
 
@@ -28,14 +29,15 @@ TQZPointList::TQZPointList(std::span<const TPointF> points)
 }
 
 void TQZPointList::UpdateOrder() {
-    const std::vector<TPointF>& points = *points_;
-    nonDecreasing_ = true;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (std::isnan(points[i].X) || (i > 0 && !(points[i].X >= points[i - 1].X))) {
-            nonDecreasing_ = false;
-            return;
-        }
+    // Without a branch per point: a NaN fails the comparison with its neighbours (and with the
+    // -infinity before the first point), as does a decreasing wavelength.
+    bool ordered = true;
+    float previous = -std::numeric_limits<float>::infinity();
+    for (const TPointF& p : *points_) {
+        ordered &= p.X >= previous;
+        previous = p.X;
     }
+    nonDecreasing_ = ordered;
 }
 
 void TQZPointList::Add(TPointF point) {
