@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace lumora::app {
@@ -218,6 +219,7 @@ void MainWindow::BindWindowCommands() {
     training_ = new DeviceTrainingCommand(this);
     connect(training_, &DeviceTrainingCommand::FunctionTrained, this, [this](int index) {
         FillMyDevGrid(index);
+        instruments_->Tabs()->setCurrentIndex(1); // the new function is what the plots show
         PlotSelected();
     });
     commands_->Bind(Command::Training, [this] {

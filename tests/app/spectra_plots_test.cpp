@@ -471,6 +471,40 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     EXPECT_TRUE(ui->Calls().empty());
 }
 
+TEST_F(SpectraPlotsTest, OneDyeWithAStructureShowsItsNamesFormulaAndPicture) {
+    InstallLibrary();
+    Start();
+    spectra::TQZSpectrum& fitc = Library()[RowOf("FITC")];
+    fitc.IUPAC = "3',6'-dihydroxy-5-isothiocyanatospiro[2-benzofuran-3,9'-xanthene]-1-one";
+    fitc.Formula = "C21H11NO5S";
+    fitc.Smiles = "C1=CC2=C(C=C1N=C=S)C(=O)OC23C4=C(C=C(C=C4)O)OC5=C3C=CC(=C5)O";
+    Check({"FITC"});
+    app::DyeInfoPanel& info = window->DyeInfo();
+    EXPECT_EQ(info.DyeName()->text(), "FITC");
+    EXPECT_EQ(info.Iupac()->text(), fitc.IUPAC);
+    const QPixmap formula = info.Smiles()->pixmap();
+    ASSERT_FALSE(formula.isNull());
+    EXPECT_GT(formula.width(), 40);
+    EXPECT_EQ(formula.height(), 32);
+    const QPixmap picture = info.Picture()->pixmap();
+    ASSERT_FALSE(picture.isNull());
+    // The picture follows the panel's size.
+    window->resize(window->width(), window->height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(info.Picture()->pixmap().size(), info.Picture()->size());
+    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty())
+        window->grab().save(shots + "/main_dye_info.png");
+
+    // Nothing or several checked: empty labels, white pictures.
+    Check({"PE"});
+    EXPECT_EQ(info.DyeName()->text(), "");
+    EXPECT_EQ(info.Iupac()->text(), "");
+    const QImage white = info.Picture()->pixmap().toImage();
+    ASSERT_FALSE(white.isNull());
+    EXPECT_EQ(white.pixel(white.width() / 2, white.height() / 2), qRgb(255, 255, 255));
+}
+
 // The road of a request on the shipped sample data: the library and the 64-band instrument,
 // Select Colors with 8, the bars and the spillover window.
 TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
@@ -511,6 +545,24 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     EXPECT_EQ(spill->Grid()->ColumnCount(), 9);
     EXPECT_TRUE(spill->Grid()->Heads(-1).startsWith("E-RANK = "));
     EXPECT_EQ(window->DyeTable().SelectedCountLabel()->text(), "Selected 8");
+
+    // Pictures to look at: LUMORA_SCREENSHOT_DIR=<folder>.
+    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        return;
+    QApplication::processEvents();
+    window->grab().save(shots + "/main_signals.png");
+    spill->grab().save(shots + "/main_spillover.png");
+    Panel().Tabs()->setCurrentIndex(1); // back to the spectra
+    QApplication::processEvents();
+    window->grab().save(shots + "/main_emission.png");
+    window->DyeTable().UncheckAll();
+    Check({Library()[expected[2]].Dye()});
+    QApplication::processEvents();
+    window->grab().save(shots + "/main_one_dye.png");
+    Trigger(app::Command::UnitedSpectrum);
+    QApplication::processEvents();
+    window->grab().save(shots + "/main_united.png");
 }
 
 } // namespace
