@@ -2,6 +2,7 @@
 // spillover window: the maximin subset over the whole library on the 64-band instrument, the
 // signal matrix of the picks, the bar series, the cosine matrix and the repaint.
 #include "app/commands.h"
+#include "app/dye_table_view.h"
 #include "app/instrument_panel.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
@@ -81,6 +82,38 @@ BENCHMARK(BM_SelectColors)
     ->Args({2000, 20})
     ->Args({2000, 30})
     ->Unit(benchmark::kMillisecond);
+
+// The shares of a press: the maximin subset alone, and the refresh of table, chart and
+// spillover window for the picks alone.
+void BM_SelectColorsSubsetOnly(benchmark::State& state) {
+    Env env(int(state.range(0)));
+    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return;
+    }
+    const spectra::TDeviceInfo& device = (*spectra::InstalledDevices())[0];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            device.FindSubset(*env.window->Library(), int(state.range(1)), false));
+}
+BENCHMARK(BM_SelectColorsSubsetOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
+
+void BM_SelectColorsRefreshOnly(benchmark::State& state) {
+    Env env(int(state.range(0)));
+    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return;
+    }
+    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
+    env.window->Commands().Action(app::Command::SelectColors)->trigger();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        env.window->DyeTable().Fill();
+        env.window->PlotSelected();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectColorsRefreshOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
