@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
 #include <QUrl>
@@ -21,6 +22,21 @@ namespace lumora::app {
 namespace {
 
 constexpr int kFormulaHeight = 32;
+
+// A small camera: the snapshot button's picture.
+QPixmap CameraIcon() {
+    QPixmap pixmap(28, 22);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(QColor(90, 90, 90));
+    p.drawRoundedRect(QRectF(2, 6, 24, 14), 2, 2);
+    p.drawRect(QRectF(9, 3, 9, 4));
+    p.setBrush(QColor(200, 220, 240));
+    p.drawEllipse(QPointF(14, 13), 4.5, 4.5);
+    return pixmap;
+}
 
 QImage WhiteImage(QSize size) {
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -45,7 +61,8 @@ DyeInfoPanel::DyeInfoPanel(QWidget* parent) : QWidget(parent) {
     ih->setContentsMargins(4, 2, 4, 2);
     snapshot_ = new QToolButton(infoBar);
     snapshot_->setObjectName(QStringLiteral("SnapBtn"));
-    snapshot_->setText(QStringLiteral("\u25A3"));
+    snapshot_->setIcon(CameraIcon());
+    snapshot_->setIconSize(QSize(28, 22));
     snapshot_->setFixedSize(41, 33);
     snapshot_->setToolTip("Copy the plot to the clipboard and open it in its own window");
     ih->addWidget(snapshot_);

@@ -6,6 +6,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -99,6 +100,8 @@ void InstrumentPanel::SetInstruments(spectra::TDevices* devices) {
         devs_->addItems(names);
         devs_->setCurrentIndex(0);
     }
+    // The panel is narrow; the drop-down list shows the instruments' whole names.
+    devs_->view()->setMinimumWidth(devs_->view()->sizeHintForColumn(0) + 24);
     CreateLaserBoxes(nullptr);
 }
 
