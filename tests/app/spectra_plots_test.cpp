@@ -19,6 +19,8 @@
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "spectra/device_functions/device_function_store.h"
+#include "spectra/device_functions/spectrum_collection.h"
+#include "spectra/device_functions/training_data.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
@@ -563,6 +565,53 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     Trigger(app::Command::UnitedSpectrum);
     QApplication::processEvents();
     window->grab().save(shots + "/main_united.png");
+}
+
+// The same road through a device function trained from the sample measured-spectra database.
+TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) {
+    const QString data = QStringLiteral(LUMORA_SAMPLE_DATA_DIR_DEFAULT);
+    if (!QFileInfo::exists(data + "/LumoraDB.stream") ||
+        !QFileInfo::exists(data + "/SpectrumDB.DB"))
+        GTEST_SKIP() << "sample data not built";
+    QDir().mkpath(DataDir() + "DeviceFunctions");
+    ASSERT_TRUE(QFile::copy(data + "/LumoraDB.stream", DataDir() + "LumoraDB.stream"));
+    {
+        // Opening a database writes to it: train on a copy.
+        const QString db = home.path() + "/SpectrumDB.DB";
+        ASSERT_TRUE(QFile::copy(data + "/SpectrumDB.DB", db));
+        spectra::TSpectrumCollection collection(db);
+        spectra::TLumoraList library;
+        library.LoadFromFile(data + "/LumoraDB.stream");
+        const auto configs = spectra::BuildDeviceConfigs(collection, library);
+        const spectra::TDeviceConfig* config = nullptr;
+        std::vector<spectra::TChannelGeometry> geometry;
+        for (const auto& c : configs)
+            if (!config && spectra::ParseChannelGeometry(c.Pars, geometry))
+                config = &c;
+        ASSERT_NE(config, nullptr);
+        const auto ts = spectra::BuildTrainingSet(collection, library, *config, geometry);
+        spectra::TDeviceFunction f(config->Device, config->SN, config->Pars, geometry);
+        ASSERT_TRUE(f.Train(ts, spectra::TTrainOptions::Default()));
+        f.SaveToFile(DataDir() + "DeviceFunctions/trained.devfn");
+    }
+    Start();
+    Panel().Tabs()->setCurrentIndex(1);
+    const spectra::TDeviceFunction* f = Panel().SelectedDeviceFunction();
+    ASSERT_NE(f, nullptr);
+    Panel().SetSize()->setValue(8);
+    std::vector<int> expected = f->FindSubset(Library(), 8);
+    std::sort(expected.begin(), expected.end());
+    Trigger(app::Command::SelectColors);
+    std::vector<int> checked;
+    for (int i = 0; i < Library().Count(); ++i)
+        if (Library()[i].Checked)
+            checked.push_back(i);
+    EXPECT_EQ(checked, expected);
+    ASSERT_EQ(Bars().size(), 8u);
+    EXPECT_EQ(Bars()[0]->Count(), f->ChannelCount());
+    EXPECT_EQ(Chart().Title(), f->Caption() + " (device function)");
+    EXPECT_EQ(window->SpillOver()->Grid()->RowCount(), 8);
+    EXPECT_TRUE(window->SpillOver()->isVisible());
 }
 
 } // namespace
