@@ -1,6 +1,8 @@
 #include "app/dye_info_panel.h"
 
+#include "chart/gui/snap_form.h"
 #include "common/gui/canvas.h"
+#include "common/gui/control_helpers.h"
 #include "common/gui/formula_text.h"
 #include "common/gui/ui_services.h"
 #include "spectra/dyes/dye_spectrum.h"
@@ -65,6 +67,7 @@ DyeInfoPanel::DyeInfoPanel(QWidget* parent) : QWidget(parent) {
     snapshot_->setIconSize(QSize(28, 22));
     snapshot_->setFixedSize(41, 33);
     snapshot_->setToolTip("Copy the plot to the clipboard and open it in its own window");
+    connect(snapshot_, &QToolButton::clicked, this, [this] { SnapBtnClick(); });
     ih->addWidget(snapshot_);
     dyeName_ = new QLabel(QStringLiteral("Dye"), infoBar);
     dyeName_->setObjectName(QStringLiteral("DyeName"));
@@ -156,6 +159,16 @@ void DyeInfoPanel::DyeNameClick() {
     if (!common::Ui().OpenUrl(url))
         common::Ui().ShowMessage(QStringLiteral("Cannot open ") + link_,
                                  common::MessageKind::Warning);
+}
+
+chart::TSnapForm* DyeInfoPanel::SnapBtnClick() {
+    snapshot_->hide();
+    const QImage bitmap = grab().toImage();
+    common::CopyBitmapToClipboard(bitmap);
+    auto* form = new chart::TSnapForm(window());
+    form->ShowPicture(bitmap, snapshot_->mapToGlobal(QPoint(0, 0)));
+    snapshot_->show();
+    return form;
 }
 
 bool DyeInfoPanel::eventFilter(QObject* watched, QEvent* event) {

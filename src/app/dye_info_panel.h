@@ -1,13 +1,18 @@
 #pragma once
 // The panel below the chart that shows the one checked dye: a snapshot button, the dye's name
 // (a link when the dye has a PubChem page), its IUPAC name, its sum formula and its structure
-// picture, redrawn at the picture's size whenever that changes. It keeps copies of the texts,
+// picture, redrawn at the picture's size whenever that changes; the snapshot button copies the
+// panel. It keeps copies of the texts,
 // never the dye. Main thread only.
 #include <QString>
 #include <QWidget>
 
 class QLabel;
 class QToolButton;
+
+namespace lumora::chart {
+class TSnapForm;
+} // namespace lumora::chart
 
 namespace lumora::spectra {
 class TQZSpectrum;
@@ -33,6 +38,9 @@ public:
     // Opens the dye's PubChem page; only web links are opened, anything else is refused with a
     // message. Nothing for a dye without a link.
     void DyeNameClick();
+    // A picture of the panel (without the snapshot button) on the clipboard and in a new
+    // snapshot window at the button, owned by the panel's window and freed with it.
+    chart::TSnapForm* SnapBtnClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

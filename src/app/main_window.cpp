@@ -14,6 +14,7 @@
 #include "app/spillover_matrix_form.h"
 #include "app/update/update_command.h"
 #include "app/wavelength_box.h"
+#include "chart/gui/chart_editor.h"
 #include "chart/kw_chart.h"
 #include "common/common_helpers.h"
 #include "common/message_bus.h"
@@ -178,6 +179,8 @@ void MainWindow::BindPlotCommands() {
         *chart_, dyeTable_->Model(), *instruments_, *spillover_, [this] { return qzList_.get(); },
         this);
     connect(plots_, &SpectraPlots::CursorMoved, this, [this](double x) { CursorMove(x); });
+    chartEdit_ = new chart::TKwChartEdit(this);
+    chart_->OnDblClick = [this](chart::ChartCore*) { chartEdit_->Execute(*chart_); };
     connect(wls_, &WavelengthBox::Changed, this, [this] { WlsChange(); });
     connect(instruments_, &InstrumentPanel::ChoiceChanged, this, [this] { PlotSelected(); });
     commands_->Bind(Command::AddWavelength, [this] { wls_->AddWLClick(); });

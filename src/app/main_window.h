@@ -17,6 +17,7 @@ class QWidget;
 
 namespace lumora::chart {
 class TKwChart;
+class TKwChartEdit;
 } // namespace lumora::chart
 
 namespace lumora::spectra {
@@ -56,6 +57,8 @@ public:
     chart::TKwChart* Chart() const { return chart_; }
     SpectraPlots& Plots() const { return *plots_; }
     TSpillOverMatrixForm* SpillOver() const { return spillover_; }
+    // The program's chart editor, opened by a double click on the chart.
+    chart::TKwChartEdit* ChartEditor() const { return chartEdit_; }
 
     // --- the library and the cursor ---
     spectra::TLumoraList* Library() const { return qzList_.get(); }
@@ -110,6 +113,7 @@ private:
     chart::TKwChart* chart_ = nullptr;
     TSpillOverMatrixForm* spillover_ = nullptr;
     SpectraPlots* plots_ = nullptr;
+    chart::TKwChartEdit* chartEdit_ = nullptr;
 
     QString originalCaption_;
     std::unique_ptr<spectra::TLumoraList> qzList_;

@@ -14,6 +14,8 @@
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"
 #include "chart/chart_series.h"
+#include "chart/gui/chart_editor.h"
+#include "chart/gui/snap_form.h"
 #include "chart/kw_chart.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
@@ -27,10 +29,12 @@
 #include "support/recording_ui_scope.h"
 #include "support/synthetic_dye.h"
 #include "support/temp_home.h"
+#include "support/when_modal.h"
 #include "table_library.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace lumora;
@@ -505,6 +510,45 @@ TEST_F(SpectraPlotsTest, OneDyeWithAStructureShowsItsNamesFormulaAndPicture) {
     const QImage white = info.Picture()->pixmap().toImage();
     ASSERT_FALSE(white.isNull());
     EXPECT_EQ(white.pixel(white.width() / 2, white.height() / 2), qRgb(255, 255, 255));
+}
+
+TEST_F(SpectraPlotsTest, DoubleClickOpensTheProgramsChartEditorOnTheChart) {
+    InstallLibrary();
+    Start();
+    Check({"FITC", "PE"});
+    chart::TKwChart* seen = nullptr;
+    QWidget* shown = nullptr;
+    support::WhenModal([&](QWidget* w) {
+        shown = w;
+        seen = window->ChartEditor()->Chart();
+        w->close();
+    });
+    QTest::mouseDClick(window->Chart(), Qt::LeftButton, {}, window->Chart()->rect().center());
+    EXPECT_EQ(shown, window->ChartEditor());
+    EXPECT_EQ(seen, window->Chart());
+    EXPECT_EQ(window->ChartEditor()->Chart(), nullptr); // holds no chart between runs
+    EXPECT_EQ(Chart().Series.Count(), 2);
+}
+
+TEST_F(SpectraPlotsTest, SnapshotCopiesTheDyePanelIntoItsOwnWindow) {
+    InstallLibrary();
+    Start();
+    Check({"FITC"});
+    app::DyeInfoPanel& info = window->DyeInfo();
+    QTest::mouseClick(info.Snapshot(), Qt::LeftButton);
+    const auto forms = window->findChildren<chart::TSnapForm*>();
+    ASSERT_EQ(forms.size(), 1);
+    chart::TSnapForm* form = forms.front();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_EQ(form->Box->Bitmap().size(), info.size());
+    EXPECT_TRUE(info.Snapshot()->isVisible()); // back after the picture was taken
+    const QImage clip = QGuiApplication::clipboard()->image();
+    if (!clip.isNull()) // the offscreen clipboard may keep no pictures
+        EXPECT_EQ(clip.size(), info.size());
+    // Every click makes another window; they go with the main window.
+    QTest::mouseClick(info.Snapshot(), Qt::LeftButton);
+    EXPECT_EQ(window->findChildren<chart::TSnapForm*>().size(), 2);
 }
 
 // The road of a request on the shipped sample data: the library and the 64-band instrument,
