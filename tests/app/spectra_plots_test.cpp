@@ -327,6 +327,11 @@ TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
     window->Wls()->setEditText("488.5");
     EXPECT_FLOAT_EQ(window->CursorWL(), 488); // not a digit string: the cursor stays
     EXPECT_EQ(Chart().Title(), "Exitation/Emission Spectra of FITC"); // but the plot is redrawn
+
+    // Choosing an item works as typing it.
+    window->Wls()->setCurrentIndex(window->Wls()->findText("640"));
+    EXPECT_FLOAT_EQ(window->CursorWL(), 640);
+    EXPECT_FLOAT_EQ(Cursor()->XValue, 640);
 }
 
 TEST_F(SpectraPlotsTest, AddAndDeleteWavelengthsKeepTheSortedListInTheSettings) {
