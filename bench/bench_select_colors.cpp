@@ -115,6 +115,23 @@ void BM_SelectColorsRefreshOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectColorsRefreshOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
 
+// The chart, the spillover window and their painting, without the table.
+void BM_SelectColorsPlotOnly(benchmark::State& state) {
+    Env env(int(state.range(0)));
+    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return;
+    }
+    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
+    env.window->Commands().Action(app::Command::SelectColors)->trigger();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        env.window->PlotSelected();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectColorsPlotOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
