@@ -1,5 +1,6 @@
 #include "app/dye_table_view.h"
 
+#include "app/commands.h"
 #include "app/dye_table_delegate.h"
 #include "app/suggest_edit.h"
 #include "common/ansi_codepage.h"
@@ -72,7 +73,7 @@ void SetUpTable(QTableView& table, QAbstractItemModel* model) {
 
 } // namespace
 
-DyeTableView::DyeTableView(QWidget* parent) : QWidget(parent), model_(this) {
+DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(parent), model_(this) {
     setObjectName(QStringLiteral("GridPanel"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -93,8 +94,12 @@ DyeTableView::DyeTableView(QWidget* parent) : QWidget(parent), model_(this) {
         Button(bar, "CheckList", "Check List", "Check the dyes named in a text file, one per line");
     connect(checkList_, &QPushButton::clicked, this, [this] { CheckListClick(); });
     h->addWidget(checkList_);
-    h->addWidget(Button(bar, "ExportBtn", "Export",
-                        "Export the dye table or the selected spectra to a file"));
+    if (commands)
+        h->addWidget(
+            new CommandButton(commands->Action(Command::Export), QStringLiteral("ExportBtn"), bar));
+    else
+        h->addWidget(Button(bar, "ExportBtn", "Export",
+                            "Export the dye table or the selected spectra to a file"));
     find_ = new TSuggestEdit(bar);
     find_->setObjectName(QStringLiteral("Find"));
     find_->DropDownCount = 10;

@@ -17,6 +17,7 @@ class QTableView;
 
 namespace lumora::app {
 
+class CommandSet;
 class TSuggestEdit;
 
 inline constexpr int kCheckColumnWidth = 23;
@@ -24,7 +25,8 @@ inline constexpr int kCheckColumnWidth = 23;
 class DyeTableView : public QWidget {
     Q_OBJECT
 public:
-    explicit DyeTableView(QWidget* parent = nullptr);
+    // commands: when given, the bar's Export button shows and triggers its Export command.
+    explicit DyeTableView(QWidget* parent = nullptr, CommandSet* commands = nullptr);
 
     DyeTableModel& Model() { return model_; }
     const DyeTableModel& Model() const { return model_; }

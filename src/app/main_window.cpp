@@ -6,12 +6,15 @@
 #include "app/device_training_command.h"
 #include "app/dye_info_panel.h"
 #include "app/dye_table_view.h"
+#include "app/export_commands.h"
 #include "app/help/manual_lookup.h"
 #include "app/instrument_panel.h"
 #include "app/isac/isac_probes_window.h"
+#include "app/library_commands.h"
 #include "app/panel_editor.h"
 #include "app/spectra_plots.h"
 #include "app/spillover_matrix_form.h"
+#include "app/test_data_command.h"
 #include "app/update/update_command.h"
 #include "app/wavelength_box.h"
 #include "chart/gui/chart_editor.h"
@@ -66,7 +69,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     v->addWidget(BuildTopBar());
     splitter_ = Splitter(Qt::Horizontal, 8, central);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
-    dyeTable_ = new DyeTableView(splitter_);
+    dyeTable_ = new DyeTableView(splitter_, commands_);
     KeepMinimum(dyeTable_);
     splitter_->addWidget(dyeTable_);
     splitter_->addWidget(BuildPlotArea());
@@ -78,6 +81,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     Wire();
     BindWindowCommands();
     BindPlotCommands();
+    BindLibraryCommands();
+    BindDataCommands();
 
     resize(1920, 1000);
     FormCreate();
@@ -253,6 +258,20 @@ void MainWindow::BindWindowCommands() {
     });
 }
 
+void MainWindow::BindLibraryCommands() {
+    libraryCommands_ = new LibraryCommands(*this);
+    libraryCommands_->Bind(*commands_);
+}
+
+void MainWindow::BindDataCommands() {
+    export_ = new DyeExportCommand(this);
+    commands_->Bind(Command::Export, [this] { export_->Run(dyeTable_->Model()); });
+    testData_ = new TestDataCommand(this);
+    commands_->Bind(Command::TestData, [this] {
+        testData_->Run(dyeTable_->Model(), instruments_->Devs()->currentIndex());
+    });
+}
+
 void MainWindow::FitTableWidth(int width) {
     // Before the window is laid out the sizes are small; the plot area takes what is left later.
     QList<int> sizes = splitter_->sizes();
@@ -267,6 +286,7 @@ void MainWindow::FitTableWidth(int width) {
 void MainWindow::FormCreate() {
     using namespace lumora::common;
     const QString version = QString::fromLatin1(kProgramVersion);
+    Updates().CurrentVersion = version;
     TBusSuspension suspension; // PlotSelected and the subsets box wait until the end
     try {
         try {
@@ -279,7 +299,7 @@ void MainWindow::FormCreate() {
         // With its parents: a fresh Linux home may have no Documents folder yet.
         if (!dataDir.isEmpty() && !QDir(dataDir).exists())
             QDir().mkpath(dataDir);
-        // The update check starts here once it exists.
+        commands_->Action(Command::CheckForUpdate)->trigger(); // runs in the background
         setWindowTitle(windowTitle() + QStringLiteral(" V") + version);
         originalCaption_ = windowTitle();
         dyeTable_->ReadSortOrders();
@@ -329,11 +349,7 @@ void MainWindow::UpdateCaption() {
 }
 
 std::unique_ptr<spectra::TLumoraList> MainWindow::LoadDyeDatabase(const QString& fileName) {
-    auto list = std::make_unique<spectra::TLumoraList>();
-    list->LoadFromFile(fileName);
-    list->SortByDye(true);
-    // Missing structures come from the structure table once the dye editor's module exists.
-    return list;
+    return libraryCommands_->LoadDyeDatabase(fileName);
 }
 
 void MainWindow::SetLibrary(std::unique_ptr<spectra::TLumoraList> list) {
@@ -347,16 +363,7 @@ void MainWindow::SetLibrary(std::unique_ptr<spectra::TLumoraList> list) {
 }
 
 void MainWindow::FillSubsets() {
-    const int k = subsets_->currentIndex();
-    subsets_->clear();
-    QStringList names{QStringLiteral("Default DB")};
-    const QString dir = common::Folders().SubSets;
-    if (!dir.isEmpty())
-        for (const QFileInfo& fi :
-             QDir(dir).entryInfoList({QStringLiteral("*.stream")}, QDir::Files, QDir::Name))
-            names << fi.completeBaseName();
-    subsets_->addItems(names);
-    subsets_->setCurrentIndex(k < 0 ? 0 : std::min(k, subsets_->count() - 1));
+    libraryCommands_->FillSubsets();
 }
 
 bool MainWindow::LoadLaserList() {

@@ -29,10 +29,13 @@ namespace lumora::app {
 
 class CommandSet;
 class DeviceTrainingCommand;
+class DyeExportCommand;
+class TestDataCommand;
 class DyeInfoPanel;
 class DyeTableView;
 class InstrumentPanel;
 class SpectraPlots;
+class LibraryCommands;
 class TISACProbes;
 class TSpillOverMatrixForm;
 class TPanelEdit;
@@ -72,6 +75,7 @@ public:
     const QString& OriginalCaption() const { return originalCaption_; }
     void UpdateCaption();
 
+    LibraryCommands& LibraryFiles() const { return *libraryCommands_; }
     void FillSubsets();
     bool LoadLaserList();
     void SaveLaserList();
@@ -96,6 +100,10 @@ private:
     void WlsChange();
     void CursorMove(double wavelength);
     void SelectColorsClick();
+    // The library files and subsets commands (Open, Save, New, Update, Read SVG, sets, Edit).
+    void BindLibraryCommands();
+    // The commands that write files from the checked dyes: export and test data.
+    void BindDataCommands();
     void FormCreate();
     // The creation steps after the guarded block: instruments, device functions, the cursor.
     void CreateInstrumentsAndCursor();
@@ -122,6 +130,9 @@ private:
     std::unique_ptr<spectra::TDeviceFunctions> devFns_;
     std::unique_ptr<common::IniFile> windowIni_;
     DeviceTrainingCommand* training_ = nullptr;
+    LibraryCommands* libraryCommands_ = nullptr;
+    DyeExportCommand* export_ = nullptr;
+    TestDataCommand* testData_ = nullptr;
     // Made on first use, children of this window.
     TPanelEdit* panelEdit_ = nullptr;
     TISACProbes* isac_ = nullptr;

@@ -6,6 +6,7 @@
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
+#include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "table_library.h"
 
@@ -27,7 +28,6 @@ using lumora::app::DyeTableModel;
 using lumora::app::DyeTableView;
 using lumora::app_test::kDyes;
 using lumora::app_test::MakeLibrary;
-using lumora::common::RecordingUiServices;
 
 namespace {
 
@@ -119,18 +119,14 @@ TEST(DyeTableModel, RowsAreLibraryEntriesAndTheCheckStateIsTheDyesFlag) {
     EXPECT_EQ(model.columnCount(), 8);
 }
 
-class DyeTableTest : public ::testing::Test {
+class DyeTableTest : public ::testing::Test, public app_test::DyeTableReader {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         common::InitProgramFolders("/opt/apps/lumora");
-        auto recorder = std::make_unique<RecordingUiServices>();
-        ui = recorder.get();
-        previous = common::SetUiServices(std::move(recorder));
     }
     void TearDown() override {
         view.reset();
-        common::SetUiServices(std::move(previous));
         common::DoneProgramFolders();
     }
     void Show(const std::vector<app_test::DyeDef>& defs = kDyes) {
@@ -144,27 +140,7 @@ protected:
         view->SetLibrary(library.get());
     }
     QTableView& Grid() { return *view->Table(); }
-    DyeTableModel& Model() { return view->Model(); }
-    QString Cell(int col, int row) {
-        const QModelIndex index = Model().index(row, col);
-        if (col == 0)
-            return Model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "True"
-                                                                                  : "False";
-        return Model().data(index).toString();
-    }
-    QString Header(int col) { return Model().headerData(col, Qt::Horizontal).toString(); }
-    int RowOf(const QString& name) {
-        for (int r = 0; r < Model().rowCount(); ++r)
-            if (Cell(2, r).split(',').front() == name)
-                return r;
-        return -1;
-    }
-    QStringList Names() {
-        QStringList names;
-        for (int r = 0; r < Model().rowCount(); ++r)
-            names << Cell(2, r).split(',').front();
-        return names;
-    }
+    DyeTableModel& Model() override { return view->Model(); }
     std::vector<int> CheckedRows() {
         std::vector<int> rows;
         for (int r = 0; r < Model().rowCount(); ++r) {
@@ -186,8 +162,7 @@ protected:
     }
 
     support::TempHome home{QStringLiteral("cfg")};
-    RecordingUiServices* ui = nullptr;
-    std::unique_ptr<common::UiServices> previous;
+    support::RecordingUiScope ui;
     std::unique_ptr<spectra::TLumoraList> library;
     std::unique_ptr<DyeTableView> view;
 };
