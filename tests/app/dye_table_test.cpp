@@ -5,6 +5,7 @@
 #include "app/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
+#include "common/rounding.h"
 #include "gtest_qt.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -380,3 +382,43 @@ TEST_F(DyeTableTest, DeleteDyeFromTheRowMenu) {
 }
 
 } // namespace
+
+// Every column is as wide as its widest text (header or cell, at least 10) plus one and a half
+// digits, exactly as measuring each text whole gives: after the fill and after header clicks,
+// also for names of many widths where only a few texts are measured whole.
+TEST_F(DyeTableTest, ColumnsFitTheirWidestTextAsMeasuringEveryTextGives) {
+    std::vector<app_test::DyeDef> defs = kDyes;
+    const QStringList parts = {"W", "i", "Alexa", "Fluor", "lll", "MM", "Tandem", "AV", "To"};
+    for (int i = 0; i < 600; ++i) {
+        QString name;
+        for (int k = 0; k <= i % 5; ++k)
+            name += parts[(i * 7 + k * 3) % parts.size()] + (k % 2 ? " " : "");
+        defs.push_back({{name + QString::number(i), "S" + QString::number(i * 13)},
+                        float(350 + (i * 37) % 400),
+                        float(420 + (i * 53) % 300)});
+    }
+    Show(defs);
+    auto expectMeasuredWidths = [&](const char* when) {
+        const QFontMetrics cells(Grid().font());
+        const QFontMetrics header(Grid().horizontalHeader()->font());
+        const int pad = common::Round(1.5 * cells.horizontalAdvance(QLatin1Char('0')));
+        for (int c = 1; c < Model().columnCount(); ++c) {
+            int w = header.horizontalAdvance(Header(c).trimmed());
+            for (int r = 0; r < Model().rowCount(); ++r)
+                w = std::max(w, cells.horizontalAdvance(Cell(c, r).trimmed()));
+            EXPECT_EQ(Grid().columnWidth(c), std::max(10, w) + pad) << when << " column " << c;
+        }
+        EXPECT_EQ(Grid().columnWidth(0), app::kCheckColumnWidth);
+    };
+    expectMeasuredWidths("fill");
+    for (int col : {4, 4, 7, 2}) {
+        view->HeaderClick(col);
+        expectMeasuredWidths("sort");
+    }
+    // A dye more: the next fill measures again.
+    library->Add(std::make_unique<spectra::TQZSpectrum>(
+        support::GaussianBand(400, 500, 450, 15), support::GaussianBand(460, 560, 500, 15),
+        QStringLiteral("A much longer dye name than any other in this library")));
+    view->Fill();
+    expectMeasuredWidths("refill");
+}
