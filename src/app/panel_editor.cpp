@@ -176,7 +176,6 @@ void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdData
         try {
             LoadDyeList(dyeLibraryFile);
         } catch (const std::exception& e) {
-            qzList_.Clear();
             common::ErrorMessage(QString::fromUtf8(e.what()));
         }
     }
@@ -207,7 +206,11 @@ void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdData
 }
 
 void TPanelEdit::LoadDyeList(const QString& fileName) {
-    qzList_.LoadFromFile(fileName);
+    // Read into a list of its own: a damaged file leaves the editor's list (and its file name)
+    // as it was.
+    spectra::TLumoraList loaded;
+    loaded.LoadFromFile(fileName);
+    qzList_ = std::move(loaded);
     qzList_.SortByDye(false); // A to Z, the order the suggestions are offered in
     setWindowTitle(windowTitle() + QStringLiteral(" Current DB: ") + fileName +
                    QStringLiteral(" Dyes Count = ") + QString::number(qzList_.Count()));

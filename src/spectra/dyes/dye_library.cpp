@@ -525,10 +525,12 @@ void InitReferenceLibrary() {
     if (db.isEmpty() || !QFileInfo(db).isFile())
         return;
     try {
-        gReferenceLibrary->LoadFromFile(db);
+        auto loaded = std::make_unique<TLumoraList>();
+        loaded->LoadFromFile(db);
+        gReferenceLibrary = std::move(loaded);
     } catch (const std::exception& e) {
-        // A damaged default library must not stop the program: start with an empty reference.
-        gReferenceLibrary->Clear();
+        // A damaged default library must not stop the program: start with an empty reference
+        // that does not hold the damaged file's name.
         ErrorMessage(
             QStringLiteral("Reference library %1: %2").arg(db, QString::fromUtf8(e.what())));
     }
