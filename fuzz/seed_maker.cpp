@@ -8,6 +8,8 @@
 #include "common/ini_file.h"
 #include "common/logicle.h"
 #include "common/scales.h"
+#include "fcs/event_list.h"
+#include "fcs/fcs_writer.h"
 #include "spectra/cd_antigens/cd_antigen_database.h"
 #include "spectra/device_functions/device_function.h"
 #include "spectra/device_functions/measured_spectrum.h"
@@ -219,6 +221,58 @@ void UpdateListing() {
         "<A HREF=\"LUMORA_SETUP.3.x.deb\">bad</A></pre></body></html>\r\n");
 }
 
+// FCS data sets of each data type the reader decodes: floats with spillover, paired area and
+// photon channels and a time step, 16-bit integers big-endian with a logarithmic parameter,
+// doubles.
+void FcsFiles() {
+    const auto declare = [](fcs::TFCSWrite& w, const QStringList& names, int bits) {
+        w.SetValue("$PAR", QString::number(names.size()));
+        for (int i = 0; i < names.size(); ++i) {
+            const QString n = QString::number(i + 1);
+            w.SetValue("$P" + n + "N", names[i]);
+            w.SetValue("$P" + n + "B", QString::number(bits));
+            w.SetValue("$P" + n + "E", "0,0");
+            w.SetValue("$P" + n + "R", "1024");
+        }
+    };
+    Put("fuzz_fcs_reader", "floats.fcs", Streamed([&](QIODevice& s) {
+            fcs::TFCSWrite w(&s, "3.2");
+            declare(w, {"FL1-A", "CD4-A-A", "CD4-A-P", "Time"}, 32);
+            w.SetValue("$SPILLOVER", "2,FL1-A,CD4-A-A,1,0.1,0.02,1");
+            w.SetValue("$TIMESTEP", "0.01");
+            fcs::TEventList events(4);
+            for (int e = 0; e < 12; ++e) {
+                auto v = events.AddEvent();
+                v[0] = float(e * 100);
+                v[1] = float(1000 + e * 37);
+                v[2] = float(10 + e);
+                v[3] = float(e);
+            }
+            w.WriteData(events);
+        }));
+    Put("fuzz_fcs_reader", "integers.fcs", Streamed([&](QIODevice& s) {
+            fcs::TFCSWrite w(&s, "3.1");
+            declare(w, {"FSC", "FL2"}, 16);
+            w.SetValue("$DATATYPE", "I");
+            w.SetValue("$BYTEORD", "2,1");
+            w.SetValue("$P2E", "4,1");
+            w.BeginData();
+            for (uint16_t v : {1u, 512u, 1023u, 7u, 300u, 65535u})
+                w.Write16(v);
+            w.EndData(3);
+        }));
+    Put("fuzz_fcs_reader", "doubles.fcs", Streamed([&](QIODevice& s) {
+            fcs::TFCSWrite w(&s, "3.0");
+            declare(w, {"A", "B", "C"}, 64);
+            w.SetValue("$DATATYPE", "D");
+            w.BeginData();
+            const std::vector<double> values{1.5, -2, 1e300, 0, 3, 4};
+            w.WriteData(std::span<const double>(values.data(), 3));
+            w.WriteData(std::span<const double>(values.data() + 3, 3));
+            w.EndData(0);
+        }));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -238,6 +292,7 @@ int main(int argc, char** argv) {
         TextImports();
         MeasuredSpectrum();
         ScaleAndLogicle();
+        FcsFiles();
         PanelCsv();
         ProbeDictionary(source);
         ManualRequests();

@@ -9,6 +9,7 @@
 #include "app/help/manual_lookup.h"
 #include "app/instrument_panel.h"
 #include "app/isac/isac_probes_window.h"
+#include "app/library_commands.h"
 #include "app/panel_editor.h"
 #include "app/update/update_command.h"
 #include "common/common_helpers.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     Wire();
     BindWindowCommands();
+    BindLibraryCommands();
 
     resize(1920, 1000);
     FormCreate();
@@ -212,6 +214,11 @@ void MainWindow::BindWindowCommands() {
     });
 }
 
+void MainWindow::BindLibraryCommands() {
+    libraryCommands_ = new LibraryCommands(*this);
+    libraryCommands_->Bind(*commands_);
+}
+
 void MainWindow::FitTableWidth(int width) {
     // Before the window is laid out the sizes are small; the plot area takes what is left later.
     QList<int> sizes = splitter_->sizes();
@@ -292,11 +299,7 @@ void MainWindow::UpdateCaption() {
 }
 
 std::unique_ptr<spectra::TLumoraList> MainWindow::LoadDyeDatabase(const QString& fileName) {
-    auto list = std::make_unique<spectra::TLumoraList>();
-    list->LoadFromFile(fileName);
-    list->SortByDye(true);
-    // Missing structures come from the structure table once the dye editor's module exists.
-    return list;
+    return libraryCommands_->LoadDyeDatabase(fileName);
 }
 
 void MainWindow::SetLibrary(std::unique_ptr<spectra::TLumoraList> list) {
@@ -310,16 +313,7 @@ void MainWindow::SetLibrary(std::unique_ptr<spectra::TLumoraList> list) {
 }
 
 void MainWindow::FillSubsets() {
-    const int k = subsets_->currentIndex();
-    subsets_->clear();
-    QStringList names{QStringLiteral("Default DB")};
-    const QString dir = common::Folders().SubSets;
-    if (!dir.isEmpty())
-        for (const QFileInfo& fi :
-             QDir(dir).entryInfoList({QStringLiteral("*.stream")}, QDir::Files, QDir::Name))
-            names << fi.completeBaseName();
-    subsets_->addItems(names);
-    subsets_->setCurrentIndex(k < 0 ? 0 : std::min(k, subsets_->count() - 1));
+    libraryCommands_->FillSubsets();
 }
 
 bool MainWindow::LoadLaserList() {

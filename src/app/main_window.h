@@ -26,6 +26,7 @@ class DeviceTrainingCommand;
 class DyeInfoPanel;
 class DyeTableView;
 class InstrumentPanel;
+class LibraryCommands;
 class TISACProbes;
 class TPanelEdit;
 
@@ -60,6 +61,7 @@ public:
     const QString& OriginalCaption() const { return originalCaption_; }
     void UpdateCaption();
 
+    LibraryCommands& LibraryFiles() const { return *libraryCommands_; }
     void FillSubsets();
     bool LoadLaserList();
     void SaveLaserList();
@@ -77,6 +79,8 @@ private:
     // The commands that open windows of their own: training, panel editor, manual, ISAC
     // dictionary, update check.
     void BindWindowCommands();
+    // The library files and subsets commands (Open, Save, New, Update, Read SVG, sets, Edit).
+    void BindLibraryCommands();
     void FormCreate();
     // The creation steps after the guarded block: instruments, device functions, the cursor.
     void CreateInstrumentsAndCursor();
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<spectra::TDeviceFunctions> devFns_;
     std::unique_ptr<common::IniFile> windowIni_;
     DeviceTrainingCommand* training_ = nullptr;
+    LibraryCommands* libraryCommands_ = nullptr;
     // Made on first use, children of this window.
     TPanelEdit* panelEdit_ = nullptr;
     TISACProbes* isac_ = nullptr;

@@ -380,6 +380,17 @@ void ChartCore::EndUpdate() {
 
 // --- drawing ---
 
+QImage ChartCore::AsBitmap() {
+    // Back to the icons even when drawing raises.
+    struct CameraOff {
+        bool& flag;
+        ~CameraOff() { flag = false; }
+    } restore{ForCamera};
+    ForCamera = true;
+    Draw();
+    return Buffer.copy();
+}
+
 void ChartCore::DoDrawRepaint() {
     Draw();
     DoRepaint();

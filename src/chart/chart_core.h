@@ -233,6 +233,9 @@ public:
     // changed), the zoom rectangle over it while zooming.
     void ChartPaint(common::Canvas& canvas);
     TKwAxesState CaptureAxesState() const;
+    // A copy of the chart drawn at its size without the corner icons (Buffer keeps that picture
+    // until the next draw).
+    QImage AsBitmap();
 
     common::Canvas& BufferCanvas() { return bufferCanvas_; }
     common::Canvas& SerCanvas() { return serCanvas_; }
@@ -267,6 +270,8 @@ public:
     virtual void Wheel(Qt::KeyboardModifiers shift, float x, float y, int delta) {}
     virtual void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button,
                                      Qt::KeyboardModifiers shift, float x, float y) {}
+    // A right click's popup menu at the press point; false when the control has none.
+    virtual bool PopupMenuAtPress() { return false; }
 
     // --- pictures ---
     QImage Buffer;

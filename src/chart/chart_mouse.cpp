@@ -294,6 +294,8 @@ void ChartCore::ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift
     } else if (CornerRect().contains(p)) {
         if (OnXYCornerClick)
             OnXYCornerClick(this, button, shift, x, y);
+    } else if (RightButtonDown && PopupMenuAtPress()) {
+        // The menu took the click.
     } else if (!Series.IsEmpty()) {
         Series[0]->MouseUp(this, button, shift, x, y);
     }

@@ -37,6 +37,11 @@ public:
     virtual float MinYVal() const = 0;
     virtual float MaxYVal() const = 0;
     QRectF ValRect() const;
+    // A tool that moves within its own chart by drag and drop answers true; the drop point
+    // (control coordinates) then reaches DropMoveTo, and the chart finishes the move with a
+    // left-button release there.
+    virtual bool MovesByDrop() const { return false; }
+    virtual void DropMoveTo(QPointF point) { MoveTo(point); }
 
     bool HasX = false;
     bool HasY = false;

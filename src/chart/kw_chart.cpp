@@ -1,5 +1,13 @@
 #include "chart/kw_chart.h"
 
+#include "chart/gui/chart_editor.h"
+#include "chart/gui/snap_form.h"
+#include "common/gui/control_helpers.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +19,7 @@ namespace lumora::chart {
 TKwChart::TKwChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    setAcceptDrops(true);
     SetSize(width(), height());
 }
 
@@ -39,6 +48,20 @@ void TKwChart::BeginUpdate() {
 void TKwChart::EndUpdate() {
     ChartCore::EndUpdate();
     setUpdatesEnabled(true);
+}
+
+void TKwChart::ExecuteEditor() {
+    TKwChartEdit editor(this);
+    editor.Execute(*this);
+}
+
+void TKwChart::DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton, Qt::KeyboardModifiers, float,
+                                   float) {
+    auto* form = new TSnapForm;
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    const QImage bitmap = sender->AsBitmap();
+    form->ShowPicture(bitmap, mapToGlobal(QPoint(0, 0)));
+    common::CopyBitmapToClipboard(bitmap);
 }
 
 void TKwChart::paintEvent(QPaintEvent*) {
@@ -83,6 +106,89 @@ void TKwChart::leaveEvent(QEvent* event) {
 void TKwChart::wheelEvent(QWheelEvent* event) {
     const QPointF p = event->position();
     Wheel(event->modifiers(), float(p.x()), float(p.y()), event->angleDelta().y());
+}
+
+bool TKwChart::PopupMenuAtPress() {
+    if (PopupMenu == nullptr)
+        return false;
+    PopupMenu->setProperty("popupComponent", QVariant::fromValue<QObject*>(this));
+    PopupMenu->popup(mapToGlobal(QPointF(PickupX, PickupY)).toPoint());
+    return true;
+}
+
+Qt::DropAction TKwChart::ChartDragOver(const TDragData& data, QPointF point) {
+    Qt::DropAction action = Qt::IgnoreAction;
+    if (data.Tool != nullptr) {
+        if (data.Tool->Chart() != this)
+            action = Qt::LinkAction;
+        else if (data.Tool->MovesByDrop())
+            action = Qt::MoveAction;
+    }
+    if (TDragControl* control = CurrentDragControl()) {
+        QWidget* owner = control->parentWidget();
+        if (owner == this)
+            control->SetTopLeft(point);
+        else if (owner != nullptr)
+            control->SetTopLeft(owner->mapFromGlobal(mapToGlobal(point)));
+    }
+    return action;
+}
+
+void TKwChart::ChartDragDrop(const TDragData& data, QPointF point) {
+    if (TKwTool* tool = data.Tool) {
+        if (tool->Chart() == this) {
+            if (tool->MovesByDrop() && Tools.IndexOf(tool) >= 0) {
+                tool->DropMoveTo(point);
+                MouseUp(Qt::LeftButton, {}, float(point.x()), float(point.y()));
+            }
+        } else if (OnDragDropLink) {
+            OnDragDropLink(this, data, point);
+        }
+    }
+    FreeCurrentDragControl();
+}
+
+void TKwChart::ChartDragEnd() {
+    FreeCurrentDragControl();
+}
+
+namespace {
+
+const TDragData* DraggedData(const QMimeData* mime) {
+    const auto* ours = qobject_cast<const TDragMimeData*>(mime);
+    return ours != nullptr ? &ours->Data : nullptr;
+}
+
+} // namespace
+
+void TKwChart::dragEnterEvent(QDragEnterEvent* event) {
+    // Any drag of ours is followed over the chart, even where it cannot be dropped.
+    const TDragData* data = DraggedData(event->mimeData());
+    if (data == nullptr) {
+        event->ignore();
+        return;
+    }
+    const Qt::DropAction action = ChartDragOver(*data, event->position());
+    event->setDropAction(action == Qt::IgnoreAction ? event->proposedAction() : action);
+    event->accept();
+}
+
+void TKwChart::dragMoveEvent(QDragMoveEvent* event) {
+    const TDragData* data = DraggedData(event->mimeData());
+    const Qt::DropAction action =
+        ChartDragOver(data != nullptr ? *data : TDragData{}, event->position());
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void TKwChart::dropEvent(QDropEvent* event) {
+    const TDragData* data = DraggedData(event->mimeData());
+    ChartDragDrop(data != nullptr ? *data : TDragData{}, event->position());
+    event->acceptProposedAction();
 }
 
 } // namespace lumora::chart

@@ -72,6 +72,23 @@ int CommonSubstringScore(QStringView a, QStringView b, bool caseSensitive) {
     return score;
 }
 
+namespace {
+
+// One number field of an FCS date or time: blanks may lead, but a blank inside or after the
+// digits makes the field no integer.
+bool TryFieldToInt(QStringView text, int32_t& value) {
+    if (!text.isEmpty() && text.back().unicode() <= 32)
+        return false;
+    return TryStrToInt(text, value);
+}
+
+int32_t FieldToIntDef(QStringView text, int32_t defaultValue) {
+    int32_t value = 0;
+    return TryFieldToInt(text, value) ? value : defaultValue;
+}
+
+} // namespace
+
 uint16_t FcsMonthNumber(QStringView text) {
     static const char16_t* const kMonths[12] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
                                                 u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
@@ -89,20 +106,20 @@ bool ParseFcsTime(QStringView text, uint16_t& hour, uint16_t& minute, uint16_t& 
     if (parts.size() != 3)
         return false;
     // A part that is no integer reads as 65535; a negative one wraps to a large value.
-    hour = uint16_t(StrToIntDef(parts[0], 0xFFFF));
-    minute = uint16_t(StrToIntDef(parts[1], 0xFFFF));
+    hour = uint16_t(FieldToIntDef(parts[0], 0xFFFF));
+    minute = uint16_t(FieldToIntDef(parts[1], 0xFFFF));
     if (hour > 23 || minute > 59)
         return false;
     const QStringView secondsPart = parts[2];
     const qsizetype dot = secondsPart.indexOf(u'.');
     if (dot < 0) {
-        second = uint16_t(StrToIntDef(secondsPart, 0xFFFF));
+        second = uint16_t(FieldToIntDef(secondsPart, 0xFFFF));
         if (second > 59)
             return false;
         milliSecond = 0;
         return true;
     }
-    second = uint16_t(StrToIntDef(secondsPart.left(dot), 0xFFFF));
+    second = uint16_t(FieldToIntDef(secondsPart.left(dot), 0xFFFF));
     if (second > 59)
         return false;
     QString fraction = secondsPart.mid(dot + 1).toString();
@@ -115,7 +132,7 @@ bool ParseFcsTime(QStringView text, uint16_t& hour, uint16_t& minute, uint16_t& 
     else
         fraction.truncate(2);
     int32_t hundredths = 0;
-    if (!TryStrToInt(fraction, hundredths) || hundredths < 0 || hundredths > 99)
+    if (!TryFieldToInt(fraction, hundredths) || hundredths < 0 || hundredths > 99)
         return false;
     milliSecond = uint16_t(hundredths * 10);
     return true;
@@ -126,9 +143,9 @@ TDateTime ParseFcsDateTime(QStringView dateText, QStringView timeText) {
     const QList<QStringView> parts = QStringView(date).split(u'-');
     if (parts.size() != 3)
         return 0;
-    const int32_t day = StrToIntDef(parts[0], 0);
+    const int32_t day = FieldToIntDef(parts[0], 0);
     const uint16_t month = FcsMonthNumber(parts[1]);
-    const auto year = uint16_t(StrToIntDef(parts[2], 0));
+    const auto year = uint16_t(FieldToIntDef(parts[2], 0));
     if (year == 0)
         return 0;
     uint16_t hour, minute, second, milliSecond;

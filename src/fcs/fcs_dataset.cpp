@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/number_text.h"
+#include "common/text_helpers.h"
 #include "fcs/fcs_error.h"
 #include "fcs/fcs_stream.h"
 #include "fcs/keyword_numbers.h"
@@ -34,6 +35,7 @@ bool Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
 TDataSet::TDataSet(TFCStream& src, const QStringList& ParList, int32_t adecimate, bool LoadData,
                    common::TOnProgress2 Progress, int32_t FirstCell)
     : Parent(&src), OnProgress(std::move(Progress)) {
+    data.SetSize(0, 0, true);
     Offset = src.Position();
     ParentSize = src.Size();
     const QByteArray magic = src.ReadStr(3);
@@ -47,10 +49,17 @@ TDataSet::TDataSet(TFCStream& src, const QStringList& ParList, int32_t adecimate
         throw EFCSBadFile("File size is smaller then it is supposed to be");
     Version = QString::fromLatin1(src.ReadStr(7)).trimmed();
     Header = std::make_unique<THeader>();
-    for (int i = 0; i < 3; ++i) {
-        const int64_t start = src.ReadInt(8);
-        const int64_t stop = src.ReadInt(8);
-        Header->Add(start, stop);
+    try {
+        for (int i = 0; i < 3; ++i) {
+            const int64_t start = src.ReadInt(8);
+            const int64_t stop = src.ReadInt(8);
+            Header->Add(start, stop);
+        }
+    } catch (const EFCSBadFile&) {
+        throw;
+    } catch (const lumora::Error& e) {
+        // A segment offset that is no number is damage like any other.
+        throw EFCSBadFile(e.message());
     }
     const TStartStop textBounds = Header->bounds[0];
     if (textBounds.start < kHeaderSize || textBounds.stop < textBounds.start ||
@@ -115,6 +124,49 @@ void TDataSet::CheckSegments() {
 void TDataSet::SetEventCount(int32_t Value) {
     Text->tot = Value;
     Text->Set_TOT(Value);
+}
+
+void TDataSet::SetSize(int32_t EventCount) {
+    SetEventCount(EventCount);
+    data.SetSampleCount(std::max(EventCount, 0));
+}
+
+void TDataSet::SetParShortName(int n, const QString& AValue) {
+    Text->Set_PnN(n, common::TrimControl(AValue));
+}
+
+void TDataSet::SetParLongName(int n, const QString& AValue) {
+    Text->Set_PnS(n, common::TrimControl(AValue));
+}
+
+void TDataSet::FillComboBox(QStringList& box) const {
+    box.clear();
+    for (int i = 0; i < ParCountAfter(); ++i)
+        box.append(ParName(i));
+}
+
+QString TDataSet::FCSHeaderfilename() const {
+    const QString fil = Text->GetValue(QStringLiteral("$FIL"));
+    if (!common::TrimControl(fil).isEmpty())
+        return fil;
+    return Text->GetValue(QStringLiteral("FILE"));
+}
+
+common::TDateTime TDataSet::DateTime() const {
+    if (!Text)
+        return 0;
+    const auto dateAndTime = [this] {
+        return common::ParseFcsDateTime(Text->GetValue(QStringLiteral("$DATE")),
+                                        Text->GetValue(QStringLiteral("$BTIM")));
+    };
+    if (Version.compare(QLatin1String("3.2"), Qt::CaseInsensitive) == 0) {
+        const common::TDateTime begin =
+            common::ParseIso8601(Text->GetValue(QStringLiteral("$BEGINDATETIME")));
+        return begin != 0 ? begin : dateAndTime();
+    }
+    if (Version.compare(QLatin1String("3.1"), Qt::CaseInsensitive) == 0)
+        return dateAndTime();
+    return 0;
 }
 
 QString TDataSet::ParName(int par) const {
@@ -232,7 +284,14 @@ void TDataSet::ConvertLogarithmic() {
 
 void TDataSet::FindLogPars() {
     const int n = ParCountAfter();
-    logpar.assign(size_t(std::max(n, 0)), false);
+    const size_t count = size_t(std::max(n, 0));
+    logpar.assign(count, false);
+    mins.assign(count, 0);
+    maxs.assign(count, 0);
+    means.assign(count, 0);
+    sigmas.assign(count, 0);
+    Scales.assign(count, common::TScale());
+    ParData.assign(count, common::TMinMax());
     for (int i = 0; i < n; ++i) {
         if (i == Text->TimePar - 1)
             continue;

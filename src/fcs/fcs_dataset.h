@@ -2,6 +2,9 @@
 // One data set of an FCS file: its segment table, its TEXT keywords and its events decoded into
 // a matrix of Singles stored one row per parameter.
 #include "common/data_matrix.h"
+#include "common/date_time.h"
+#include "common/math_tools.h"
+#include "common/scales.h"
 #include "common/strict_float.h"
 #include "fcs/fcs_header.h"
 #include "fcs/fcs_text.h"
@@ -9,12 +12,30 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
+
+class QIODevice;
 
 namespace lumora::fcs {
 
 class TFCStream;
+class TFCSWrite;
+
+// True keeps the event of that index.
+using TEventFilter = std::function<bool(int32_t)>;
+
+// What a long computation over the parameters reports to, and how it learns that the user
+// gave up. The window that shows it lives in the widget target; calls come from the computing
+// thread, so Cancelled must be safe to call from there.
+class TStepProgress {
+public:
+    virtual ~TStepProgress() = default;
+    virtual void Restart(const QString& title, int steps) = 0;
+    virtual void StepIt() = 0;
+    virtual bool Cancelled() const = 0;
+};
 
 class TDataSet : public TTextSource {
 public:
@@ -26,6 +47,8 @@ public:
 
     int32_t EventCount() const { return Text ? Text->tot : 0; }
     void SetEventCount(int32_t Value);
+    // SetEventCount, then the matrix keeps its parameters and holds that many events.
+    void SetSize(int32_t EventCount);
     int ParCountBefore() const { return Text ? Text->par_count_before : 0; }
     int ParCountAfter() const { return Text ? Text->par_Count_after : 0; }
     QString ParName(int par) const;
@@ -34,6 +57,69 @@ public:
     bool LogScale(int par) const;
     int SpillCount() const { return int(SpillInds.size()); }
     common::SingleVector GetRow(int n) const { return data.GetSample(n); }
+    QString GetParShortName(int n) const { return Text->ParShortName(n); }
+    QString GetParLongName(int n) const { return Text->ParLongName(n); }
+    // $PnN / $PnS of parameter n (from 0), the value without outer blanks.
+    void SetParShortName(int n, const QString& AValue);
+    void SetParLongName(int n, const QString& AValue);
+    // Clears box and lists ParName of every parameter in order (the items of a combo box).
+    void FillComboBox(QStringList& box) const;
+    // $FIL, or the vendor keyword FILE when that is empty or blank.
+    QString FCSHeaderfilename() const;
+    // The acquisition start: $BEGINDATETIME for version 3.2 (then $DATE with $BTIM when it gives
+    // nothing), $DATE with $BTIM for 3.1, 0 for other versions. Raises for an unknown month or a
+    // day that does not exist in $DATE.
+    common::TDateTime DateTime() const;
+
+    // --- operations on the loaded events ---
+    // Compensates the rows (one per parameter) of Mat in place with the inverse of the
+    // transposed spillover matrix. Raises lumora::Error for a singular matrix and for a
+    // spillover parameter that Mat lacks.
+    void Compensate(common::SingleMatrix& Mat) const;
+    // The events ready for display: compensated when ApplySpillover, each parameter transformed
+    // by its scale. Rewrites CompensatedData and the per-parameter statistics and scales. A
+    // cancel request stops the statistics or the scaling before the next parameter.
+    common::TNSingleMatrix GetDataMatrix(TStepProgress* progress = nullptr);
+    // The same values, one row per event.
+    common::DoubleMatrix GetDataMatrixDouble(TStepProgress* progress = nullptr);
+    common::SingleVector GetCompensatedFeature(int n) const;
+    // Adds a computed parameter, or replaces the values of the parameter of that short name;
+    // returns its index. Raises lumora::Error unless s holds one value per event.
+    int AddPar(const QString& parname, const common::SingleVector& s, bool IsLog);
+    // Parameters are matched by position: true (Map = 0..n-1) when both keep as many.
+    bool ParMap(const TDataSet& adataset, std::vector<int>& Map) const;
+    // Appends the events of ds when ParMap matches.
+    bool Add(const TDataSet& ds);
+    // Appends the events of the file aname, its time running on after this data set's last
+    // event. False only when the file cannot be read; never raises.
+    bool Append(const QString& aname, const QStringList& ParList,
+                common::TOnProgress2 Progress = {});
+    bool Straighten(std::vector<int>& ParInds);
+    // "m,name1,..,namem,v11,v12,..": values in the user's number format; "0" without spillover.
+    QString SpilloverAsStr() const;
+    // Only the spillover parameters that ParList holds; empty when none.
+    QString SpilloverAsStr(const std::vector<int>& ParList) const;
+    bool HasSpillover() const { return SpillInds.size() > 1; }
+    int GetSpillCount() const { return int(SpillInds.size()); }
+    bool SpilloverIs1() const;
+    bool LogPars(const std::vector<int>& Inds) const;
+    // One scale for several parameters drawn together.
+    common::TScale ScaleForRibbon(const std::vector<int>& Inds) const;
+    float MaxOfMaxOfLogPars() const;
+
+    // Writes the events offset..offset+count-1 (all when count is 0) that EventFilter accepts as
+    // a new FCS 3.2 file of 32-bit floats: output parameter i comes from parameter ParList[i]
+    // (all parameters when ParList is empty; a negative index gives zeros). Source, when given,
+    // lends its keywords and parameter descriptions. When no event passes, no file is written
+    // and an older file of that name stays. Raises lumora::Error when the file cannot be made.
+    void SaveAsFCS(QString& Filename, int32_t offset, int32_t count,
+                   const TEventFilter& EventFilter, const std::vector<int>& ParList,
+                   const QStringList& NewNames, const QStringList& NewStains,
+                   const TText* Source = nullptr);
+    // The same with every keyword of this data set, into a seekable stream.
+    void SaveAsFCStoStream(QIODevice& stream, QString& Filename, int32_t offset, int32_t count,
+                           const TEventFilter& EventFilter, const std::vector<int>& ParList,
+                           const QStringList& NewNames, const QStringList& NewStains);
 
     // Segment offsets relative to Offset: the header's when above 0, else the TEXT keyword's.
     int64_t DataStart() const { return DataStart(*Text); }
@@ -65,10 +151,17 @@ public:
     QString Version;
     std::unique_ptr<THeader> Header;
     std::unique_ptr<TText> Text;
-    common::TNSingleMatrix data; // transposed: one stored row per parameter
+    common::TNSingleMatrix data;            // transposed: one stored row per parameter
+    common::TNSingleMatrix CompensatedData; // empty until GetDataMatrix made it
     std::vector<std::vector<double>> spillover;
     std::vector<int32_t> SpillInds;
     std::vector<bool> logpar;
+    std::vector<common::TScale> Scales;
+    std::vector<common::TMinMax> ParData;
+    std::vector<float> mins, maxs, means, sigmas;
+    common::TScaleType ScaleType = common::stHyperlog;
+    bool Straightened = false;
+    bool CropOutliers = false;
     int32_t EventSize = 0;
     double Decades = 4;
     double NegDecades = 1;
@@ -83,6 +176,12 @@ private:
     void LoadEvents(int32_t FirstCell, const QStringList& ParList);
     void ConvertLogarithmic();
     void FindLogPars();
+    // Fills w's TEXT and writes the selected events; returns how many. With writeEmpty false
+    // nothing is written when no event passes.
+    int32_t ExportEvents(TFCSWrite& w, int32_t offset, int32_t count,
+                         const TEventFilter& EventFilter, const std::vector<int>& ParList,
+                         const QStringList& NewNames, const QStringList& NewStains,
+                         const TText* Source, bool writeEmpty);
 
     // One record per parameter of the file (the events hold them all, selected or not).
     std::vector<TPar> filePars_;

@@ -94,14 +94,30 @@ TEST(TextHelpers, ParseFcsTime) {
         bool ok;
         int h, m, s, ms;
     } cases[] = {
-        {u"14:07:09", true, 14, 7, 9, 0},     {u"14:07:09.5", true, 14, 7, 9, 500},
-        {u"14:07:09.05", true, 14, 7, 9, 50}, {u"14:07:09.123", true, 14, 7, 9, 120},
-        {u"14:07:09.", true, 14, 7, 9, 0},    {u"00:00:59.99", true, 0, 0, 59, 990},
-        {u"25:00:00", false, 0, 0, 0, 0},     {u"14:07", false, 0, 0, 0, 0},
-        {u"14:60:00", false, 0, 0, 0, 0},     {u"14:07:60", false, 0, 0, 0, 0},
-        {u"-1:07:09", false, 0, 0, 0, 0},     {u"aa:07:09", false, 0, 0, 0, 0},
-        {u"14:07:09.x", false, 0, 0, 0, 0},   {u"1:2:3:4", false, 0, 0, 0, 0},
+        {u"14:07:09", true, 14, 7, 9, 0},
+        {u"14:07:09.5", true, 14, 7, 9, 500},
+        {u"14:07:09.05", true, 14, 7, 9, 50},
+        {u"14:07:09.123", true, 14, 7, 9, 120},
+        {u"14:07:09.", true, 14, 7, 9, 0},
+        {u"00:00:59.99", true, 0, 0, 59, 990},
+        {u"25:00:00", false, 0, 0, 0, 0},
+        {u"14:07", false, 0, 0, 0, 0},
+        {u"14:60:00", false, 0, 0, 0, 0},
+        {u"14:07:60", false, 0, 0, 0, 0},
+        {u"-1:07:09", false, 0, 0, 0, 0},
+        {u"aa:07:09", false, 0, 0, 0, 0},
+        {u"14:07:09.x", false, 0, 0, 0, 0},
+        {u"1:2:3:4", false, 0, 0, 0, 0},
         {u"14:07:60.5", false, 0, 0, 0, 0},
+        // Blanks may lead a field; inside or after its digits they make it no integer.
+        {u" 14: 07: 09", true, 14, 7, 9, 0},
+        {u"14:07:09. 5", true, 14, 7, 9, 50},
+        {u"14 :07:09", false, 0, 0, 0, 0},
+        {u"14:0 7:09", false, 0, 0, 0, 0},
+        {u"14:07:09 ", false, 0, 0, 0, 0},
+        {u"14:07:09 .5", false, 0, 0, 0, 0},
+        {u"14:07:09.5 ", false, 0, 0, 0, 0},
+        {u"14:07:09.1 2", false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         uint16_t h = 9, m = 9, s = 9, ms = 9;
@@ -137,6 +153,12 @@ TEST(TextHelpers, ParseFcsDateTime) {
     }
     EXPECT_THROW(ParseFcsDateTime(u"31-Apr-2024", u""), lumora::Error);
     EXPECT_THROW(ParseFcsDateTime(u"x-Apr-2024", u""), lumora::Error); // day 0
+    // A blank inside or after a field: the time reads as midnight, the year as none, the day
+    // as 0 (no such date).
+    EXPECT_EQ(ParseFcsDateTime(u"05-Mar-2024", u"14:07 :09"), EncodeDate(2024, 3, 5));
+    EXPECT_EQ(ParseFcsDateTime(u"05-Mar-20 24", u""), 0);
+    EXPECT_THROW(ParseFcsDateTime(u"05 -Mar-2024", u""), lumora::Error);
+    EXPECT_EQ(ParseFcsDateTime(u"05-Mar- 2024", u""), EncodeDate(2024, 3, 5));
 }
 
 TEST(TextHelpers, ParseIso8601LocalAndInvalid) {

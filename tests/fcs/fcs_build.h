@@ -2,6 +2,7 @@
 // Small FCS files assembled byte by byte: a header, a TEXT of the given pairs and raw data
 // bytes, so that tests can state every type, byte order, version and damage the writer never
 // produces.
+#include <QBuffer>
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,6 +10,15 @@
 #include <utility>
 
 namespace fcsbuild {
+
+// A reader over bytes held in memory.
+struct MemoryFile {
+    explicit MemoryFile(const QByteArray& bytes) : bytes_(bytes), buffer(&bytes_) {
+        buffer.open(QIODevice::ReadOnly);
+    }
+    QByteArray bytes_;
+    QBuffer buffer;
+};
 
 struct DataSetSpec {
     QByteArray version = "3.1";
@@ -25,6 +35,26 @@ inline QByteArray Field8(long long v) {
 
 inline QByteArray Padded(long long v) {
     return QByteArray::number(v).rightJustified(10, '0');
+}
+
+// The keywords of list-mode data: type, byte order, event count and per parameter its name
+// and bit width (no amplification), then the extra pairs.
+inline QList<std::pair<QByteArray, QByteArray>>
+Pars(const QByteArray& type, const QByteArray& byteord, int tot,
+     QList<std::pair<QByteArray, int>> params,
+     QList<std::pair<QByteArray, QByteArray>> extra = {}) {
+    QList<std::pair<QByteArray, QByteArray>> p{{"$DATATYPE", type},
+                                               {"$MODE", "L"},
+                                               {"$BYTEORD", byteord},
+                                               {"$TOT", QByteArray::number(tot)},
+                                               {"$PAR", QByteArray::number(params.size())}};
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray n = "$P" + QByteArray::number(i + 1);
+        p.append({n + "N", params[i].first});
+        p.append({n + "B", QByteArray::number(params[i].second)});
+        p.append({n + "E", "0,0"});
+    }
+    return p + extra;
 }
 
 // One data set; nextData > 0 is written as its $NEXTDATA.

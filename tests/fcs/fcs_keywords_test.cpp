@@ -104,6 +104,10 @@ TEST(FcsKeywords, Parsers) {
     EXPECT_TRUE(lumora::fcs::ParseFcsTime("23:59:59:12", v));
     EXPECT_FALSE(lumora::fcs::ParseFcsTime("24:00:00", v));
     EXPECT_FALSE(lumora::fcs::ParseFcsTime("10:00", v));
+    for (const char* blanked : {"9 :05:07", "9:05 :07", "9:0 5:07", "9:05:07 .25"})
+        EXPECT_FALSE(lumora::fcs::ParseFcsTime(blanked, v)) << blanked;
+    for (const char* blanked : {"05 -Mar-2026", "05-Mar -2026", "05-Mar-20 26"})
+        EXPECT_FALSE(lumora::fcs::ParseFcsDate(blanked, v)) << blanked;
 
     QString date, time;
     lumora::fcs::FormatFcsDateTime(EncodeDate(2026, 3, 5) + EncodeTime(14, 3, 59, 0), date, time);

@@ -11,25 +11,19 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using fcsbuild::BuildDataSet;
 using fcsbuild::Bytes;
 using fcsbuild::DataSetSpec;
+using fcsbuild::MemoryFile;
+using fcsbuild::Pars;
 using lumora::fcs::EFCSBadFile;
 using lumora::fcs::TDataSet;
 using lumora::fcs::TFCStream;
 
 namespace {
-
-// A reader over bytes held in memory.
-struct MemoryFile {
-    explicit MemoryFile(const QByteArray& bytes) : bytes_(bytes), buffer(&bytes_) {
-        buffer.open(QIODevice::ReadOnly);
-    }
-    QByteArray bytes_;
-    QBuffer buffer;
-};
 
 std::unique_ptr<TFCStream> Open(MemoryFile& f, const QStringList& parList = {},
                                 int32_t decimate = 0, int32_t firstCell = 0) {
@@ -42,23 +36,6 @@ std::vector<std::vector<float>> Events(const TDataSet& ds) {
     for (int k = 0; k < ds.data.SampleCount(); ++k)
         rows.push_back(ds.GetRow(k));
     return rows;
-}
-
-QList<std::pair<QByteArray, QByteArray>> Pars(const QByteArray& type, const QByteArray& byteord,
-                                              int tot, QList<std::pair<QByteArray, int>> params,
-                                              QList<std::pair<QByteArray, QByteArray>> extra = {}) {
-    QList<std::pair<QByteArray, QByteArray>> p{{"$DATATYPE", type},
-                                               {"$MODE", "L"},
-                                               {"$BYTEORD", byteord},
-                                               {"$TOT", QByteArray::number(tot)},
-                                               {"$PAR", QByteArray::number(params.size())}};
-    for (int i = 0; i < params.size(); ++i) {
-        const QByteArray n = "$P" + QByteArray::number(i + 1);
-        p.append({n + "N", params[i].first});
-        p.append({n + "B", QByteArray::number(params[i].second)});
-        p.append({n + "E", "0,0"});
-    }
-    return p + extra;
 }
 
 QByteArray PackBits(const std::vector<std::pair<uint32_t, int>>& values) {
@@ -104,6 +81,77 @@ TEST(FcsReader, ReadsWhatOurWriterWrote) {
     EXPECT_EQ(Events(*f.dataset[0]),
               (std::vector<std::vector<float>>{{1.5f, 2000.25f, -3.0f}, {0.0f, 1e-7f, 3.4e38f}}));
     EXPECT_EQ(f.dataset[0]->data.IDs, (std::vector<int32_t>{0, 1}));
+}
+
+TEST(FcsReader, EveryDataTypeOurWriterMakes) {
+    // The writer's value forms are little-endian; the TEXT states type and widths.
+    struct Case {
+        const char* name;
+        const char* type;
+        int bits;
+        std::function<void(lumora::fcs::TFCSWrite&)> write;
+        std::vector<std::vector<float>> events;
+    } cases[] = {
+        {"16-bit integers",
+         "I",
+         16,
+         [](auto& w) {
+             for (uint16_t v : {1u, 65535u, 300u, 0u})
+                 w.Write16(v);
+             w.EndData(2);
+         },
+         {{1, 65535}, {300, 0}}},
+        {"32-bit integers",
+         "I",
+         32,
+         [](auto& w) {
+             const std::vector<uint32_t> a{7, 4000000000u}, b{0, 12};
+             w.WriteData(std::span<const uint32_t>(a));
+             w.WriteData(std::span<const uint32_t>(b));
+             w.EndData(0);
+         },
+         {{7, 4e9f}, {0, 12}}},
+        {"doubles",
+         "D",
+         64,
+         [](auto& w) {
+             const std::vector<double> a{1.5, -2.25}, b{1e30, 0};
+             w.WriteData(std::span<const double>(a));
+             w.WriteData(std::span<const double>(b));
+             w.EndData(0);
+         },
+         {{1.5f, -2.25f}, {1e30f, 0}}},
+        {"floats one by one",
+         "F",
+         32,
+         [](auto& w) {
+             for (float v : {0.5f, -1.0f, 3e38f, 1e-7f})
+                 w.WriteData(v);
+             w.EndData(2);
+         },
+         {{0.5f, -1.0f}, {3e38f, 1e-7f}}},
+    };
+    for (const Case& c : cases) {
+        QBuffer out;
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        {
+            lumora::fcs::TFCSWrite w(&out, "3.1");
+            w.SetValue("$DATATYPE", c.type);
+            w.SetValue("$PAR", "2");
+            for (const char* n : {"1", "2"}) {
+                w.SetValue(QStringLiteral("$P%1N").arg(n), QStringLiteral("c%1").arg(n));
+                w.SetValue(QStringLiteral("$P%1B").arg(n), QString::number(c.bits));
+                w.SetValue(QStringLiteral("$P%1E").arg(n), "0,0");
+                w.SetValue(QStringLiteral("$P%1R").arg(n), "4294967296");
+            }
+            w.BeginData();
+            c.write(w);
+        }
+        out.seek(0);
+        TFCStream f(out, "w.fcs");
+        ASSERT_EQ(f.Count(), 1) << c.name;
+        EXPECT_EQ(Events(*f.dataset[0]), c.events) << c.name;
+    }
 }
 
 TEST(FcsReader, DataTypesByteOrdersAndVersions) {
@@ -337,10 +385,11 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     const qsizetype dataStart = good.indexOf(Bytes<float>({1}));
     const qsizetype analysisStart = good.size() - 8;
 
+    // Cut at every length: at the header, TEXT, DATA and ANALYSIS boundaries and between them.
+    ASSERT_EQ(good.mid(textStart, 1), "/");
+    ASSERT_EQ(good.mid(analysisStart), "ANALYSIS");
     std::vector<std::pair<std::string, QByteArray>> damaged;
-    for (qsizetype cut :
-         {qsizetype(0), qsizetype(2), qsizetype(3), qsizetype(10), qsizetype(57), textStart,
-          textStart + 1, dataStart - 1, dataStart, dataStart + 5, analysisStart, good.size() - 1})
+    for (qsizetype cut = 3; cut < good.size(); ++cut)
         damaged.push_back({"truncated at " + std::to_string(cut), good.left(cut)});
     auto header = [&](int field, const QByteArray& value) {
         QByteArray b = good;
@@ -369,18 +418,42 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     damaged.push_back({"count beyond Int32", withPairs({{"$TOT", "99999999999999"}})});
     damaged.push_back({"huge parameter count", withPairs({{"$PAR", "2000000000"}})});
     damaged.push_back({"huge bit width", withPairs({{"$P1B", "2000000000"}})});
+    // Blank header offsets leave DATA to $BEGINDATA / $ENDDATA: damage there counts the same.
+    auto textOffset = [&](const QByteArray& key, long long value) {
+        QByteArray b = header(2, "").replace(10 + 3 * 8, 8, QByteArray(8, ' '));
+        const qsizetype at = b.indexOf("/" + key + "/") + key.size() + 2;
+        b.replace(at, 10,
+                  value < 0 ? QByteArray::number(value).rightJustified(10, ' ')
+                            : fcsbuild::Padded(value));
+        return b;
+    };
+    damaged.push_back({"blank header, $ENDDATA past the file", textOffset("$ENDDATA", 99999999)});
+    damaged.push_back({"blank header, $BEGINDATA in the text", textOffset("$BEGINDATA", 60)});
+    damaged.push_back({"blank header, $BEGINDATA in the header", textOffset("$BEGINDATA", 20)});
+    damaged.push_back({"blank header, $BEGINDATA negative", textOffset("$BEGINDATA", -100)});
+    damaged.push_back(
+        {"blank header, $ENDDATA before $BEGINDATA", textOffset("$ENDDATA", dataStart - 5)});
+    damaged.push_back({"blank header, DATA too short", textOffset("$ENDDATA", dataStart + 10)});
+    damaged.push_back(
+        {"blank header, DATA over ANALYSIS", textOffset("$ENDDATA", analysisStart + 3)});
+    damaged.push_back({"zero header and text offsets", textOffset("$BEGINDATA", 0)});
 
+    // Every damaged file that still says FCS raises the bad-file error with a reason.
     for (const auto& [name, bytes] : damaged) {
         MemoryFile f(bytes);
-        bool failed = false;
         try {
-            auto r = Open(f);
-            failed = r->badfile;
+            Open(f);
+            ADD_FAILURE() << name << ": read without error";
+        } catch (const EFCSBadFile& e) {
+            EXPECT_FALSE(e.message().isEmpty()) << name;
         } catch (const lumora::Error& e) {
-            failed = true;
-            EXPECT_FALSE(e.message().isEmpty());
+            ADD_FAILURE() << name << ": not a bad-file error: " << e.message().toStdString();
         }
-        EXPECT_TRUE(failed) << name;
+    }
+    // Fewer bytes than the magic: not an FCS file.
+    for (qsizetype cut : {0, 1, 2}) {
+        MemoryFile f(good.left(cut));
+        EXPECT_TRUE(Open(f)->badfile) << cut;
     }
     // The file form never raises; it reports badfile.
     QTemporaryDir dir;

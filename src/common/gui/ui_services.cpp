@@ -90,6 +90,14 @@ std::optional<QString> QtUiServices::OpenFileName(const QString& caption, const 
     return Chosen(QFileDialog::getOpenFileName(DialogParent(), caption, startPath, filter));
 }
 
+std::optional<QStringList> QtUiServices::OpenFileNames(const QString& caption,
+                                                       const QString& startPath,
+                                                       const QString& filter) {
+    const QStringList files =
+        QFileDialog::getOpenFileNames(DialogParent(), caption, startPath, filter);
+    return files.isEmpty() ? std::nullopt : std::optional<QStringList>(files);
+}
+
 std::optional<QString> QtUiServices::SaveFileName(const QString& caption, const QString& startPath,
                                                   const QString& filter) {
     return Chosen(QFileDialog::getSaveFileName(DialogParent(), caption, startPath, filter));
@@ -157,6 +165,16 @@ std::optional<QString> RecordingUiServices::OpenFileName(const QString& caption,
                                                          const QString& filter) {
     calls_.push_back({QStringLiteral("OpenFileName"), {caption, startPath, filter}});
     return NextText();
+}
+
+std::optional<QStringList> RecordingUiServices::OpenFileNames(const QString& caption,
+                                                              const QString& startPath,
+                                                              const QString& filter) {
+    calls_.push_back({QStringLiteral("OpenFileNames"), {caption, startPath, filter}});
+    const std::optional<QString> text = NextText();
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    return text->split(u'\n');
 }
 
 std::optional<QString> RecordingUiServices::SaveFileName(const QString& caption,

@@ -33,6 +33,9 @@ public:
     // user cancels.
     virtual std::optional<QString> OpenFileName(const QString& caption, const QString& startPath,
                                                 const QString& filter) = 0;
+    // Several files at once; nothing when the user cancels or chooses none.
+    virtual std::optional<QStringList>
+    OpenFileNames(const QString& caption, const QString& startPath, const QString& filter) = 0;
     virtual std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
                                                 const QString& filter) = 0;
     virtual std::optional<QString> ChooseFolder(const QString& caption,
@@ -62,6 +65,8 @@ public:
                                     const QString& defaultValue) override;
     std::optional<QString> OpenFileName(const QString& caption, const QString& startPath,
                                         const QString& filter) override;
+    std::optional<QStringList> OpenFileNames(const QString& caption, const QString& startPath,
+                                             const QString& filter) override;
     std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
                                         const QString& filter) override;
     std::optional<QString> ChooseFolder(const QString& caption,
@@ -103,6 +108,9 @@ public:
                                     const QString& defaultValue) override;
     std::optional<QString> OpenFileName(const QString& caption, const QString& startPath,
                                         const QString& filter) override;
+    // Takes a text answer: the file names, one per line.
+    std::optional<QStringList> OpenFileNames(const QString& caption, const QString& startPath,
+                                             const QString& filter) override;
     std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
                                         const QString& filter) override;
     std::optional<QString> ChooseFolder(const QString& caption,

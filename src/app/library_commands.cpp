@@ -1,0 +1,329 @@
+#include "app/library_commands.h"
+
+#include "app/commands.h"
+#include "app/dye_edit_form.h"
+#include "app/dye_table_view.h"
+#include "app/library_files.h"
+#include "app/lumora_application.h"
+#include "app/main_window.h"
+#include "app/select_dir_form.h"
+#include "common/error.h"
+#include "common/gui/ui_services.h"
+#include "common/message_bus.h"
+#include "common/program_folders.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/svg_import/spectra_svg_extract.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <vector>
+
+namespace lumora::app {
+
+namespace {
+
+using common::Folders;
+using common::MessageKind;
+using common::Ui;
+
+const QString kLibraryFilter = QStringLiteral("Lumora (*.stream);;All (*)");
+const QString kSvgFilter = QStringLiteral("SVG files from FluoroFinder (*.svg *.txt)");
+const QString kDefaultLibraryName = QStringLiteral("LumoraDB.stream");
+
+// The save dialog's default extension.
+QString WithStreamExtension(const QString& file) {
+    return QFileInfo(file).suffix().isEmpty() ? file + QStringLiteral(".stream") : file;
+}
+
+std::optional<QString> AskLibraryFile(const QString& startPath) {
+    std::optional<QString> file =
+        Ui().SaveFileName(QStringLiteral("Save"), startPath, kLibraryFilter);
+    if (file)
+        file = WithStreamExtension(*file);
+    return file;
+}
+
+std::vector<common::TPointF> ToPoints(const std::vector<spectra::TSpectrumPoint>& points) {
+    std::vector<common::TPointF> out;
+    out.reserve(points.size());
+    for (const spectra::TSpectrumPoint& p : points)
+        out.push_back({float(p.Wavelength), float(p.Intensity)});
+    return out;
+}
+
+QString DataDir() {
+    return Folders().DataDir;
+}
+
+} // namespace
+
+LibraryCommands::LibraryCommands(MainWindow& window) : QObject(&window), window_(window) {}
+
+template <typename F> void LibraryCommands::Guarded(F&& command) {
+    try {
+        command();
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
+
+void LibraryCommands::Bind(CommandSet& commands) {
+    commands.Bind(Command::OpenDb, [this] { OpenDbBtnClick(); });
+    commands.Bind(Command::SaveDb, [this] { SaveBtnClick(); });
+    commands.Bind(Command::NewDb, [this] { NewDbClick(); });
+    commands.Bind(Command::UpdateDb, [this] { UpdateDBbtnClick(); });
+    commands.Bind(Command::ReadSvg, [this] { ReadSVGClick(); });
+    commands.Bind(Command::AddSubset, [this] { AddSetbtnClick(); });
+    commands.Bind(Command::EditDye, [this] { EditBtnClick(); });
+    // "Del Set" stays without a behaviour.
+    connect(window_.Subsets(), &QComboBox::currentIndexChanged, this, [this] { SubsetsChange(); });
+}
+
+std::unique_ptr<spectra::TLumoraList> LibraryCommands::LoadDyeDatabase(const QString& fileName) {
+    return app::LoadDyeDatabase(fileName, structures_, DataDir());
+}
+
+bool LibraryCommands::ReplaceLibrary(const QString& fileName, const QStringList& checkNames) {
+    std::unique_ptr<spectra::TLumoraList> list;
+    try {
+        list = LoadDyeDatabase(fileName);
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+    list->Check(checkNames);
+    window_.SetLibrary(std::move(list));
+    window_.PlotSelected();
+    return true;
+}
+
+void LibraryCommands::FillSubsets() {
+    QComboBox* box = window_.Subsets();
+    const int k = box->currentIndex();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItem(QString::fromLatin1(kDefaultSubsetItem));
+    box->addItems(SubsetNames(Folders().SubSets));
+    box->setCurrentIndex(k < 0 ? 0 : std::min(k, box->count() - 1));
+}
+
+void LibraryCommands::OpenDbBtnClick() {
+    const std::optional<QString> file =
+        Ui().OpenFileName(QStringLiteral("Open"), DataDir(), kLibraryFilter);
+    if (file)
+        ReplaceLibrary(*file);
+}
+
+void LibraryCommands::SaveBtnClick() {
+    spectra::TLumoraList* list = window_.Library();
+    if (!list)
+        return;
+    const std::optional<QString> file = AskLibraryFile(list->DBFile);
+    if (!file)
+        return;
+    // Library files list their dyes by name; the table shows them in its own order again below.
+    SortForSaving(*list);
+    Guarded([&] {
+        list->SaveToFile(*file);
+        list->DBFile = *file;
+        window_.UpdateCaption();
+    });
+    window_.DyeTable().Fill();
+}
+
+bool LibraryCommands::BuildDatabaseFromFolder(spectra::TLumoraList& list) {
+    common::IniFile* ini = Folders().DefaultIni.get();
+    QString folder = ini ? ini->ReadString(u"Main", u"SpectraDir", QString()) : QString();
+    if (folder.isEmpty())
+        folder = DataDir();
+    if (!SelectDirectory(&window_, QStringLiteral("Select Directory where Spectra are"), folder,
+                         folder))
+        return false;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        // Never read the program's working folder in place of a folder the user did not choose.
+        Ui().ShowMessage(QStringLiteral("Choose the folder that holds the spectrum files"),
+                         MessageKind::Warning);
+        return false;
+    }
+    if (ini)
+        ini->WriteString(u"Main", u"SpectraDir", folder);
+    ImportSpectraFolder(list, folder);
+    if (list.Count() == 0) {
+        Ui().ShowMessage(
+            QStringLiteral("No spectra found in %1").arg(QDir::toNativeSeparators(folder)),
+            MessageKind::Information);
+        return false;
+    }
+    const std::optional<QString> file =
+        AskLibraryFile(QDir(DataDir()).filePath(kDefaultLibraryName));
+    if (!file)
+        return false;
+    SortForSaving(list);
+    list.Replace(QStringLiteral(".csv"), QString());
+    list.SaveToFile(*file);
+    list.DBFile = *file;
+    return true;
+}
+
+void LibraryCommands::NewDbClick() {
+    Guarded([&] {
+        spectra::TLumoraList list;
+        if (BuildDatabaseFromFolder(list))
+            ReplaceLibrary(list.DBFile);
+    });
+}
+
+void LibraryCommands::UpdateDBbtnClick() {
+    Guarded([&] {
+        spectra::TLumoraList list;
+        list.Assign(window_.Library()); // "Source is nil" without a library
+        if (BuildDatabaseFromFolder(list))
+            ReplaceLibrary(list.DBFile);
+    });
+}
+
+void LibraryCommands::ReadSVGClick() {
+    const std::optional<QStringList> files =
+        Ui().OpenFileNames(QStringLiteral("Open"), DataDir(), kSvgFilter);
+    if (!files)
+        return;
+    Guarded([&] {
+        spectra::TLumoraList list;
+        list.Assign(window_.Library()); // "Source is nil" without a library
+        QStringList unusable;
+        for (const QString& file : *files) {
+            const spectra::TStainSpectra s = spectra::ExtractStainSpectraFromSVGFile(file);
+            // A chart without a dye name or an emission curve would add a nameless or empty dye.
+            if (s.Name.trimmed().isEmpty() || s.Emission.empty()) {
+                unusable << QDir::toNativeSeparators(file);
+                continue;
+            }
+            const int i = list.AddOrSet(ToPoints(s.Excitation), ToPoints(s.Emission), s.Name);
+            list[i].Normalize();
+        }
+        if (!unusable.isEmpty())
+            Ui().ShowMessage(QStringLiteral("No dye spectra found in:\n") + unusable.join(u'\n'),
+                             MessageKind::Warning);
+        if (list.Count() == 0)
+            return;
+        const std::optional<QString> file =
+            AskLibraryFile(QDir(DataDir()).filePath(kDefaultLibraryName));
+        if (!file)
+            return;
+        SortForSaving(list);
+        list.SaveToFile(*file);
+        ReplaceLibrary(*file);
+    });
+}
+
+void LibraryCommands::AddSetbtnClick() {
+    spectra::TLumoraList* library = window_.Library();
+    if (!library)
+        return;
+    const QStringList names = library->CheckedDyesArray();
+    spectra::TLumoraList sel(false);
+    for (spectra::TQZSpectrum* dye : library->CheckedToArray())
+        sel.AddRef(dye);
+    if (sel.Count() == 0)
+        return;
+    const std::optional<QString> typed =
+        Ui().InputBox(QStringLiteral("Set Name"), QStringLiteral("Name of this new set"), {});
+    if (!typed)
+        return;
+    const QString path = SubsetPath(Folders().SubSets, *typed);
+    if (path.isEmpty()) {
+        Ui().ShowMessage(QStringLiteral("\"%1\" cannot be the name of a set").arg(*typed),
+                         MessageKind::Warning);
+        return;
+    }
+    if (QFileInfo::exists(path) &&
+        Ui().Question(QStringLiteral("Set Exists. Overwrite?")) != common::DialogAnswer::Yes)
+        return;
+    Guarded([&] {
+        sel.SaveToFile(path);
+        if (!ReplaceLibrary(path, names))
+            return;
+        FillSubsets();
+        QComboBox* box = window_.Subsets();
+        const QSignalBlocker quiet(box); // the subset is shown already
+        box->setCurrentIndex(box->findText(QFileInfo(path).completeBaseName()));
+    });
+}
+
+void LibraryCommands::SubsetsChange() {
+    if (common::BusSuspended())
+        return;
+    QComboBox* box = window_.Subsets();
+    const int k = box->currentIndex();
+    QString file;
+    if (k >= 1) {
+        file = QDir(Folders().SubSets).filePath(box->itemText(k) + QStringLiteral(".stream"));
+    } else if (k == 0) {
+        if (Folders().DB.isEmpty() || !QFileInfo::exists(Folders().DB))
+            return;
+        file = Folders().DB;
+    } else {
+        return;
+    }
+    const spectra::TLumoraList* library = window_.Library();
+    if (ReplaceLibrary(file, library ? library->CheckedDyesArray() : QStringList()) || !library)
+        return;
+    // The box goes back to the library still shown.
+    int shown = -1;
+    if (SameFile(library->DBFile, Folders().DB))
+        shown = 0;
+    else if (SameFile(QFileInfo(library->DBFile).absolutePath(), Folders().SubSets))
+        shown = box->findText(QFileInfo(library->DBFile).completeBaseName());
+    if (shown >= 0) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(shown);
+    }
+}
+
+void LibraryCommands::EditBtnClick() {
+    spectra::TLumoraList* library = window_.Library();
+    if (!library)
+        return;
+    const int i = window_.DyeTable().Model().FirstCheckedIndex();
+    if (i < 0)
+        return;
+    spectra::TQZSpectrum& dye = (*library)[i];
+    const QStringList oldNames = dye.Synonyms();
+    if (!TDyeEditForm::Execute(&window_, dye))
+        return;
+    dye.CompactSynonyms();
+    window_.DrawStructure();
+
+    // Every copy of the dye on disk gets the edit; a copy that cannot be written is named, the
+    // others are still written.
+    QStringList failures;
+    bool libraryWritten = false;
+    try {
+        library->Save();
+        libraryWritten = true;
+    } catch (const std::exception& e) {
+        failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(library->DBFile),
+                                                 QString::fromUtf8(e.what()));
+    }
+    if (libraryWritten && SameFile(library->DBFile, Folders().DB)) {
+        // Training and prediction read the reference library: it must see the edit.
+        try {
+            auto reference = std::make_unique<spectra::TLumoraList>();
+            reference->LoadFromFile(Folders().DB);
+            spectra::ReplaceReferenceLibrary(std::move(reference));
+        } catch (const std::exception& e) {
+            failures << QStringLiteral("reference library: %1").arg(QString::fromUtf8(e.what()));
+        }
+    }
+    window_.DyeTable().Fill();
+    failures += PropagateDye(dye, oldNames, Folders().SubSets, structures_, DataDir());
+    window_.PlotSelected();
+    if (!failures.isEmpty())
+        Ui().ShowMessage(QStringLiteral("The edit of %1 could not be written to:\n%2")
+                             .arg(dye.Dye(), failures.join(u'\n')),
+                         MessageKind::Error);
+}
+
+} // namespace lumora::app

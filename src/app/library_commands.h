@@ -1,0 +1,66 @@
+#pragma once
+// The main window's dye library commands: Open DB, Save DB, New Db, Update DB, Read SVG, the
+// named subsets (Add Set, the subsets box) and Edit (the dye info editor, its edit written
+// through to the library file, the subsets that hold the dye and the reference library). A
+// command that makes the window show another library loads it first; only a library that could
+// be read replaces the window's one. Failures are shown through the UI services and leave the
+// window's library as it was. Main thread only.
+#include "app/structure_table.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace lumora::spectra {
+class TLumoraList;
+}
+
+namespace lumora::app {
+
+class CommandSet;
+class MainWindow;
+
+class LibraryCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit LibraryCommands(MainWindow& window);
+
+    // Binds the commands and the subsets box.
+    void Bind(CommandSet& commands);
+
+    // The library file with the structures its dyes lack (see library_files.h).
+    std::unique_ptr<spectra::TLumoraList> LoadDyeDatabase(const QString& fileName);
+    // "Default DB" and the subset names; keeps the selected position (item 0 when none) without
+    // loading anything.
+    void FillSubsets();
+    const TDyeStructureTable& Structures() const { return structures_; }
+
+    // --- the commands ---
+    void OpenDbBtnClick();
+    void SaveBtnClick();
+    void NewDbClick();
+    void UpdateDBbtnClick();
+    void ReadSVGClick();
+    void AddSetbtnClick();
+    // The subsets box's choice: the subset (or the default library) in place of the library,
+    // with the dyes checked now checked in it too.
+    void SubsetsChange();
+    void EditBtnClick();
+
+    // Asks for a folder of spectrum files, imports them into list and asks where to save it;
+    // true when the list was written (list.DBFile names the file).
+    bool BuildDatabaseFromFolder(spectra::TLumoraList& list);
+
+private:
+    // Loads the file and shows it in place of the window's library, with the named dyes
+    // checked; false (the failure shown) when it cannot be read.
+    bool ReplaceLibrary(const QString& fileName, const QStringList& checkNames = {});
+    // Runs a command; a failure is shown in a message box.
+    template <typename F> void Guarded(F&& command);
+
+    MainWindow& window_;
+    TDyeStructureTable structures_;
+};
+
+} // namespace lumora::app

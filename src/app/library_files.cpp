@@ -1,0 +1,113 @@
+#include "app/library_files.h"
+
+#include "app/structure_table.h"
+#include "common/error.h"
+#include "common/text_helpers.h"
+#include "spectra/dyes/dye_library.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <exception>
+
+namespace lumora::app {
+
+namespace {
+
+const QString kSubsetPattern = QStringLiteral("*.stream");
+
+bool NamesTheDye(const QString& name, const QStringList& names) {
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString Reason(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+std::unique_ptr<spectra::TLumoraList>
+LoadDyeDatabase(const QString& fileName, TDyeStructureTable& structures, const QString& dataDir) {
+    auto list = std::make_unique<spectra::TLumoraList>();
+    list->LoadFromFile(fileName);
+    list->SortByDye(true);
+    if (!dataDir.isEmpty())
+        structures.LoadDyeSmiles(QDir(dataDir).filePath(QString::fromLatin1(kStructureFileName)));
+    // Filled in memory only: the file gets them when the library is saved.
+    FillMissingStructures(*list, structures);
+    return list;
+}
+
+QStringList SubsetNames(const QString& subsetsDir) {
+    QStringList names;
+    if (subsetsDir.isEmpty())
+        return names;
+    for (const QFileInfo& fi :
+         QDir(subsetsDir).entryInfoList({kSubsetPattern}, QDir::Files | QDir::Hidden, QDir::Name))
+        names << fi.completeBaseName();
+    return names;
+}
+
+QString SubsetPath(const QString& subsetsDir, const QString& typedName) {
+    // A typed name is a name, never a path: "../x" or "a/b" must not leave the subsets folder.
+    const QString name = common::ValidFileName(typedName.trimmed(), u"_");
+    if (name.isEmpty() || subsetsDir.isEmpty() || name == u"." || name == u"..")
+        return {};
+    return QDir(subsetsDir).filePath(name + QStringLiteral(".stream"));
+}
+
+int ImportSpectraFolder(spectra::TLumoraList& list, const QString& folder) {
+    int added = 0;
+    const QDir dir(folder);
+    for (const QString& pattern : {QStringLiteral("*.txt"), QStringLiteral("*.csv")})
+        for (const QFileInfo& fi : dir.entryInfoList({pattern}, QDir::Files, QDir::Name))
+            if (list.AddFile(fi.absoluteFilePath()))
+                ++added;
+    return added;
+}
+
+void SortForSaving(spectra::TLumoraList& list) {
+    list.SortByDye(true);
+}
+
+QStringList PropagateDye(const spectra::TQZSpectrum& dye, const QStringList& oldNames,
+                         const QString& subsetsDir, TDyeStructureTable& structures,
+                         const QString& dataDir) {
+    QStringList failures;
+    QStringList names = dye.Synonyms();
+    names += oldNames;
+    names.removeAll(QString());
+    if (names.isEmpty())
+        return failures;
+    for (const QString& subset : SubsetNames(subsetsDir)) {
+        const QString file = QDir(subsetsDir).filePath(subset + QStringLiteral(".stream"));
+        try {
+            std::unique_ptr<spectra::TLumoraList> s = LoadDyeDatabase(file, structures, dataDir);
+            bool holds = false;
+            for (spectra::TQZSpectrum* d : *s) {
+                if (NamesTheDye(d->Dye(), names)) {
+                    d->Assign(&dye);
+                    holds = true;
+                }
+            }
+            if (!holds)
+                continue;
+            SortForSaving(*s);
+            s->SaveToFile(file);
+        } catch (const std::exception& e) {
+            failures << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), Reason(e));
+        }
+    }
+    return failures;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
+} // namespace lumora::app

@@ -1,0 +1,45 @@
+#pragma once
+// The chart's points as a table, computed cell by cell when the view asks (a chart may hold a
+// million points): column 0 the row number, then an X and a Y column per series. Numbers are
+// rounded to the power of ten Digits gives (halves to even) and shown in the user's locale.
+//
+// The model reads the chart it was given until SetChart(nullptr); the owner must detach it
+// before the chart goes away.
+#include <QAbstractTableModel>
+#include <QString>
+#include <vector>
+
+namespace lumora::chart {
+
+class ChartCore;
+
+class TKwChartDataModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TKwChartDataModel(QObject* parent = nullptr);
+
+    // Shows the chart's current points (a reset); nullptr empties the table.
+    void SetChart(const ChartCore* chart);
+    int Digits() const { return digits_; }
+    void SetDigits(int digits);
+    // Reads the chart's series again (a reset).
+    void Refill();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QString Number(float value) const;
+
+    const ChartCore* chart_ = nullptr;
+    int digits_ = -3;
+    int rows_ = 0;
+    int series_ = 0;
+    std::vector<QString> names_;
+    std::vector<QString> xLabels_;
+};
+
+} // namespace lumora::chart

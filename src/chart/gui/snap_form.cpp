@@ -1,0 +1,77 @@
+#include "chart/gui/snap_form.h"
+
+#include "common/gui/ui_services.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace lumora::chart {
+
+TImageBox::TImageBox(QWidget* parent) : QScrollArea(parent), label_(new QLabel) {
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWidget(label_);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TImageBox::SetBitmap(const QImage& bitmap) {
+    bitmap_ = bitmap.copy();
+    label_->setPixmap(QPixmap::fromImage(bitmap_));
+    label_->resize(bitmap_.size());
+}
+
+TSnapForm::TSnapForm(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setWindowTitle(QStringLiteral("Snap"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    resize(640, 480);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel1 = new QWidget(this);
+    Panel1->setFixedHeight(17);
+    Savebtn = new QPushButton(QStringLiteral("Save"), Panel1);
+    Savebtn->setGeometry(80, 0, 80, 17);
+    Box = new TImageBox(this);
+    layout->addWidget(Panel1);
+    layout->addWidget(Box);
+    connect(Savebtn, &QPushButton::clicked, this, &TSnapForm::SavebtnClick);
+}
+
+void TSnapForm::ShowPicture(const QImage& bitmap, QPoint topLeft) {
+    Box->SetBitmap(bitmap);
+    move(topLeft);
+    resize(bitmap.width() + 8, Panel1->height() + bitmap.height() + 8);
+    show();
+}
+
+void TSnapForm::SavebtnClick() {
+    const std::optional<QString> chosen =
+        common::Ui().SaveFileName(QStringLiteral("Save"), QStringLiteral("Screenshot.png"),
+                                  QStringLiteral("Portable Network Graphics (*.png)"));
+    if (!chosen)
+        return;
+    QString fileName = *chosen;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".png");
+    QSaveFile file(fileName);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+    } else {
+        QImageWriter writer(&file, QFileInfo(fileName).suffix().toLatin1());
+        if (!writer.write(Box->Bitmap()))
+            error = writer.errorString();
+        else if (!file.commit())
+            error = file.errorString();
+    }
+    if (!error.isEmpty())
+        common::Ui().ShowMessage(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error),
+            common::MessageKind::Error);
+}
+
+} // namespace lumora::chart

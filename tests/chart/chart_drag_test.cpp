@@ -1,0 +1,232 @@
+#include "chart/chart_cursor_tool.h"
+#include "chart/chart_series.h"
+#include "chart/gui/drag_drop.h"
+#include "chart/kw_chart.h"
+#include "chart_test_support.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumora::chart;
+using lumora::chart::testing::FixedMeasurer;
+using lumora::chart::testing::Pixel;
+
+namespace {
+
+// A drag service that records the drag and, while it "runs", lets the test act (move over and
+// drop on charts) before it returns.
+class RecordingDragService : public DragService {
+public:
+    void StartDrag(QWidget* form, QObject* source, const TDragData& data,
+                   const QImage& image) override {
+        ++drags;
+        lastForm = form;
+        lastSource = source;
+        lastData = data;
+        lastImage = image;
+        if (whileDragging)
+            whileDragging();
+    }
+    int drags = 0;
+    QWidget* lastForm = nullptr;
+    QObject* lastSource = nullptr;
+    TDragData lastData;
+    QImage lastImage;
+    std::function<void()> whileDragging;
+};
+
+struct DragServiceScope {
+    DragServiceScope() {
+        auto s = std::make_unique<RecordingDragService>();
+        service = s.get();
+        previous = SetDragService(std::move(s));
+    }
+    ~DragServiceScope() { SetDragService(std::move(previous)); }
+    RecordingDragService* service;
+    std::unique_ptr<DragService> previous;
+};
+
+// A tool that moves by drop, as a polygon tool does: it records where it was dropped.
+class DropMovingTool : public TKwHorCursorTool {
+public:
+    using TKwHorCursorTool::TKwHorCursorTool;
+    bool MovesByDrop() const override { return true; }
+    void DropMoveTo(QPointF point) override { droppedAt = point; }
+    void MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, float x,
+                 float y) override {
+        ++releases;
+        TKwHorCursorTool::MouseUp(sender, button, shift, x, y);
+    }
+    QPointF droppedAt{-1, -1};
+    int releases = 0;
+};
+
+struct ChartPair : ::testing::Test {
+    void SetUp() override {
+        window.resize(800, 400);
+        left = new TKwChart(&window);
+        right = new TKwChart(&window);
+        left->setGeometry(0, 0, 400, 400);
+        right->setGeometry(400, 0, 400, 400);
+        window.show();
+        tool = left->AddTool<TKwHorCursorTool>();
+    }
+    void TearDown() override { FreeCurrentDragControl(); }
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scope{measurer};
+    QWidget window;
+    TKwChart* left = nullptr;
+    TKwChart* right = nullptr;
+    TKwHorCursorTool* tool = nullptr;
+};
+
+} // namespace
+
+TEST(DragImages, EmptyAndTextPictures) {
+    EXPECT_EQ(EmptyDragImage(0, 0).size(), QSize(8, 10));
+    EXPECT_EQ(EmptyDragImage(300, 200).size(), QSize(300, 200));
+    EXPECT_EQ(qAlpha(EmptyDragImage(300, 200).pixel(150, 100)), 0);
+    const QImage empty = TextDragImage(QString());
+    EXPECT_EQ(empty.size(), QSize(8, 10));
+    EXPECT_EQ(Pixel(empty, 4, 5), 0xFFFFFFFFu);
+    const QImage text = TextDragImage(QStringLiteral("CD45 FITC"));
+    EXPECT_GT(text.width(), 30);
+    bool dark = false;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            dark = dark || qGray(text.pixel(x, y)) < 100;
+    EXPECT_TRUE(dark) << "the text is drawn in black";
+    QImage given(20, 30, QImage::Format_ARGB32);
+    EXPECT_EQ(DragImageOrEmpty(given, 5, 5).size(), QSize(20, 30));
+    EXPECT_EQ(DragImageOrEmpty(QImage(), 50, 5).size(), QSize(50, 10));
+}
+
+TEST(DragControlTest, TheGrabPointFollowsTheWrittenPoint) {
+    QWidget owner;
+    owner.resize(300, 300);
+    auto* control = new TDragControl(&owner, QPolygonF({{0, 0}, {40, 0}, {40, 20}}),
+                                     QRectF(10, 10, 40, 20), 30, 25);
+    EXPECT_EQ(control->parentWidget(), &owner);
+    EXPECT_EQ(control->geometry(), QRect(10, 10, 40, 20));
+    EXPECT_EQ(control->Offset, QPointF(20, 15));
+    EXPECT_TRUE(control->testAttribute(Qt::WA_TransparentForMouseEvents));
+    control->SetTopLeft(QPointF(100, 50));
+    EXPECT_EQ(control->TopLeft(), QPointF(80, 35));
+    EXPECT_EQ(control->LocalToParent(QPointF(1, 2)), QPointF(81, 37));
+}
+
+TEST(DragControlTest, PaintsABlackLineWithAWhiteHalo) {
+    QWidget owner;
+    owner.resize(100, 100);
+    TDragControl control(&owner, QPolygonF({{5, 20}, {95, 20}, {95, 21}, {5, 21}}),
+                         QRectF(0, 0, 100, 40), 0, 0);
+    QImage image(100, 40, QImage::Format_ARGB32);
+    image.fill(0xFF808080u);
+    control.render(&image, {}, {}, QWidget::DrawChildren);
+    EXPECT_EQ(image.pixel(50, 20), 0xFF000000u) << "the black line";
+    EXPECT_EQ(image.pixel(50, 19), 0xFFFFFFFFu) << "its white halo";
+    EXPECT_EQ(image.pixel(50, 5), 0xFF808080u) << "the rest stays see-through";
+}
+
+TEST(DragControlTest, CurrentReferenceEmptiesWhenItsChartGoes) {
+    auto owner = std::make_unique<QWidget>();
+    SetCurrentDragControl(new TDragControl(owner.get(), {}, QRectF(0, 0, 10, 10), 0, 0));
+    EXPECT_NE(CurrentDragControl(), nullptr);
+    owner.reset();
+    EXPECT_EQ(CurrentDragControl(), nullptr);
+    FreeCurrentDragControl(); // nothing left to free
+}
+
+TEST_F(ChartPair, ControlDragRunsFromTheChartsWindowWithATransparentPictureThenEnds) {
+    DragServiceScope drag;
+    SetCurrentDragControl(new TDragControl(left, {}, QRectF(10, 10, 20, 20), 15, 15));
+    bool controlDuringDrag = false;
+    drag.service->whileDragging = [&] { controlDuringDrag = CurrentDragControl() != nullptr; };
+    StartControlDrag(left, QImage(), TDragData{tool, nullptr});
+    ASSERT_EQ(drag.service->drags, 1);
+    EXPECT_EQ(drag.service->lastForm, &window);
+    EXPECT_EQ(drag.service->lastSource, left);
+    EXPECT_EQ(drag.service->lastData.Tool, tool);
+    EXPECT_EQ(drag.service->lastImage.size(), QSize(400, 400));
+    EXPECT_EQ(qAlpha(drag.service->lastImage.pixel(200, 200)), 0);
+    EXPECT_TRUE(controlDuringDrag);
+    EXPECT_EQ(CurrentDragControl(), nullptr) << "the chart's drag end freed it";
+}
+
+TEST_F(ChartPair, WithoutADragServiceNothingStartsAndTheOutlineStays) {
+    auto saved = SetDragService(nullptr);
+    SetCurrentDragControl(new TDragControl(left, {}, QRectF(10, 10, 20, 20), 15, 15));
+    StartControlDrag(left, QImage(), TDragData{tool, nullptr});
+    EXPECT_NE(CurrentDragControl(), nullptr);
+    SetDragService(std::move(saved));
+}
+
+TEST_F(ChartPair, DragOverLinksAnotherChartsToolAndMovesTheOutline) {
+    auto* outline = new TDragControl(left, {}, QRectF(10, 10, 20, 20), 15, 15);
+    SetCurrentDragControl(outline);
+    EXPECT_EQ(right->ChartDragOver(TDragData{tool, nullptr}, QPointF(50, 60)), Qt::LinkAction);
+    // The outline lives on the left chart: the point is carried over into its coordinates.
+    EXPECT_EQ(outline->TopLeft(), QPointF(400 + 50 - 5, 60 - 5));
+    EXPECT_EQ(left->ChartDragOver(TDragData{tool, nullptr}, QPointF(50, 60)), Qt::IgnoreAction)
+        << "a cursor does not move by drop";
+    EXPECT_EQ(outline->TopLeft(), QPointF(45, 55));
+    auto* mover = left->AddTool<DropMovingTool>();
+    EXPECT_EQ(left->ChartDragOver(TDragData{mover, nullptr}, QPointF(1, 1)), Qt::MoveAction);
+    EXPECT_EQ(left->ChartDragOver(TDragData{}, QPointF(1, 1)), Qt::IgnoreAction);
+}
+
+TEST_F(ChartPair, DropMovesTheOwnToolOrLinksAnotherChartsAndFreesTheOutline) {
+    auto* mover = left->AddTool<DropMovingTool>();
+    left->Draw();
+    SetCurrentDragControl(new TDragControl(left, {}, QRectF(10, 10, 20, 20), 15, 15));
+    left->ChartDragDrop(TDragData{mover, nullptr}, QPointF(120, 90));
+    EXPECT_EQ(mover->droppedAt, QPointF(120, 90));
+    EXPECT_EQ(CurrentDragControl(), nullptr);
+
+    int links = 0;
+    right->OnDragDropLink = [&](ChartCore* sender, const TDragData& data, QPointF p) {
+        ++links;
+        EXPECT_EQ(sender, right);
+        EXPECT_EQ(data.Tool, mover);
+        EXPECT_EQ(p, QPointF(7, 8));
+    };
+    SetCurrentDragControl(new TDragControl(left, {}, QRectF(10, 10, 20, 20), 15, 15));
+    right->ChartDragDrop(TDragData{mover, nullptr}, QPointF(7, 8));
+    EXPECT_EQ(links, 1);
+    EXPECT_EQ(CurrentDragControl(), nullptr);
+}
+
+TEST_F(ChartPair, QtDropEventsReachTheChart) {
+    int links = 0;
+    right->OnDragDropLink = [&](ChartCore*, const TDragData&, QPointF) { ++links; };
+    TDragMimeData mime(TDragData{tool, nullptr});
+    QDragEnterEvent enter(QPoint(30, 40), Qt::LinkAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(right, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::LinkAction);
+    QDropEvent drop(QPointF(30, 40), Qt::LinkAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(right, &drop);
+    EXPECT_EQ(links, 1);
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("x"));
+    QDragEnterEvent other(QPoint(30, 40), Qt::CopyAction, &foreign, Qt::LeftButton, {});
+    QApplication::sendEvent(right, &other);
+    EXPECT_FALSE(other.isAccepted()) << "only chart drags";
+}
+
+TEST_F(ChartPair, RightClickPopsUpTheMenuAtThePressPoint) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    left->PopupMenu = &menu;
+    left->Draw();
+    const QPoint p = left->PanelRect().center().toPoint() + QPoint(30, 0); // off the cursor
+    QTest::mouseClick(left, Qt::RightButton, {}, p);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.property("popupComponent").value<QObject*>(), left);
+    menu.hide();
+    QTest::mouseClick(left, Qt::LeftButton, {}, p);
+    EXPECT_FALSE(menu.isVisible()) << "only the right button";
+}
