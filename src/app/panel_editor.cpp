@@ -53,7 +53,10 @@ TPanelEdit::TPanelEdit(QWidget* parent)
 
 TPanelEdit::~TPanelEdit() {
     // The grid goes first: an open cell editor still asks for suggestions while it closes, and
-    // the library and CD database must outlive it.
+    // the library and CD database must outlive it. Its end of edit must not reach back into
+    // the grid being freed.
+    QObject::disconnect(delegate_, nullptr, this, nullptr);
+    QObject::disconnect(grid_, nullptr, this, nullptr);
     delete grid_;
     grid_ = nullptr;
 }
