@@ -1,5 +1,6 @@
 // The dye table component's hot paths on a large library: the whole fill, one cursor move and one
-// keystroke in the find box.
+// keystroke in the find box, a header click that sorts, and a cursor move while the table is
+// sorted by the excitation at the cursor.
 #include "app/dye_table_view.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/synthetic_dye.h"
@@ -76,6 +77,39 @@ void BM_FindSuggestions(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindSuggestions)->Unit(benchmark::kMicrosecond);
+
+// A header click on another sortable column each time, painted.
+void BM_SortByColumn(benchmark::State& state) {
+    Env& env = Shared();
+    const int columns[] = {app::DyeTableModel::kEmPeakColumn, app::DyeTableModel::kExRangeColumn,
+                           app::DyeTableModel::kExPeakColumn, app::DyeTableModel::kEmRangeColumn,
+                           app::DyeTableModel::kDyeColumn};
+    int i = 0;
+    for (auto _ : state) {
+        env.table->HeaderClick(columns[i++ % 5]);
+        QApplication::processEvents();
+    }
+    env.table->HeaderClick(app::DyeTableModel::kDyeColumn);
+}
+BENCHMARK(BM_SortByColumn)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// What the main window does when the cursor moves 1 nm while the table is sorted by the
+// excitation at the cursor: new values, then the column (re-sorted), painted.
+void BM_CursorMoveSortedByEx(benchmark::State& state) {
+    Env& env = Shared();
+    if (env.table->Model().SortColumn() != app::DyeTableModel::kExAtCursorColumn)
+        env.table->HeaderClick(app::DyeTableModel::kExAtCursorColumn);
+    QApplication::processEvents();
+    float wl = 400;
+    for (auto _ : state) {
+        wl = wl >= 700 ? 400 : wl + 1;
+        env.library->SetExValue(wl);
+        env.table->RefreshExColumn(wl);
+        QApplication::processEvents();
+    }
+    env.table->HeaderClick(app::DyeTableModel::kDyeColumn);
+}
+BENCHMARK(BM_CursorMoveSortedByEx)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,12 +1,17 @@
 // The dye library's hot paths on a 2,000-dye synthetic library: load and save, name search,
-// sorting, summed spectra and the curve lookup behind every signal matrix.
+// sorting, summed spectra and the curve lookup behind every signal matrix. Loading and saving
+// libraries of 500 to 5,000 dyes stand beside reading and safely writing the same bytes, the
+// floor they are measured against.
 #include "spectra/dyes/dye_library.h"
 #include "support/dye_curves.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <map>
 
 using namespace lumora;
 
@@ -55,6 +60,83 @@ void BM_SaveToFile(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * Stream().size());
 }
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
+
+// A library file of n synthetic dyes, written once per size.
+struct SizedFile {
+    QTemporaryDir dir;
+    QString file;
+    qint64 bytes = 0;
+    std::unique_ptr<spectra::TLumoraList> library = std::make_unique<spectra::TLumoraList>();
+};
+
+SizedFile& FileOf(int n) {
+    static std::map<int, std::unique_ptr<SizedFile>> files;
+    auto& slot = files[n];
+    if (!slot) {
+        slot = std::make_unique<SizedFile>();
+        dyelib::FillSyntheticLibrary(*slot->library, n);
+        slot->file = slot->dir.filePath(QStringLiteral("Synthetic%1.stream").arg(n));
+        slot->library->SaveToFile(slot->file);
+        slot->bytes = QFile(slot->file).size();
+    }
+    return *slot;
+}
+
+// The floor of a load: the file's bytes read whole into memory.
+void BM_RawRead(benchmark::State& state) {
+    SizedFile& f = FileOf(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(f.file);
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open");
+        QByteArray bytes(file.size(), Qt::Uninitialized);
+        benchmark::DoNotOptimize(file.read(bytes.data(), bytes.size()));
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+BENCHMARK(BM_RawRead)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    SizedFile& f = FileOf(int(state.range(0)));
+    for (auto _ : state) {
+        auto list = std::make_unique<spectra::TLumoraList>();
+        list->LoadFromFile(f.file);
+        benchmark::DoNotOptimize(list->Count());
+        // Freeing the dyes is not part of a load (the raw read frees one buffer).
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+BENCHMARK(BM_Load)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The floor of a save: the file's bytes written through the same safe-write class.
+void BM_RawSafeWrite(benchmark::State& state) {
+    SizedFile& f = FileOf(int(state.range(0)));
+    QFile in(f.file);
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    const QString out = f.dir.filePath(QStringLiteral("Raw.stream"));
+    for (auto _ : state) {
+        QSaveFile file(out);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        if (!file.commit())
+            state.SkipWithError("cannot write");
+    }
+    state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+BENCHMARK(BM_RawSafeWrite)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_Save(benchmark::State& state) {
+    SizedFile& f = FileOf(int(state.range(0)));
+    const QString out = f.dir.filePath(QStringLiteral("Saved.stream"));
+    for (auto _ : state)
+        f.library->SaveToFile(out);
+    state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+BENCHMARK(BM_Save)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadFromMemory(benchmark::State& state) {
     for (auto _ : state) {

@@ -1,8 +1,11 @@
 // What a replot with checked dyes computes: the cosine matrix, how much each dye the others
-// explain, and the effective rank, for n dyes over m channels.
+// explain, and the effective rank, for n dyes over m channels; with threads, on a shared pool
+// limited to that many threads (the caller counts as one).
 #include "common/math_tools.h"
 #include "common/matrix_algebra.h"
 
+#include <QThreadPool>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <random>
 
@@ -18,15 +21,26 @@ static void BM_MatrixReplot(benchmark::State& state) {
         for (double& x : row)
             x = signal(rng);
     rows = NormalizeRows(rows);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int poolThreads = pool->maxThreadCount();
+    if (state.range(2) > 0)
+        pool->setMaxThreadCount(std::max(1, int(state.range(2)) - 1));
     for (auto _ : state) {
         benchmark::DoNotOptimize(GramMatrix(rows));
         benchmark::DoNotOptimize(LinearDependency(rows));
         benchmark::DoNotOptimize(EffectiveRank(rows));
     }
+    pool->setMaxThreadCount(poolThreads);
 }
 BENCHMARK(BM_MatrixReplot)
-    ->ArgNames({"n", "m"})
-    ->ArgsProduct({{10, 40, 100}, {30, 64, 190}})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgNames({"n", "m", "threads"})
+    ->ArgsProduct({{10, 40, 100}, {30, 64, 190}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MatrixReplot)
+    ->ArgNames({"n", "m", "threads"})
+    ->Args({40, 64, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -41,6 +41,7 @@ const CommandRow kCommands[] = {
      "Train a device function - synthetic spectra for a device of the spectrum collection - and "
      "add it to My Devs",
      {}},
+    {Command::Export, "Export", "Export the dye table or the selected spectra to a file", {}},
 };
 
 } // namespace

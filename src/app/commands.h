@@ -30,6 +30,7 @@ enum class Command {
     Help,
     SelectColors,
     Training,
+    Export,
 };
 
 class CommandSet : public QObject {

@@ -1,5 +1,6 @@
 #include "app/dye_table_view.h"
 
+#include "app/commands.h"
 #include "app/dye_table_delegate.h"
 #include "app/suggest_edit.h"
 #include "common/ansi_codepage.h"
@@ -21,12 +22,19 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace lumora::app {
 
 namespace {
+
+// At most this many texts of a column are measured whole when the table is sized.
+constexpr int kMeasuredTexts = 256;
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& text,
                     const QString& hint) {
@@ -70,9 +78,56 @@ void SetUpTable(QTableView& table, QAbstractItemModel* model) {
     table.setPalette(pal);
 }
 
+// The width of the widest text. Measuring a text whole (shaping) is slow, so the texts are first
+// ranked by the sum of their characters' advances, which differs from the whole width only by
+// kerning and rounding: only the texts that come close to the largest sum are measured whole,
+// each distinct text once.
+int WidestText(const QFont& font, const std::vector<QString>& texts) {
+    const QFontMetrics metrics(font);
+    const QFontMetricsF exact(font);
+    std::array<double, 128> ascii;
+    ascii.fill(-1.0);
+    auto advance = [&](QChar ch) {
+        const char16_t u = ch.unicode();
+        if (u >= 128)
+            return exact.horizontalAdvance(ch);
+        double& a = ascii[u];
+        if (a < 0)
+            a = exact.horizontalAdvance(ch);
+        return a;
+    };
+    std::vector<std::pair<double, int>> sums(texts.size());
+    double largest = 0;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        double sum = 0;
+        for (QChar ch : texts[i])
+            sum += advance(ch);
+        sums[i] = {sum, int(i)};
+        largest = std::max(largest, sum);
+    }
+    // Kerning and shaping move a width by a few pixels; the margin is well beyond that.
+    const double margin = 4.0 + 0.05 * largest;
+    std::erase_if(sums, [&](const auto& s) { return s.first < largest - margin; });
+    std::stable_sort(sums.begin(), sums.end(),
+                     [](const auto& l, const auto& r) { return l.first > r.first; });
+    QSet<QString> measured;
+    int widest = 0;
+    for (const auto& [sum, i] : sums) {
+        // Texts of the same sum are mostly the same width: a few hundred of them settle it.
+        if (measured.size() >= kMeasuredTexts)
+            break;
+        const QString& text = texts[size_t(i)];
+        if (measured.contains(text))
+            continue;
+        measured.insert(text);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    return widest;
+}
+
 } // namespace
 
-DyeTableView::DyeTableView(QWidget* parent) : QWidget(parent), model_(this) {
+DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(parent), model_(this) {
     setObjectName(QStringLiteral("GridPanel"));
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -93,8 +148,12 @@ DyeTableView::DyeTableView(QWidget* parent) : QWidget(parent), model_(this) {
         Button(bar, "CheckList", "Check List", "Check the dyes named in a text file, one per line");
     connect(checkList_, &QPushButton::clicked, this, [this] { CheckListClick(); });
     h->addWidget(checkList_);
-    h->addWidget(Button(bar, "ExportBtn", "Export",
-                        "Export the dye table or the selected spectra to a file"));
+    if (commands)
+        h->addWidget(
+            new CommandButton(commands->Action(Command::Export), QStringLiteral("ExportBtn"), bar));
+    else
+        h->addWidget(Button(bar, "ExportBtn", "Export",
+                            "Export the dye table or the selected spectra to a file"));
     find_ = new TSuggestEdit(bar);
     find_->setObjectName(QStringLiteral("Find"));
     find_->DropDownCount = 10;
@@ -151,24 +210,35 @@ void DyeTableView::Fill() {
         f.setPointSizeF(fontSize_);
         table_->setFont(f);
     }
-    SizeColumns();
+    SizeColumns(true);
     table_->setUpdatesEnabled(true);
     table_->viewport()->update();
     table_->horizontalHeader()->viewport()->update();
     emit PreferredWidthChanged(PreferredWidth());
 }
 
-void DyeTableView::SizeColumns() {
-    // Widest text of header and cells, at least 10, plus one and a half digit widths.
+void DyeTableView::SizeColumns(bool measureCells) {
+    // Widest text of header and cells, at least 10, plus one and a half digit widths. A sort
+    // changes no cell text: only the headers (the arrow) are measured again then.
     const QFontMetrics cells(table_->font());
     const QFontMetrics header(table_->horizontalHeader()->font());
     const int pad = common::Round(1.5 * cells.horizontalAdvance(QLatin1Char('0')));
     const int rows = model_.rowCount();
-    for (int c = 1; c < model_.columnCount(); ++c) {
-        int w = header.horizontalAdvance(model_.headerData(c, Qt::Horizontal).toString().trimmed());
-        for (int r = 0; r < rows; ++r)
-            w = std::max(
-                w, cells.horizontalAdvance(model_.data(model_.index(r, c)).toString().trimmed()));
+    const int columns = std::min<int>(model_.columnCount(), int(cellWidths_.size()));
+    if (measureCells || columns != measuredColumns_ || rows != measuredRows_) {
+        std::vector<QString> texts(static_cast<size_t>(rows));
+        for (int c = 1; c < columns; ++c) {
+            for (int r = 0; r < rows; ++r)
+                texts[size_t(r)] = model_.data(model_.index(r, c)).toString().trimmed();
+            cellWidths_[size_t(c)] = WidestText(table_->font(), texts);
+        }
+        measuredColumns_ = columns;
+        measuredRows_ = rows;
+    }
+    for (int c = 1; c < columns; ++c) {
+        const int w = std::max(
+            header.horizontalAdvance(model_.headerData(c, Qt::Horizontal).toString().trimmed()),
+            cellWidths_[size_t(c)]);
         table_->setColumnWidth(c, std::max(10, w) + pad);
     }
     table_->setColumnWidth(0, kCheckColumnWidth);
@@ -252,7 +322,16 @@ void DyeTableView::HeaderClick(int column) {
     } else {
         model_.SetSortColumn(column);
     }
-    Fill();
+    Sort();
+}
+
+void DyeTableView::Sort() {
+    if (!model_.Library())
+        return;
+    model_.Fill();
+    SizeColumns(false);
+    table_->horizontalHeader()->viewport()->update();
+    emit PreferredWidthChanged(PreferredWidth());
 }
 
 void DyeTableView::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint pos) {

@@ -8,6 +8,7 @@
 #include "app/dye_table_model.h"
 
 #include <QWidget>
+#include <array>
 
 class QCheckBox;
 class QLabel;
@@ -17,6 +18,7 @@ class QTableView;
 
 namespace lumora::app {
 
+class CommandSet;
 class TSuggestEdit;
 
 inline constexpr int kCheckColumnWidth = 23;
@@ -24,7 +26,8 @@ inline constexpr int kCheckColumnWidth = 23;
 class DyeTableView : public QWidget {
     Q_OBJECT
 public:
-    explicit DyeTableView(QWidget* parent = nullptr);
+    // commands: when given, the bar's Export button shows and triggers its Export command.
+    explicit DyeTableView(QWidget* parent = nullptr, CommandSet* commands = nullptr);
 
     DyeTableModel& Model() { return model_; }
     const DyeTableModel& Model() const { return model_; }
@@ -78,7 +81,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SizeColumns();
+    // A header click: the model's rows in the new order, the column widths of the last fill.
+    void Sort();
+    // measureCells false keeps the widest cell texts of the last measurement (same rows).
+    void SizeColumns(bool measureCells);
     int PreferredWidth() const;
 
     DyeTableModel model_;
@@ -89,6 +95,10 @@ private:
     QLabel* selectedCount_ = nullptr;
     QMenu* rowMenu_ = nullptr;
     float fontSize_ = 0;
+    // The widest cell text of each column when the cells were last measured.
+    std::array<int, DyeTableModel::kColumnCount> cellWidths_{};
+    int measuredColumns_ = -1;
+    int measuredRows_ = -1;
     int rightClickRow_ = -1;
 };
 

@@ -30,8 +30,12 @@ QString Reason(const std::exception& e) {
 
 std::unique_ptr<spectra::TLumoraList>
 LoadDyeDatabase(const QString& fileName, TDyeStructureTable& structures, const QString& dataDir) {
-    auto list = std::make_unique<spectra::TLumoraList>();
-    list->LoadFromFile(fileName);
+    // The default library file was read at start-up already: a copy of that spares a second read.
+    auto list = spectra::CopyOfReferenceLibrary(fileName);
+    if (!list) {
+        list = std::make_unique<spectra::TLumoraList>();
+        list->LoadFromFile(fileName);
+    }
     list->SortByDye(true);
     if (!dataDir.isEmpty())
         structures.LoadDyeSmiles(QDir(dataDir).filePath(QString::fromLatin1(kStructureFileName)));

@@ -6,11 +6,13 @@
 #include "app/device_training_command.h"
 #include "app/dye_info_panel.h"
 #include "app/dye_table_view.h"
+#include "app/export_commands.h"
 #include "app/help/manual_lookup.h"
 #include "app/instrument_panel.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/library_commands.h"
 #include "app/panel_editor.h"
+#include "app/test_data_command.h"
 #include "app/update/update_command.h"
 #include "common/common_helpers.h"
 #include "common/message_bus.h"
@@ -61,7 +63,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     v->addWidget(BuildTopBar());
     splitter_ = Splitter(Qt::Horizontal, 8, central);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
-    dyeTable_ = new DyeTableView(splitter_);
+    dyeTable_ = new DyeTableView(splitter_, commands_);
     KeepMinimum(dyeTable_);
     splitter_->addWidget(dyeTable_);
     splitter_->addWidget(BuildPlotArea());
@@ -73,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     Wire();
     BindWindowCommands();
     BindLibraryCommands();
+    BindDataCommands();
 
     resize(1920, 1000);
     FormCreate();
@@ -227,6 +230,15 @@ void MainWindow::BindLibraryCommands() {
     libraryCommands_->Bind(*commands_);
 }
 
+void MainWindow::BindDataCommands() {
+    export_ = new DyeExportCommand(this);
+    commands_->Bind(Command::Export, [this] { export_->Run(dyeTable_->Model()); });
+    testData_ = new TestDataCommand(this);
+    commands_->Bind(Command::TestData, [this] {
+        testData_->Run(dyeTable_->Model(), instruments_->Devs()->currentIndex());
+    });
+}
+
 void MainWindow::FitTableWidth(int width) {
     // Before the window is laid out the sizes are small; the plot area takes what is left later.
     QList<int> sizes = splitter_->sizes();
@@ -241,6 +253,7 @@ void MainWindow::FitTableWidth(int width) {
 void MainWindow::FormCreate() {
     using namespace lumora::common;
     const QString version = QString::fromLatin1(kProgramVersion);
+    Updates().CurrentVersion = version;
     TBusSuspension suspension; // PlotSelected and the subsets box wait until the end
     try {
         try {
@@ -252,7 +265,7 @@ void MainWindow::FormCreate() {
         // With its parents: a fresh Linux home may have no Documents folder yet.
         if (!dataDir.isEmpty() && !QDir(dataDir).exists())
             QDir().mkpath(dataDir);
-        // The update check starts here once it exists.
+        commands_->Action(Command::CheckForUpdate)->trigger(); // runs in the background
         setWindowTitle(windowTitle() + QStringLiteral(" V") + version);
         originalCaption_ = windowTitle();
         dyeTable_->ReadSortOrders();

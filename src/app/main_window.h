@@ -23,6 +23,8 @@ namespace lumora::app {
 
 class CommandSet;
 class DeviceTrainingCommand;
+class DyeExportCommand;
+class TestDataCommand;
 class DyeInfoPanel;
 class DyeTableView;
 class InstrumentPanel;
@@ -81,6 +83,8 @@ private:
     void BindWindowCommands();
     // The library files and subsets commands (Open, Save, New, Update, Read SVG, sets, Edit).
     void BindLibraryCommands();
+    // The commands that write files from the checked dyes: export and test data.
+    void BindDataCommands();
     void FormCreate();
     // The creation steps after the guarded block: instruments, device functions, the cursor.
     void CreateInstrumentsAndCursor();
@@ -105,6 +109,8 @@ private:
     std::unique_ptr<common::IniFile> windowIni_;
     DeviceTrainingCommand* training_ = nullptr;
     LibraryCommands* libraryCommands_ = nullptr;
+    DyeExportCommand* export_ = nullptr;
+    TestDataCommand* testData_ = nullptr;
     // Made on first use, children of this window.
     TPanelEdit* panelEdit_ = nullptr;
     TISACProbes* isac_ = nullptr;

@@ -38,13 +38,15 @@ std::vector<ModuleStep> StartupSteps() {
              }
          }},
         {QStringLiteral("error log"), &InitErrorLog, &DoneErrorLog},
-        // OpenBLAS is optional and nothing calls it; a missing library is not reported.
-        {QStringLiteral("OpenBLAS binding"), [] { LoadCBLAS(QStringLiteral("libopenblas.so.0")); },
+        // OpenBLAS is optional and nothing calls it; a missing library is not reported. Bound on
+        // the first look-up: loading it starts threads that would only wait.
+        {QStringLiteral("OpenBLAS binding"),
+         [] { LoadCBLASLazily(QStringLiteral("libopenblas.so.0")); },
          [] {
              UnloadCBLAS();
              ClearCBLASLibraryName();
          }},
-        {QStringLiteral("BLAS entries"), [] { LoadBLAS("libopenblas.so.0"); }, &UnloadBLAS},
+        {QStringLiteral("BLAS entries"), [] { LoadBLASLazily("libopenblas.so.0"); }, &UnloadBLAS},
         {QStringLiteral("colour tools"), [] { BuildGammaTable(1.0, false); }, [] {}},
         {QStringLiteral("colour scales"), &InitColorScaleTables, [] {}},
         {QStringLiteral("reference library"), &spectra::InitReferenceLibrary,

@@ -42,6 +42,7 @@ bool TKwAxesState::operator==(const TKwAxesState& o) const {
 ChartCore::ChartCore() {
     Tools.OnBeforeClear = [this](TKwToolList* list) { ToolsBeforeClear(list); };
     Tools.OnRemove = [this](const TKwTool* tool) { ForgetTool(tool); };
+    Tools.OnFree = [this](std::unique_ptr<TKwTool> tool) { RetireTool(std::move(tool)); };
     OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                             float x, float y) { DefaultTopLeftClick(sender, button, shift, x, y); };
     XAxes = std::make_unique<TKwHorAxes>(this);
@@ -509,8 +510,14 @@ TKwAxesState ChartCore::CaptureAxesState() const {
     s.YProbe0 = probe(*YAxes, MinY);
     s.YProbe1 = probe(*YAxes, (double(MinY) + double(MaxY)) / 2);
     s.YProbe2 = probe(*YAxes, MaxY);
-    s.BufWidth = Buffer.width();
-    s.BufHeight = Buffer.height();
+    // The size Buffer is drawn at: a picture of another size must not reuse the cached axes.
+    QSize target = Buffer.size();
+    if (BufferSizeOverride.isValid())
+        target = BufferSizeOverride;
+    else if (fWidth > 0 && fHeight > 0)
+        target = QSize(int(std::nearbyint(fWidth)), int(std::nearbyint(fHeight)));
+    s.BufWidth = target.width();
+    s.BufHeight = target.height();
     s.CtrlWidth = int(std::nearbyint(fWidth));
     s.CtrlHeight = int(std::nearbyint(fHeight));
     s.ChartTitle = fTitle;

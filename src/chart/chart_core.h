@@ -17,8 +17,13 @@
 // chart_element (element base, series data, labels), chart_tool (tool base and list),
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
 // (this class: properties, mapping, scaling, drawing, legend), chart_mouse (its mouse handling
-// and tool-list operations), chart_cursor_tool (the cursor), chart_bar_series with
-// chart_histogram_strip and chart_line_density (bars), kw_chart (the widget).
+// and tool-list operations), chart_cursor_tool (the cursor), chart_band_tool (bands),
+// chart_cluster_tool and chart_select_tool (polygons), chart_tool_lists (band and select-tool
+// queries), chart_export and chart_quick_plot (pictures, one-call plots, contours),
+// chart_bar_series with chart_histogram_strip and chart_line_density (bars), chart_csv (the data
+// as CSV), kw_chart (the widget) with kw_chart_scales (axis transforms and their scale bars);
+// gui/ holds the chart's windows and widget helpers: the editor (chart_editor, chart_data_model,
+// color_box), the snapshot window (snap_form) and drag and drop (drag_drop).
 //
 // Where the later parts of the chart plug in (all virtual, with plain defaults here):
 // - mouse interaction: MouseDown / MouseMove / MouseUp / DoubleClick / Wheel (the widget
@@ -43,12 +48,17 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace lumora::chart {
+
+class TKwSelectTool;
 
 enum class TKwScaleAxis { saX, saY };
 
@@ -98,16 +108,16 @@ public:
     ChartCore& operator=(const ChartCore&) = delete;
 
     // --- elements ---
-    // Creates an element of class T (constructor T(ChartCore*)) and appends it to the series
-    // or tool list, which owns it from then on.
+    // Creates an element of class T (constructor T(ChartCore*), for tools T(ChartCore*, args...))
+    // and appends it to the series or tool list, which owns it from then on.
     template <class T> T* AddSeries() {
         auto series = std::make_unique<T>(this);
         T* raw = series.get();
         Series.Add(std::move(series));
         return raw;
     }
-    template <class T> T* AddTool() {
-        auto tool = std::make_unique<T>(this);
+    template <class T, class... Args> T* AddTool(Args&&... args) {
+        auto tool = std::make_unique<T>(this, std::forward<Args>(args)...);
         T* raw = tool.get();
         Tools.Add(std::move(tool));
         return raw;
@@ -136,6 +146,15 @@ public:
     std::vector<float> GetHorCursorPositions() const;
     // When OnToolDragOut is set: is (x, y) outside the control (the handler may say otherwise).
     bool ToolDraggedOut(TKwTool* tool, float x, float y);
+    // The first tool under the mouse when it is a select tool, else null (chart_tool_lists.cpp).
+    TKwSelectTool* ActiveSelectTool() const;
+    // Title of every band, in list order.
+    QStringList GetBandNames() const;
+    // XLeft and XRight of every band, in list order.
+    std::vector<float> GetBandPositions() const;
+    // Overlapping neighbours (by XLeft) share their joint span in proportion to their widths,
+    // so they touch instead; no redraw.
+    void NormalizeBandTools();
 
     // --- size of the control ---
     float Width() const { return fWidth; }
@@ -270,6 +289,47 @@ public:
     virtual void Wheel(Qt::KeyboardModifiers shift, float x, float y, int delta) {}
     virtual void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button,
                                      Qt::KeyboardModifiers shift, float x, float y) {}
+    // A tool's body dragged out of the chart: the platform drag-and-drop of the tool starts,
+    // its feedback the outline (in the coordinates of rect, which is in control coordinates)
+    // grabbed at the press point. Nothing without a window.
+    virtual void StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRectF& rect,
+                               QPointF grab) {}
+
+    // --- export, quick plots and contours (chart_export.cpp, chart_quick_plot.cpp) ---
+    // The chart drawn scale times larger (mark size, font and strokes too) without its icons
+    // onto the clipboard;
+    // with stretch the on-screen plot area is stretched into the enlarged panel instead of
+    // being drawn afresh. The chart is as before afterwards. No clipboard: nothing is copied.
+    void CopyToClipboard(float scale, bool stretch);
+    // The picture at the bitmap's own size (a null bitmap is left alone).
+    void CopyToBitmap(QImage& bmap);
+    // Saves the picture of AsBitmap whole; the format follows the extension. Raises
+    // lumora::Error when the format is unknown or the file cannot be written.
+    void SaveToFile(const QString& fileName);
+    // One new series from plain arrays (the ones that replace the series say so), then
+    // auto-scaling on both axes, new labels and a redraw. Arrays of two lengths are read up to
+    // the shorter one.
+    void QuickPlot(const std::vector<int32_t>& vector);       // replaces; area series
+    void QuickPlot(const std::vector<double>& vector);        // replaces; area series
+    void QuickPlot(const std::vector<std::vector<float>>& m); // replaces; a line per row
+    void QuickPlot(const std::vector<double>& Xv, const std::vector<double>& Yv, int Psize,
+                   TAlphaColor aColor); // replaces; point series
+    void QuickPlot(const std::vector<QPointF>& p, int Psize, TAlphaColor aColor); // adds points
+    // Adds a line series at X = 0, 1, ... with the Y range fixed to miny .. maxy.
+    void QuickPlot(const std::vector<double>& vector, double miny, double maxy);
+    void Plot(const std::vector<double>& Yv, TAlphaColor aColor); // adds a line series
+    void Plot(const std::vector<double>& Xv, const std::vector<double>& Yv, TAlphaColor aColor);
+    // A select tool with the value polygon (xv, yv) bound to anObject; nothing when a tool is
+    // already bound to it. No redraw.
+    void AddContour(const std::vector<float>& xv, const std::vector<float>& yv, void* anObject,
+                    TAlphaColor color);
+    // The value polygon in control coordinates; maxr becomes their bounding box (unchanged
+    // for an empty polygon).
+    QPolygonF ContourToScreen(const QPolygonF& p, QRectF& maxr) const;
+    // The polygon in control coordinates shrunk to fit maxr's size (never enlarged) and moved
+    // to start at (0, 0); maxr becomes its (shrunk) bounding box.
+    QPolygonF ContourToCircumscribedRectangle(const QPolygonF& p, QRectF& maxr) const;
+
     // A right click's popup menu at the press point; false when the control has none.
     virtual bool PopupMenuAtPress() { return false; }
 
@@ -337,6 +397,8 @@ protected:
     void SetBufferSize(float w, float h);
     void ClearBitmaps();
     void DrawTitle();
+    // Auto-scaling on both axes, new labels and a redraw after a quick plot.
+    void FinishQuickPlot();
 
     float fWidth = 0, fHeight = 0;
     QRectF fPanelRect;
@@ -359,6 +421,11 @@ private:
     void ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y);
     void HoverTools(Qt::KeyboardModifiers shift, float x, float y);
     void CopyIntoBuffer(const QImage& picture, QPoint at);
+    // While a mouse event is being handled, tools removed from the chart are kept alive until it
+    // ends: a handler (a tool's own move or release event) may delete the tool whose code is
+    // still running further up the stack.
+    class MouseDispatch;
+    void RetireTool(std::unique_ptr<TKwTool> tool);
     static void CopyPixels(const QImage& from, QImage& to);
 
     common::Canvas bufferCanvas_{&Buffer};
@@ -366,6 +433,8 @@ private:
     common::Canvas toolCanvas_{&ToolBitmap};
     common::Canvas legendCanvas_{&Legend};
     int axesPaintCount_ = 0;
+    int mouseDispatch_ = 0;
+    std::vector<std::unique_ptr<TKwTool>> retired_;
 };
 
 // The two 16 x 16 icons drawn in the chart's corners, built once on first use.

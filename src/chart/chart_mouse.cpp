@@ -22,7 +22,26 @@ int Rounded(double v) {
 
 } // namespace
 
+class ChartCore::MouseDispatch {
+public:
+    explicit MouseDispatch(ChartCore& chart) : chart_(chart) { ++chart_.mouseDispatch_; }
+    ~MouseDispatch() {
+        if (--chart_.mouseDispatch_ == 0)
+            chart_.retired_.clear();
+    }
+    MouseDispatch(const MouseDispatch&) = delete;
+    MouseDispatch& operator=(const MouseDispatch&) = delete;
+
+private:
+    ChartCore& chart_;
+};
+
 // --- tool list ---
+
+void ChartCore::RetireTool(std::unique_ptr<TKwTool> tool) {
+    if (mouseDispatch_ > 0)
+        retired_.push_back(std::move(tool));
+}
 
 void ChartCore::SeriesClear() {
     if (MouseCaptureControl != nullptr && dynamic_cast<TKwSeries*>(MouseCaptureControl))
@@ -84,6 +103,7 @@ bool ChartCore::ToolDraggedOut(TKwTool* tool, float x, float y) {
 // --- mouse ---
 
 void ChartCore::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {
+    const MouseDispatch dispatch(*this);
     if (DblClicked) {
         DblClicked = false;
         return;
@@ -109,6 +129,7 @@ void ChartCore::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, f
 }
 
 void ChartCore::MouseMove(Qt::KeyboardModifiers shift, float x, float y) {
+    const MouseDispatch dispatch(*this);
     if (MouseCaptureControl != nullptr) {
         MouseCaptureControl->MouseMove(this, shift, x, y);
         DoDrawRepaint();
@@ -200,13 +221,16 @@ void ChartCore::PanPicture() {
 }
 
 void ChartCore::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {
+    const MouseDispatch dispatch(*this);
     Draggin = false;
     if (TKwCommon* c = MouseCaptureControl) {
         c->MouseUp(this, button, shift, x, y);
-        // The handler may have deleted the tool: ForgetTool then cleared the capture.
+        // The handler may have deleted the tool: ForgetTool then cleared the capture, and the
+        // chart reports nothing more of it.
         if (MouseCaptureControl != nullptr && !MouseCaptureControl->Sticky)
             MouseCaptureControl = nullptr;
-        const TKwEvents ev = kwEvents;
+        const auto* tool = dynamic_cast<const TKwTool*>(c);
+        const TKwEvents ev = tool != nullptr && Tools.IndexOf(tool) < 0 ? 0 : kwEvents;
         if ((ev & kweEndCapture) && OnEndCapture)
             OnEndCapture(c);
         if (ev & kweSelectToolCreate) {

@@ -57,7 +57,13 @@ void TKwToolList::Delete(int i) {
         OnRemove(tool);
     items_.erase(items_.begin() + i);
     if (owns_)
-        delete tool;
+        Free(tool);
+}
+
+void TKwToolList::Free(TKwTool* tool) {
+    std::unique_ptr<TKwTool> owned(tool);
+    if (OnFree)
+        OnFree(std::move(owned));
 }
 
 void TKwToolList::Remove(const TKwTool* tool) {
@@ -82,7 +88,7 @@ void TKwToolList::Clear() {
     gone.swap(items_);
     if (owns_)
         for (TKwTool* tool : gone)
-            delete tool;
+            Free(tool);
 }
 
 } // namespace lumora::chart

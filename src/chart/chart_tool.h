@@ -86,8 +86,13 @@ public:
     std::function<void(TKwToolList*)> OnBeforeClear;
     // Runs before a single tool leaves the list (Delete, Remove, Extract).
     std::function<void(const TKwTool*)> OnRemove;
+    // Takes every tool an owning list frees (Delete, Remove, Clear; not the list's own end);
+    // without it the list deletes the tool at once.
+    std::function<void(std::unique_ptr<TKwTool>)> OnFree;
 
 private:
+    void Free(TKwTool* tool);
+
     bool owns_;
     std::vector<TKwTool*> items_;
 };

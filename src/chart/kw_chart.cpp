@@ -72,6 +72,9 @@ void TKwChart::paintEvent(QPaintEvent*) {
 
 void TKwChart::resizeEvent(QResizeEvent* event) {
     SetSize(event->size().width(), event->size().height());
+    // A bar comes or goes as the chart passes 80 pixels.
+    if (UpdateScaleBars())
+        DoDrawRepaint();
     QWidget::resizeEvent(event);
 }
 
@@ -146,6 +149,21 @@ void TKwChart::ChartDragDrop(const TDragData& data, QPointF point) {
         }
     }
     FreeCurrentDragControl();
+}
+
+void TKwChart::StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRectF& rect,
+                             QPointF grab) {
+    raise();
+    FreeCurrentDragControl();
+    SetCurrentDragControl(new TDragControl(this, outline, rect, float(grab.x()), float(grab.y())));
+    StartControlDrag(this, QImage(), TDragData{tool, nullptr});
+    // A drop on this chart has finished the move with a release already; otherwise the release
+    // went to the drag. (The tool is only compared: it may be gone.)
+    if (MouseCaptureControl == tool) {
+        MouseCaptureControl = nullptr;
+        tool->MouseIsDown = false;
+    }
+    LeftButtonDown = RightButtonDown = false;
 }
 
 void TKwChart::ChartDragEnd() {

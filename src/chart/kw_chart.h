@@ -12,9 +12,11 @@
 #include <functional>
 
 class QMenu;
+class QSlider;
 
 namespace lumora::chart {
 
+using TOnScaleChanged = std::function<void(ChartCore* sender, TKwScaleAxis axis)>;
 using TOnDragDropLink =
     std::function<void(ChartCore* sender, const TDragData& data, QPointF point)>;
 
@@ -51,17 +53,55 @@ public:
     // The drag this chart started has ended: the current drag control is freed.
     void ChartDragEnd();
     void DragEnd() override { ChartDragEnd(); }
+    // A band or polygon dragged out: its outline follows the mouse (the previous outline is
+    // freed first) while the platform drag runs with the chart as source and the tool as data.
+    // The drag takes the button's release, so the tool holds the mouse no longer afterwards.
+    void StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRectF& rect,
+                       QPointF grab) override;
     TOnDragDropLink OnDragDropLink;
 
-    // --- axis transforms (kw_chart_scales.cpp) ---
+    // --- axis transforms and their scale bars (kw_chart_scales.cpp) ---
+    // With a transform on an axis the chart's range on it is in transformed units and the axis
+    // labels show the data values. A transform with an adjustable parameter gets an 18-pixel
+    // track bar (0 .. 1000) along its axis, while the chart is at least 80 x 80 pixels and
+    // ShowScaleBars is on; dragging it changes the parameter with the same data kept in view,
+    // and its release announces the new scale (OnScaleChanged, and message 110 on the message
+    // bus with the axis' parameter index when that is 0 or more).
     bool HasScale(TKwScaleAxis axis) const { return fScaleSet[size_t(axis)]; }
     bool HasXScale() const { return HasScale(TKwScaleAxis::saX); }
     bool HasYScale() const { return HasScale(TKwScaleAxis::saY); }
     // The axis' transform (a zero record without one).
     const common::TScale& ScaleOf(TKwScaleAxis axis) const { return fScale[size_t(axis)]; }
+    const common::TScale& XScale() const { return ScaleOf(TKwScaleAxis::saX); }
+    const common::TScale& YScale() const { return ScaleOf(TKwScaleAxis::saY); }
+    // Assigns a transform (nothing when the same one, by hash, is set already); no redraw.
+    void SetScale(TKwScaleAxis axis, const common::TScale& value);
+    void SetXScale(const common::TScale& value) { SetScale(TKwScaleAxis::saX, value); }
+    void SetYScale(const common::TScale& value) { SetScale(TKwScaleAxis::saY, value); }
+    void ClearScale(TKwScaleAxis axis);
+    void ClearScales();
+    // For a caller that changed the transforms' contents in place.
+    void ScalesChangedExternally();
     // Rebuilds the axis' transform for another type, keeping the same data in view; nothing
     // without a transform or for its current type.
     void ChangeScaleType(TKwScaleAxis axis, common::TScaleType newType);
+    void SetShowScaleBars(bool value) override;
+    // The axis' track bar, nullptr until it was first needed.
+    QSlider* ScaleBarOf(TKwScaleAxis axis) const { return fScaleBar[size_t(axis)]; }
+    float XScaleBarStrip() const override { return BarStrip(TKwScaleAxis::saX); }
+    float YScaleBarStrip() const override { return BarStrip(TKwScaleAxis::saY); }
+    void LayoutScaleBars() override;
+    bool ScaleDragActive(TKwScaleAxis axis) const override;
+    void AnchorExtent(TKwScaleAxis axis, float& lo, float& hi) override;
+    bool AnchoredSuperRange(TKwScaleAxis axis, float& lo, float& hi) override;
+    void StoreAnchoredSuperRange(TKwScaleAxis axis, float lo, float hi) override;
+
+    TOnScaleChanged OnScaleChanged;
+    // While a scale bar is dragged, each time the parameter changes.
+    TOnScaleChanged OnScaleTracking;
+    // The axis and a copy of the transform that changed last.
+    TKwScaleAxis ChangedAxis = TKwScaleAxis::saX;
+    common::TScale ChangedScale{};
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,8 +117,33 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Data values behind the auto-scaled limits of an axis, captured when a bar drag or a type
+    // change begins.
+    struct TKwScaleAnchor {
+        double DataMin = 0, DataMax = 0, SuperMin = 0, SuperMax = 0, ManMin = 0, ManMax = 0;
+        bool SuperValid = false;
+    };
+
+    float BarStrip(TKwScaleAxis axis) const;
+    void HookAxisScale(TKwScaleAxis axis);
+    bool ScaleBarWanted(TKwScaleAxis axis) const;
+    // True when a bar was created, shown or hidden.
+    bool UpdateScaleBars();
+    void UpdateScaleBarHint(TKwScaleAxis axis);
+    void ScaleBarMoved(TKwScaleAxis axis, bool final);
+    void CaptureScaleAnchors(TKwScaleAxis axis);
+    void ApplyScaleAnchors(TKwScaleAxis axis);
+    double AxisTransform(TKwScaleAxis axis, double x) const;
+    double AxisInvTransform(TKwScaleAxis axis, double x) const;
+    void NotifyScaleChanged(TKwScaleAxis axis);
+
     std::array<common::TScale, 2> fScale{};
     std::array<bool, 2> fScaleSet{};
+    std::array<QSlider*, 2> fScaleBar{};
+    std::array<double, 2> fAnchorLo{}, fAnchorHi{};
+    std::array<bool, 2> fScaleDragging{};
+    std::array<float, 2> fScaleBarLast{};
+    std::array<TKwScaleAnchor, 2> fDragAnchor{};
 };
 
 } // namespace lumora::chart

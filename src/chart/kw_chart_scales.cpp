@@ -1,11 +1,300 @@
-// The chart's axis transforms.
+// The chart's axis transforms and their scale bars.
 #include "chart/kw_chart.h"
+#include "common/message_bus.h"
+
+#include <QLocale>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
 
 namespace lumora::chart {
 
-void TKwChart::ChangeScaleType(TKwScaleAxis axis, common::TScaleType newType) {
-    if (!HasScale(axis) || fScale[size_t(axis)].scaletype == newType)
+namespace {
+
+constexpr float kBarStrip = 18;
+constexpr int kMinBarChart = 80;
+constexpr int kScaleMessageID = 110;
+constexpr double kMaxSingle = 3.4028235e38;
+// Half the largest Single: a limit beyond it could not be widened or panned.
+constexpr double kMaxLimit = 1.7014117e38;
+
+size_t Index(TKwScaleAxis axis) {
+    return size_t(axis);
+}
+
+double ClampSingle(double x) {
+    return std::clamp(x, -kMaxSingle, kMaxSingle);
+}
+
+} // namespace
+
+float TKwChart::BarStrip(TKwScaleAxis axis) const {
+    const QSlider* bar = fScaleBar[Index(axis)];
+    return bar != nullptr && !bar->isHidden() ? kBarStrip : 0;
+}
+
+void TKwChart::SetScale(TKwScaleAxis axis, const common::TScale& value) {
+    const size_t i = Index(axis);
+    if (fScaleSet[i] && fScale[i].Hash() == value.Hash())
         return;
+    fScale[i] = value;
+    fScaleSet[i] = true;
+    HookAxisScale(axis);
+    UpdateScaleBars();
+    InvalidateAxes();
+}
+
+void TKwChart::HookAxisScale(TKwScaleAxis axis) {
+    if (!HasScale(axis))
+        return;
+    TKwAxes& axes =
+        axis == TKwScaleAxis::saX ? static_cast<TKwAxes&>(*XAxes) : static_cast<TKwAxes&>(*YAxes);
+    const size_t i = Index(axis);
+    axes.OnValueToLabel = [this, i](double v) { return fScale[i].InvTransform(v); };
+    axes.OnLabelToValue = [this, i](double v) { return fScale[i].Transform(v); };
+}
+
+void TKwChart::ClearScale(TKwScaleAxis axis) {
+    const size_t i = Index(axis);
+    fScaleDragging[i] = false;
+    if (fScaleSet[i]) {
+        TKwAxes& axes = axis == TKwScaleAxis::saX ? static_cast<TKwAxes&>(*XAxes)
+                                                  : static_cast<TKwAxes&>(*YAxes);
+        axes.OnValueToLabel = nullptr;
+        axes.OnLabelToValue = nullptr;
+        fScaleSet[i] = false;
+        fScale[i] = common::TScale{};
+    }
+    UpdateScaleBars();
+    InvalidateAxes();
+}
+
+void TKwChart::ClearScales() {
+    ClearScale(TKwScaleAxis::saX);
+    ClearScale(TKwScaleAxis::saY);
+}
+
+void TKwChart::ScalesChangedExternally() {
+    HookAxisScale(TKwScaleAxis::saX);
+    HookAxisScale(TKwScaleAxis::saY);
+    UpdateScaleBars();
+    InvalidateAxes();
+}
+
+void TKwChart::SetShowScaleBars(bool value) {
+    if (value == fShowScaleBars)
+        return;
+    fShowScaleBars = value;
+    UpdateScaleBars();
+    InvalidateAxes();
+    DoDrawRepaint();
+}
+
+bool TKwChart::ScaleBarWanted(TKwScaleAxis axis) const {
+    return fShowScaleBars && HasScale(axis) && ScaleOf(axis).HasLinearRange() &&
+           Width() >= kMinBarChart && Height() >= kMinBarChart;
+}
+
+bool TKwChart::UpdateScaleBars() {
+    bool changed = false;
+    for (TKwScaleAxis axis : {TKwScaleAxis::saX, TKwScaleAxis::saY}) {
+        QSlider*& bar = fScaleBar[Index(axis)];
+        if (ScaleBarWanted(axis)) {
+            if (bar == nullptr) {
+                bar = new QSlider(axis == TKwScaleAxis::saX ? Qt::Horizontal : Qt::Vertical, this);
+                bar->setRange(0, 1000);
+                // valueChanged then fires once, at the release; sliderMoved while it moves.
+                bar->setTracking(false);
+                bar->setFocusPolicy(Qt::NoFocus);
+                bar->hide();
+                connect(bar, &QSlider::sliderMoved, this,
+                        [this, axis] { ScaleBarMoved(axis, false); });
+                connect(bar, &QSlider::valueChanged, this,
+                        [this, axis] { ScaleBarMoved(axis, true); });
+                changed = true;
+            }
+            {
+                const QSignalBlocker blocker(bar);
+                bar->setValue(int(std::nearbyint(ScaleOf(axis).ParToBarFMX())));
+            }
+            UpdateScaleBarHint(axis);
+            if (bar->isHidden()) {
+                bar->show();
+                changed = true;
+            }
+        } else if (bar != nullptr && !bar->isHidden()) {
+            bar->hide();
+            changed = true;
+        }
+    }
+    if (changed)
+        InvalidateAxes();
+    LayoutScaleBars();
+    return changed;
+}
+
+void TKwChart::LayoutScaleBars() {
+    const QRectF panel = PanelRect();
+    if (QSlider* bar = fScaleBar[Index(TKwScaleAxis::saX)]; bar != nullptr && !bar->isHidden()) {
+        bar->setGeometry(int(std::nearbyint(panel.left())),
+                         int(std::nearbyint(Height() - kBarStrip)),
+                         std::max(10, int(std::nearbyint(panel.width()))), int(kBarStrip));
+        bar->raise();
+    }
+    if (QSlider* bar = fScaleBar[Index(TKwScaleAxis::saY)]; bar != nullptr && !bar->isHidden()) {
+        const double top = std::max(panel.top(), TopLeftRect().bottom() + 2);
+        bar->setGeometry(0, int(std::nearbyint(top)), int(kBarStrip),
+                         std::max(10, int(std::nearbyint(panel.bottom() - top))));
+        bar->raise();
+    }
+}
+
+void TKwChart::UpdateScaleBarHint(TKwScaleAxis axis) {
+    QSlider* bar = fScaleBar[Index(axis)];
+    if (bar == nullptr || !HasScale(axis))
+        return;
+    const common::TScale& scale = ScaleOf(axis);
+    const common::TLinearRangeInfo info = scale.LinearRangeInfo();
+    if (!info.Available) {
+        bar->setToolTip(QString());
+        return;
+    }
+    const QLocale locale;
+    auto number = [&](float v) { return locale.toString(double(v), 'g', 6); };
+    const QString units = info.Units.isEmpty() ? QString() : u' ' + info.Units;
+    bar->setToolTip(QStringLiteral("%1 %2 - %3: %4%5   (%6 .. %7)")
+                        .arg(axis == TKwScaleAxis::saX ? QStringLiteral("X") : QStringLiteral("Y"),
+                             common::ScaleTypeName(scale.scaletype), info.Name, number(info.Value),
+                             units, number(info.Min), number(info.Max)));
+}
+
+void TKwChart::ScaleBarMoved(TKwScaleAxis axis, bool final) {
+    const size_t i = Index(axis);
+    QSlider* bar = fScaleBar[i];
+    if (bar == nullptr || !HasScale(axis))
+        return;
+    if (!fScaleDragging[i]) {
+        CaptureScaleAnchors(axis);
+        fScaleBarLast[i] = fScale[i].GetLinearRange();
+        fScaleDragging[i] = !final;
+    }
+    fScale[i].BarToPar(float(bar->sliderPosition()));
+    ApplyScaleAnchors(axis);
+    HookAxisScale(axis);
+    UpdateScaleBarHint(axis);
+    InvalidateAxes();
+    if (!final && OnScaleTracking && fScale[i].GetLinearRange() != fScaleBarLast[i]) {
+        ChangedAxis = axis;
+        ChangedScale = fScale[i];
+        OnScaleTracking(this, axis);
+    }
+    fScaleBarLast[i] = fScale[i].GetLinearRange();
+    DoDrawRepaint();
+    if (final) {
+        fScaleDragging[i] = false;
+        NotifyScaleChanged(axis);
+    }
+}
+
+double TKwChart::AxisTransform(TKwScaleAxis axis, double x) const {
+    return ScaleOf(axis).Transform(ClampSingle(x));
+}
+
+double TKwChart::AxisInvTransform(TKwScaleAxis axis, double x) const {
+    return ScaleOf(axis).InvTransform(ClampSingle(x));
+}
+
+void TKwChart::CaptureScaleAnchors(TKwScaleAxis axis) {
+    if (!HasScale(axis))
+        return;
+    const size_t i = Index(axis);
+    const bool isX = axis == TKwScaleAxis::saX;
+    fAnchorLo[i] = AxisInvTransform(axis, isX ? MinX : MinY);
+    fAnchorHi[i] = AxisInvTransform(axis, isX ? MaxX : MaxY);
+    TKwScaleAnchor& a = fDragAnchor[i];
+    a.DataMin = AxisInvTransform(axis, isX ? MinXVal() : MinYVal());
+    a.DataMax = AxisInvTransform(axis, isX ? MaxXVal() : MaxYVal());
+    a.SuperValid = isX ? fSuperXValid : fSuperYValid;
+    if (a.SuperValid) {
+        a.SuperMin = AxisInvTransform(axis, isX ? fSuperMinX : fSuperMinY);
+        a.SuperMax = AxisInvTransform(axis, isX ? fSuperMaxX : fSuperMaxY);
+    }
+    if (isX ? XMinMan : YMinMan)
+        a.ManMin = AxisInvTransform(axis, isX ? MinXMan : MinYMan);
+    if (isX ? XMaxMan : YMaxMan)
+        a.ManMax = AxisInvTransform(axis, isX ? MaxXMan : MaxYMan);
+}
+
+void TKwChart::ApplyScaleAnchors(TKwScaleAxis axis) {
+    if (!HasScale(axis))
+        return;
+    const size_t i = Index(axis);
+    const double lo = AxisTransform(axis, fAnchorLo[i]);
+    const double hi = AxisTransform(axis, fAnchorHi[i]);
+    if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi) || std::abs(lo) >= kMaxLimit ||
+        std::abs(hi) >= kMaxLimit)
+        return;
+    if (axis == TKwScaleAxis::saX) {
+        MinX = float(lo);
+        MaxX = float(hi);
+    } else {
+        MinY = float(lo);
+        MaxY = float(hi);
+    }
+}
+
+bool TKwChart::ScaleDragActive(TKwScaleAxis axis) const {
+    return fScaleDragging[Index(axis)] && HasScale(axis);
+}
+
+void TKwChart::AnchorExtent(TKwScaleAxis axis, float& lo, float& hi) {
+    const TKwScaleAnchor& a = fDragAnchor[Index(axis)];
+    const bool isX = axis == TKwScaleAxis::saX;
+    lo = float(AxisTransform(axis, (isX ? XMinMan : YMinMan) ? a.ManMin : a.DataMin));
+    hi = float(AxisTransform(axis, (isX ? XMaxMan : YMaxMan) ? a.ManMax : a.DataMax));
+}
+
+bool TKwChart::AnchoredSuperRange(TKwScaleAxis axis, float& lo, float& hi) {
+    const TKwScaleAnchor& a = fDragAnchor[Index(axis)];
+    if (!a.SuperValid)
+        return false;
+    lo = float(AxisTransform(axis, a.SuperMin));
+    hi = float(AxisTransform(axis, a.SuperMax));
+    return true;
+}
+
+void TKwChart::StoreAnchoredSuperRange(TKwScaleAxis axis, float lo, float hi) {
+    TKwScaleAnchor& a = fDragAnchor[Index(axis)];
+    a.SuperMin = AxisInvTransform(axis, lo);
+    a.SuperMax = AxisInvTransform(axis, hi);
+    a.SuperValid = true;
+}
+
+void TKwChart::NotifyScaleChanged(TKwScaleAxis axis) {
+    ChangedAxis = axis;
+    ChangedScale = ScaleOf(axis);
+    if (OnScaleChanged)
+        OnScaleChanged(this, axis);
+    const int parIndex = axis == TKwScaleAxis::saX ? XParIndex : YParIndex;
+    if (parIndex >= 0)
+        if (common::TMessageBus* bus = common::MessageBus())
+            bus->PostBusMessageData(this, kScaleMessageID, parIndex);
+}
+
+void TKwChart::ChangeScaleType(TKwScaleAxis axis, common::TScaleType newType) {
+    const size_t i = Index(axis);
+    if (!HasScale(axis) || fScale[i].scaletype == newType)
+        return;
+    CaptureScaleAnchors(axis);
+    fScaleDragging[i] = false;
+    fScale[i].ChangeScaleType(newType);
+    ApplyScaleAnchors(axis);
+    HookAxisScale(axis);
+    UpdateScaleBars();
+    InvalidateAxes();
+    DoDrawRepaint();
+    NotifyScaleChanged(axis);
 }
 
 } // namespace lumora::chart

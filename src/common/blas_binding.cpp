@@ -1,6 +1,9 @@
 #include "common/blas_binding.h"
 
+#include <atomic>
 #include <dlfcn.h>
+#include <mutex>
+#include <string>
 
 namespace lumora::common {
 
@@ -8,15 +11,30 @@ namespace {
 
 void* g_library = nullptr;
 TBlasEntries g_entries;
+// A load asked for lazily and not done yet.
+std::atomic<bool> g_pending{false};
+std::string g_pendingName;
+std::mutex g_bindLock;
+
+bool Load(const char* libName);
+
+// A lazily asked load happens on the first use.
+void BindPending() {
+    if (!g_pending.load(std::memory_order_acquire))
+        return;
+    std::lock_guard lock(g_bindLock);
+    if (g_pending.load(std::memory_order_relaxed)) {
+        Load(g_pendingName.c_str());
+        g_pending.store(false, std::memory_order_release);
+    }
+}
 
 template <typename F> bool Bind(F& entry, const char* name) {
     entry = reinterpret_cast<F>(dlsym(g_library, name));
     return entry != nullptr;
 }
 
-} // namespace
-
-bool LoadBLAS(const char* libName) {
+bool Load(const char* libName) {
     if (g_library)
         return true;
     g_library = dlopen(libName, RTLD_NOW | RTLD_LOCAL);
@@ -31,7 +49,26 @@ bool LoadBLAS(const char* libName) {
     return all;
 }
 
+} // namespace
+
+bool LoadBLAS(const char* libName) {
+    BindPending();
+    return Load(libName);
+}
+
+void LoadBLASLazily(const char* libName) {
+    std::lock_guard lock(g_bindLock);
+    if (g_library || g_pending)
+        return;
+    g_pendingName = libName;
+    g_pending.store(true, std::memory_order_release);
+}
+
 void UnloadBLAS() {
+    {
+        std::lock_guard lock(g_bindLock);
+        g_pending.store(false); // never used: nothing to free
+    }
     if (!g_library)
         return;
     dlclose(g_library);
@@ -39,10 +76,12 @@ void UnloadBLAS() {
 }
 
 bool BLASLoaded() {
+    BindPending();
     return g_library != nullptr;
 }
 
 const TBlasEntries& BlasEntries() {
+    BindPending();
     return g_entries;
 }
 

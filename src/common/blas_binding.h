@@ -30,7 +30,10 @@ struct TBlasEntries {
 // entries: false when the library cannot be loaded or any entry is missing (the library then stays
 // loaded and the entries found stay bound).
 bool LoadBLAS(const char* libName);
-// Frees the library; the entries keep their values.
+// Loads the library only when BlasEntries or BLASLoaded is first called: loading OpenBLAS starts
+// its threads, which would wait for work that no call brings.
+void LoadBLASLazily(const char* libName);
+// Frees the library (or forgets a load not done yet); the entries keep their values.
 void UnloadBLAS();
 bool BLASLoaded();
 const TBlasEntries& BlasEntries();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <dlfcn.h>
+#include <mutex>
 #include <string>
 
 namespace lumora::common {
@@ -61,6 +62,10 @@ struct CblasState {
     void* lapackeLibrary = nullptr;
     bool loaded = false;
     std::array<void*, kCBLASEntryCount> entries{};
+    // A load asked for lazily and not done yet, and the LAPACKE library it names.
+    std::atomic<bool> pending{false};
+    QString pendingLapacke;
+    std::mutex bindLock;
 };
 
 CblasState& State() {
@@ -72,6 +77,48 @@ void* Lookup(void* handle, const std::string& name) {
     return handle ? dlsym(handle, name.c_str()) : nullptr;
 }
 
+void* CBLASProcOf(const CblasState& s, std::string_view name) {
+    return Lookup(s.library, "cblas_" + std::string(name));
+}
+
+void* LAPACKEProcOf(const CblasState& s, std::string_view name) {
+    const std::string full = "LAPACKE_" + std::string(name);
+    if (void* p = Lookup(s.library, full))
+        return p;
+    return Lookup(s.lapackeLibrary, full);
+}
+
+// Loads the library named in the state and binds every entry.
+void Bind(CblasState& s, const QString& lapackeLibName) {
+    s.library = dlopen(s.libraryName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!s.library) {
+        s.loaded = false;
+        return;
+    }
+    s.lapackeLibrary = dlopen(lapackeLibName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    size_t i = 0;
+    for (const char* n : kServiceNames)
+        s.entries[i++] = Lookup(s.library, n);
+    for (const char* n : kCblasNames)
+        s.entries[i++] = CBLASProcOf(s, n);
+    for (const char* n : kLapackeNames)
+        s.entries[i++] = LAPACKEProcOf(s, n);
+    s.loaded = true;
+}
+
+// The state with a lazily asked load done.
+CblasState& BoundState() {
+    CblasState& s = State();
+    if (s.pending.load(std::memory_order_acquire)) {
+        std::lock_guard lock(s.bindLock);
+        if (s.pending.load(std::memory_order_relaxed)) {
+            Bind(s, s.pendingLapacke);
+            s.pending.store(false, std::memory_order_release);
+        }
+    }
+    return s;
+}
+
 } // namespace
 
 const std::array<const char*, kCBLASEntryCount>& CBLASEntryNames() {
@@ -80,14 +127,11 @@ const std::array<const char*, kCBLASEntryCount>& CBLASEntryNames() {
 }
 
 void* CBLASProc(std::string_view name) {
-    return Lookup(State().library, "cblas_" + std::string(name));
+    return CBLASProcOf(BoundState(), name);
 }
 
 void* LAPACKEProc(std::string_view name) {
-    const std::string full = "LAPACKE_" + std::string(name);
-    if (void* p = Lookup(State().library, full))
-        return p;
-    return Lookup(State().lapackeLibrary, full);
+    return LAPACKEProcOf(BoundState(), name);
 }
 
 void LoadCBLAS(const QString& libName, const QString& lapackeLibName) {
@@ -98,25 +142,31 @@ void LoadCBLAS(const QString& libName, const QString& lapackeLibName) {
         return;
     }
     s.libraryName = libName;
-    s.library = dlopen(libName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!s.library) {
-        s.loaded = false;
+    Bind(s, lapackeLibName);
+}
+
+void LoadCBLASLazily(const QString& libName, const QString& lapackeLibName) {
+    CblasState& s = State();
+    if (s.loadCount.fetch_add(1) + 1 > 1) {
+        if (libName != s.libraryName)
+            throw Error("LibCBLAS already loaded from a different DLL");
         return;
     }
-    s.lapackeLibrary = dlopen(lapackeLibName.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-    size_t i = 0;
-    for (const char* n : kServiceNames)
-        s.entries[i++] = Lookup(s.library, n);
-    for (const char* n : kCblasNames)
-        s.entries[i++] = CBLASProc(n);
-    for (const char* n : kLapackeNames)
-        s.entries[i++] = LAPACKEProc(n);
-    s.loaded = true;
+    std::lock_guard lock(s.bindLock);
+    s.libraryName = libName;
+    s.pendingLapacke = lapackeLibName;
+    s.pending.store(true, std::memory_order_release);
 }
 
 void UnloadCBLAS() {
     CblasState& s = State();
-    if (s.loadCount.fetch_sub(1) - 1 != 0 || !s.library)
+    if (s.loadCount.fetch_sub(1) - 1 != 0)
+        return;
+    {
+        std::lock_guard lock(s.bindLock);
+        s.pending.store(false); // never looked up: nothing to free
+    }
+    if (!s.library)
         return;
     if (s.lapackeLibrary)
         dlclose(s.lapackeLibrary);
@@ -132,7 +182,7 @@ void ClearCBLASLibraryName() {
 }
 
 bool CBLASLoaded() {
-    return State().loaded;
+    return BoundState().loaded;
 }
 
 int CBLASLoadCount() {
@@ -143,7 +193,7 @@ void* CBLASEntry(std::string_view fullName) {
     const auto& names = CBLASEntryNames();
     for (size_t i = 0; i < names.size(); ++i)
         if (fullName == names[i])
-            return State().entries[i];
+            return BoundState().entries[i];
     return nullptr;
 }
 

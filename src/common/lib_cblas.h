@@ -1,8 +1,8 @@
 #pragma once
 // Run-time binding of the optional OpenBLAS library: 5 service entries, 142 CBLAS entries and 2
-// LAPACKE entries looked up by name when the program starts. Nothing calls them; a missing
-// library or entry changes nothing a user sees. Debian's OpenBLAS carries no LAPACKE, so those
-// two entries come from the separate LAPACKE library when OpenBLAS itself lacks them.
+// LAPACKE entries looked up by name (at once, or on the first look-up). Nothing calls them; a
+// missing library or entry changes nothing a user sees. Debian's OpenBLAS carries no LAPACKE, so
+// those two entries come from the separate LAPACKE library when OpenBLAS itself lacks them.
 #include <QString>
 #include <array>
 #include <string_view>
@@ -19,6 +19,11 @@ const std::array<const char*, kCBLASEntryCount>& CBLASEntryNames();
 // stays raised). A library that cannot be loaded leaves every entry empty, silently.
 void LoadCBLAS(const QString& libName,
                const QString& lapackeLibName = QStringLiteral("liblapacke.so.3"));
+// Counted like LoadCBLAS, but the libraries are loaded and bound only on the first look-up
+// (CBLASProc, LAPACKEProc, CBLASEntry, CBLASLoaded): loading OpenBLAS starts its threads, which
+// would wait for work that no call brings. Look-ups may come from several threads.
+void LoadCBLASLazily(const QString& libName,
+                     const QString& lapackeLibName = QStringLiteral("liblapacke.so.3"));
 // Drops one load; the last one frees the libraries and clears every entry.
 void UnloadCBLAS();
 // Forgets the stored library name (module end).

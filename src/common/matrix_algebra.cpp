@@ -3,11 +3,10 @@
 #include "common/error.h"
 #include "common/math_tools.h"
 #include "common/matrices.h"
+#include "common/parallel_loop.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include <dataanalysis.h>
 #include <linalg.h>
@@ -176,25 +175,17 @@ DoubleVector LinearDependency(const DoubleMatrix& m) {
     if (n < 2 || static_cast<size_t>(MatrixColCount(m)) < n + 1)
         return result;
     // The rows are independent fits, each a singular value decomposition: share them out over
-    // the cores (the caller works too). Each value is computed exactly as on one thread.
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i = next++; i < n; i = next++)
-            result[i] = DependencyOfRow(m, i);
-    };
-    // Small sets are done before threads would have started.
+    // the shared pool's threads (the caller works too), which stay alive between calls. Each
+    // value is computed exactly as on one thread.
+    const auto fit = [&](int i) { result[size_t(i)] = DependencyOfRow(m, size_t(i)); };
+    // Small sets are done before a helper would have started.
     const size_t cols = static_cast<size_t>(MatrixColCount(m));
-    const size_t helpers =
-        n * n * cols < 16000
-            ? 0
-            : std::min<size_t>(n, std::max(1u, std::thread::hardware_concurrency())) - 1;
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (size_t k = 0; k < helpers; ++k)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+    if (n * n * cols < 16000) {
+        for (size_t i = 0; i < n; ++i)
+            fit(int(i));
+    } else {
+        ParallelFor(0, int(n), fit);
+    }
     return result;
 }
 

@@ -179,10 +179,14 @@ QString ReadUnicodeString(QIODevice& stream) {
             count = static_cast<int32_t>(maxCount);
         if (count <= 0)
             return QString();
-        QByteArray bytes(qsizetype(count) * 2, '\0');
-        ReadRaw(stream, bytes.data(), bytes.size());
+        // Read in place; units that do not arrive are zero.
         QString result(count, Qt::Uninitialized);
-        qFromLittleEndian<char16_t>(bytes.constData(), count, result.data());
+        char* data = reinterpret_cast<char*>(result.data());
+        const qint64 size = qint64(count) * 2;
+        const qint64 got = ReadRaw(stream, data, size);
+        if (got < size)
+            std::memset(data + got, 0, size_t(size - got));
+        qFromLittleEndian<char16_t>(data, count, result.data());
         return result;
     } catch (const DeviceFailure&) {
         throw lumora::Error(kReadError);
@@ -291,6 +295,25 @@ QByteArray ReadExactly(QIODevice& stream, qint64 count) {
     QByteArray bytes = stream.read(count);
     if (bytes.size() != count)
         throw lumora::Error(kReadError);
+    return bytes;
+}
+
+QByteArray ReadAllBytes(QIODevice& stream) {
+    const qint64 left = stream.isSequential() ? 0 : stream.size() - stream.pos();
+    if (left <= 0)
+        return stream.readAll();
+    QByteArray bytes(left, Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < left) {
+        const qint64 got = stream.read(bytes.data() + total, left - total);
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    bytes.truncate(total);
+    // A file that grew since its size was taken: the rest as well.
+    if (total == left && !stream.atEnd())
+        bytes += stream.readAll();
     return bytes;
 }
 

@@ -87,6 +87,9 @@ void CheckCount(QIODevice& stream, qint64 count, qint64 bytesPerElement);
 // Exactly count bytes, checked against the bytes left first; "Stream Read Error" otherwise
 // (also for a negative count).
 QByteArray ReadExactly(QIODevice& stream, qint64 count);
+// The bytes from the position to the end in one buffer of their size (what arrives for a
+// sequential device or one of unknown size); check the device's error afterwards.
+QByteArray ReadAllBytes(QIODevice& stream);
 // Little-endian integers that must arrive whole: "Stream Read Error" otherwise.
 int32_t ReadWholeInt32(QIODevice& stream);
 int64_t ReadInt64(QIODevice& stream);

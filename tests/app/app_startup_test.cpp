@@ -1,6 +1,7 @@
 #include "app/lumora_application.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
+#include "app/update/update_command.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
@@ -144,8 +145,11 @@ TEST(LumoraApplication, WindowTitlesCarryNoApplicationName) {
 }
 
 TEST(MainWindow, IsCaptionedLumora) {
-    app::MainWindow window;
-    EXPECT_EQ(window.windowTitle(), "Lumora V2.26");
+    {
+        app::MainWindow window;
+        EXPECT_EQ(window.windowTitle(), "Lumora V2.26");
+    }
+    app::DoneUpdateCheck(); // the check it started at start-up (no module table here)
 }
 
 // An object whose event handler fails, as a handler of a window may.

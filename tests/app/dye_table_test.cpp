@@ -5,7 +5,9 @@
 #include "app/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
+#include "common/rounding.h"
 #include "gtest_qt.h"
+#include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "table_library.h"
 
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
@@ -27,7 +30,6 @@ using lumora::app::DyeTableModel;
 using lumora::app::DyeTableView;
 using lumora::app_test::kDyes;
 using lumora::app_test::MakeLibrary;
-using lumora::common::RecordingUiServices;
 
 namespace {
 
@@ -119,18 +121,14 @@ TEST(DyeTableModel, RowsAreLibraryEntriesAndTheCheckStateIsTheDyesFlag) {
     EXPECT_EQ(model.columnCount(), 8);
 }
 
-class DyeTableTest : public ::testing::Test {
+class DyeTableTest : public ::testing::Test, public app_test::DyeTableReader {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         common::InitProgramFolders("/opt/apps/lumora");
-        auto recorder = std::make_unique<RecordingUiServices>();
-        ui = recorder.get();
-        previous = common::SetUiServices(std::move(recorder));
     }
     void TearDown() override {
         view.reset();
-        common::SetUiServices(std::move(previous));
         common::DoneProgramFolders();
     }
     void Show(const std::vector<app_test::DyeDef>& defs = kDyes) {
@@ -144,27 +142,7 @@ protected:
         view->SetLibrary(library.get());
     }
     QTableView& Grid() { return *view->Table(); }
-    DyeTableModel& Model() { return view->Model(); }
-    QString Cell(int col, int row) {
-        const QModelIndex index = Model().index(row, col);
-        if (col == 0)
-            return Model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "True"
-                                                                                  : "False";
-        return Model().data(index).toString();
-    }
-    QString Header(int col) { return Model().headerData(col, Qt::Horizontal).toString(); }
-    int RowOf(const QString& name) {
-        for (int r = 0; r < Model().rowCount(); ++r)
-            if (Cell(2, r).split(',').front() == name)
-                return r;
-        return -1;
-    }
-    QStringList Names() {
-        QStringList names;
-        for (int r = 0; r < Model().rowCount(); ++r)
-            names << Cell(2, r).split(',').front();
-        return names;
-    }
+    DyeTableModel& Model() override { return view->Model(); }
     std::vector<int> CheckedRows() {
         std::vector<int> rows;
         for (int r = 0; r < Model().rowCount(); ++r) {
@@ -186,8 +164,7 @@ protected:
     }
 
     support::TempHome home{QStringLiteral("cfg")};
-    RecordingUiServices* ui = nullptr;
-    std::unique_ptr<common::UiServices> previous;
+    support::RecordingUiScope ui;
     std::unique_ptr<spectra::TLumoraList> library;
     std::unique_ptr<DyeTableView> view;
 };
@@ -405,3 +382,43 @@ TEST_F(DyeTableTest, DeleteDyeFromTheRowMenu) {
 }
 
 } // namespace
+
+// Every column is as wide as its widest text (header or cell, at least 10) plus one and a half
+// digits, exactly as measuring each text whole gives: after the fill and after header clicks,
+// also for names of many widths where only a few texts are measured whole.
+TEST_F(DyeTableTest, ColumnsFitTheirWidestTextAsMeasuringEveryTextGives) {
+    std::vector<app_test::DyeDef> defs = kDyes;
+    const QStringList parts = {"W", "i", "Alexa", "Fluor", "lll", "MM", "Tandem", "AV", "To"};
+    for (int i = 0; i < 600; ++i) {
+        QString name;
+        for (int k = 0; k <= i % 5; ++k)
+            name += parts[(i * 7 + k * 3) % parts.size()] + (k % 2 ? " " : "");
+        defs.push_back({{name + QString::number(i), "S" + QString::number(i * 13)},
+                        float(350 + (i * 37) % 400),
+                        float(420 + (i * 53) % 300)});
+    }
+    Show(defs);
+    auto expectMeasuredWidths = [&](const char* when) {
+        const QFontMetrics cells(Grid().font());
+        const QFontMetrics header(Grid().horizontalHeader()->font());
+        const int pad = common::Round(1.5 * cells.horizontalAdvance(QLatin1Char('0')));
+        for (int c = 1; c < Model().columnCount(); ++c) {
+            int w = header.horizontalAdvance(Header(c).trimmed());
+            for (int r = 0; r < Model().rowCount(); ++r)
+                w = std::max(w, cells.horizontalAdvance(Cell(c, r).trimmed()));
+            EXPECT_EQ(Grid().columnWidth(c), std::max(10, w) + pad) << when << " column " << c;
+        }
+        EXPECT_EQ(Grid().columnWidth(0), app::kCheckColumnWidth);
+    };
+    expectMeasuredWidths("fill");
+    for (int col : {4, 4, 7, 2}) {
+        view->HeaderClick(col);
+        expectMeasuredWidths("sort");
+    }
+    // A dye more: the next fill measures again.
+    library->Add(std::make_unique<spectra::TQZSpectrum>(
+        support::GaussianBand(400, 500, 450, 15), support::GaussianBand(460, 560, 500, 15),
+        QStringLiteral("A much longer dye name than any other in this library")));
+    view->Fill();
+    expectMeasuredWidths("refill");
+}

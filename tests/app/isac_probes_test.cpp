@@ -5,6 +5,7 @@
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "support/files.h"
+#include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 
 #include <QAbstractItemModelTester>
@@ -18,7 +19,6 @@
 
 using namespace lumora;
 using namespace lumora::app;
-using lumora::common::RecordingUiServices;
 
 namespace {
 
@@ -138,14 +138,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         common::InitProgramFolders(tmp.path() + "/opt/bin/lumora");
-        auto recorder = std::make_unique<RecordingUiServices>();
-        ui = recorder.get();
-        previous = common::SetUiServices(std::move(recorder));
     }
-    void TearDown() override {
-        common::SetUiServices(std::move(previous));
-        common::DoneProgramFolders();
-    }
+    void TearDown() override { common::DoneProgramFolders(); }
     void WriteDictionary(const QByteArray& text) {
         ASSERT_TRUE(support::WriteFile(TISACProbes::DictionaryFile(), text));
     }
@@ -155,8 +149,7 @@ protected:
     }
 
     support::TempHome tmp;
-    RecordingUiServices* ui = nullptr;
-    std::unique_ptr<common::UiServices> previous;
+    support::RecordingUiScope ui;
 };
 
 TEST_F(ISACWindowTest, EveryShowingReadsTheFileAgain) {

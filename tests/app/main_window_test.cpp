@@ -6,6 +6,8 @@
 #include "app/module_startup.h"
 #include "app/panel_editor.h"
 #include "app/suggest_edit.h"
+#include "app/update/update_check.h"
+#include "app/update/update_command.h"
 #include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
@@ -14,6 +16,7 @@
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/files.h"
+#include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "table_library.h"
 
@@ -38,7 +41,6 @@
 
 using namespace lumora;
 using lumora::app::MainWindow;
-using lumora::common::RecordingUiServices;
 using lumora::common::TPointF;
 
 namespace {
@@ -47,18 +49,12 @@ using app_test::DyeDef;
 using app_test::kDyes;
 using app_test::MakeLibrary;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public app_test::DyeTableReader {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        auto recorder = std::make_unique<RecordingUiServices>();
-        ui = recorder.get();
-        previous = common::SetUiServices(std::move(recorder));
-    }
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
     void TearDown() override {
         window.reset();
         modules.reset();
-        common::SetUiServices(std::move(previous));
     }
     QString DataDir() const { return home.DataDir(); }
     // Writes the sample library as the default library file.
@@ -86,27 +82,7 @@ protected:
         QApplication::setActiveWindow(window.get());
     }
     QTableView& Grid() { return *window->DyeTable().Table(); }
-    app::DyeTableModel& Model() { return window->DyeTable().Model(); }
-    QString Cell(int col, int row) {
-        const QModelIndex index = Model().index(row, col);
-        if (col == 0)
-            return Model().data(index, Qt::CheckStateRole).toInt() == Qt::Checked ? "True"
-                                                                                  : "False";
-        return Model().data(index).toString();
-    }
-    QString Header(int col) { return Model().headerData(col, Qt::Horizontal).toString(); }
-    int RowOf(const QString& name) {
-        for (int r = 0; r < Model().rowCount(); ++r)
-            if (Cell(2, r).split(',').front() == name)
-                return r;
-        return -1;
-    }
-    QStringList Names() {
-        QStringList names;
-        for (int r = 0; r < Model().rowCount(); ++r)
-            names << Cell(2, r).split(',').front();
-        return names;
-    }
+    app::DyeTableModel& Model() override { return window->DyeTable().Model(); }
     void Click(int row, Qt::KeyboardModifiers mods = {}, int col = 2,
                Qt::MouseButton button = Qt::LeftButton) {
         const QRect r = Grid().visualRect(Model().index(row, col));
@@ -116,8 +92,7 @@ protected:
     QString SelectedCount() { return window->DyeTable().SelectedCountLabel()->text(); }
 
     support::TempHome home;
-    RecordingUiServices* ui = nullptr;
-    std::unique_ptr<common::UiServices> previous;
+    support::RecordingUiScope ui;
     std::unique_ptr<app::ModuleLifetime> modules;
     std::unique_ptr<MainWindow> window;
 };
@@ -256,6 +231,21 @@ TEST_F(MainWindowTest, CommandsAreOneActionEachShownAsButtons) {
 } // namespace
 
 namespace {
+
+TEST_F(MainWindowTest, StartUpChecksForAnUpdateInTheBackgroundAndFailsSilently) {
+    // Nothing listens there: the check fails at once.
+    WriteSharedSettings("[Update]\nURL=https://127.0.0.1:1\n");
+    Start();
+    EXPECT_TRUE(app::UpdateCheckRunning());
+    EXPECT_EQ(app::Updates().CurrentVersion, "2.26");
+    EXPECT_EQ(app::Updates().BaseURL, "https://127.0.0.1:1");
+    EXPECT_EQ(app::Updates().Product, "Lumora");
+    for (int i = 0; i < 400 && app::UpdateCheckRunning(); ++i)
+        QTest::qWait(25);
+    EXPECT_FALSE(app::UpdateCheckRunning());
+    EXPECT_EQ(app::Updates().Found.DownloadURL, "Error");
+    EXPECT_TRUE(ui->Calls().empty());
+}
 
 TEST_F(MainWindowTest, PanelAndIsacButtonsOpenTheirWindowsOnce) {
     InstallLibrary();

@@ -5,6 +5,7 @@
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "support/files.h"
+#include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -25,14 +26,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         common::InitProgramFolders(tmp.path() + "/opt/bin/lumora");
-        auto recorder = std::make_unique<RecordingUiServices>();
-        ui = recorder.get();
-        previous = common::SetUiServices(std::move(recorder));
     }
     void TearDown() override {
         app::DoneManualServer();
         app::DoneHelpWindow();
-        common::SetUiServices(std::move(previous));
         common::DoneProgramFolders();
     }
     QString DataManual() const { return tmp.path() + "/Documents/Lumora/Manual/"; }
@@ -42,8 +39,7 @@ protected:
     }
 
     support::TempHome tmp;
-    RecordingUiServices* ui = nullptr;
-    std::unique_ptr<common::UiServices> previous;
+    support::RecordingUiScope ui;
 };
 
 TEST_F(ManualLookupTest, TheDataFoldersManualWins) {

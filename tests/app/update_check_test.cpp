@@ -1,9 +1,12 @@
 #include "app/update/update_check.h"
+#include "app/update/update_command.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "gtest_qt.h"
+#include "support/recording_ui_scope.h"
 
 #include <QMap>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace lumora::app;
@@ -164,6 +167,26 @@ TEST(UpdateCheck, CutListingsAreScannedSafely) {
         EXPECT_TRUE(f.DownloadURL.isEmpty() || f.DownloadURL == kList + "Lumora_Setup.2.28.exe")
             << cut;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A check abandoned at program end (or by a test) may already have posted its findings: they
+// must not reach the state of a later check.
+TEST(UpdateCommand, FindingsOfAnAbandonedCheckAreDropped) {
+    lumora::support::RecordingUiScope ui;
+    StartUpdateCheck(QStringLiteral("https://127.0.0.1:1"), QStringLiteral("Lumora"), QString());
+    EXPECT_TRUE(UpdateCheckRunning());
+    // Wait until the check has failed and posted what it found, then abandon it.
+    QTest::qSleep(1500);
+    DoneUpdateCheck();
+    EXPECT_FALSE(UpdateCheckRunning());
+    QTest::qWait(100); // the posted findings are delivered now
+    EXPECT_TRUE(Updates().Found.DownloadURL.isEmpty());
+    EXPECT_TRUE(Updates().QuietCheck);
+    EXPECT_TRUE(ui->Calls().empty());
 }
 
 } // namespace

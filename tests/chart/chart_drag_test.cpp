@@ -11,43 +11,12 @@
 #include <gtest/gtest.h>
 
 using namespace lumora::chart;
+using lumora::chart::testing::DragServiceScope;
 using lumora::chart::testing::FixedMeasurer;
 using lumora::chart::testing::Pixel;
+using lumora::chart::testing::RecordingDragService;
 
 namespace {
-
-// A drag service that records the drag and, while it "runs", lets the test act (move over and
-// drop on charts) before it returns.
-class RecordingDragService : public DragService {
-public:
-    void StartDrag(QWidget* form, QObject* source, const TDragData& data,
-                   const QImage& image) override {
-        ++drags;
-        lastForm = form;
-        lastSource = source;
-        lastData = data;
-        lastImage = image;
-        if (whileDragging)
-            whileDragging();
-    }
-    int drags = 0;
-    QWidget* lastForm = nullptr;
-    QObject* lastSource = nullptr;
-    TDragData lastData;
-    QImage lastImage;
-    std::function<void()> whileDragging;
-};
-
-struct DragServiceScope {
-    DragServiceScope() {
-        auto s = std::make_unique<RecordingDragService>();
-        service = s.get();
-        previous = SetDragService(std::move(s));
-    }
-    ~DragServiceScope() { SetDragService(std::move(previous)); }
-    RecordingDragService* service;
-    std::unique_ptr<DragService> previous;
-};
 
 // A tool that moves by drop, as a polygon tool does: it records where it was dropped.
 class DropMovingTool : public TKwHorCursorTool {
@@ -229,4 +198,53 @@ TEST_F(ChartPair, RightClickPopsUpTheMenuAtThePressPoint) {
     menu.hide();
     QTest::mouseClick(left, Qt::LeftButton, {}, p);
     EXPECT_FALSE(menu.isVisible()) << "only the right button";
+}
+
+TEST_F(ChartPair, StandInDragsEndThroughTheDragControlsEvent) {
+    DragServiceScope drag;
+    auto* control = new TDragControl(left, {}, QRectF(10, 10, 60, 40), 15, 15);
+    SetCurrentDragControl(control);
+    int ends = 0;
+    QObject* endSender = nullptr;
+    control->OnDragEnd = [&](QObject* sender) {
+        ++ends;
+        endSender = sender;
+    };
+    QWidget* standInParent = nullptr;
+    QPoint standInPos;
+    drag.service->whileDragging = [&] {
+        auto* source = qobject_cast<QWidget*>(drag.service->lastSource);
+        ASSERT_NE(source, nullptr);
+        standInParent = source->parentWidget();
+        standInPos = source->pos();
+    };
+    control->BeginDrag(QPointF(5, 6), TDragData{tool, nullptr});
+    ASSERT_EQ(drag.service->drags, 1);
+    EXPECT_EQ(drag.service->lastData.Tool, tool);
+    EXPECT_EQ(standInParent, control) << "a child of the drag control";
+    EXPECT_EQ(standInPos, QPoint(5, 6));
+    EXPECT_EQ(drag.service->lastSource, endSender) << "the stand-in is the sender";
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(CurrentDragControl(), nullptr) << "freed, and its event still ran";
+}
+
+TEST_F(ChartPair, TextAndMadeOnDemandDragPictures) {
+    DragServiceScope drag;
+    auto* control = new TDragControl(left, {}, QRectF(10, 10, 60, 40), 15, 15);
+    control->BeginDrag(&window, QStringLiteral("CD3"), 5, 5);
+    ASSERT_EQ(drag.service->drags, 1);
+    EXPECT_EQ(drag.service->lastForm, &window);
+    EXPECT_EQ(drag.service->lastImage, TextDragImage(QStringLiteral("CD3")));
+    QImage made(33, 44, QImage::Format_ARGB32);
+    made.fill(Qt::red);
+    control->BeginDrag([&] { return made; }, TDragData{tool, nullptr});
+    EXPECT_EQ(drag.service->lastImage, made);
+    control->BeginDrag(QImage(), TDragData{tool, nullptr});
+    EXPECT_EQ(drag.service->lastSource, control);
+    EXPECT_EQ(drag.service->lastImage.size(), QSize(60, 40));
+    control->BeginDrag(&window, QImage());
+    EXPECT_EQ(drag.service->lastSource, &window);
+    EXPECT_EQ(drag.service->lastData.Object, control);
+    EXPECT_EQ(drag.service->lastImage.size(), QSize(8, 10));
+    delete control;
 }

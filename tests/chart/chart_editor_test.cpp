@@ -11,10 +11,13 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -252,4 +255,35 @@ TEST_F(EditorFixture, RendersBothTabs) {
         editor.grab().save(dir + QStringLiteral("/chart_editor_data.png"));
         editor.Tabs->setCurrentIndex(0);
     });
+}
+
+TEST_F(EditorFixture, CopyToClipboardPutsTheChartsPictureThere) {
+    chart.SetSize(400, 300);
+    Run([&] { editor.CopyToClipboardBtn->click(); });
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), chart.size());
+}
+
+TEST(ChartEditorPlacement, BesideTheChartOnItsScreen) {
+    const QRect wa = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget form;
+    ASSERT_GE(wa.width(), 800) << "room for a 200-pixel chart and the editor side by side";
+    form.setGeometry(wa.left() + 20, wa.top() + 30, 200, 200);
+    auto* chart = new TKwChart(&form);
+    chart->setGeometry(0, 0, 200, 200);
+    form.show();
+    TKwChartEdit editor;
+    const QPoint tl = chart->mapToGlobal(QPoint(0, 0));
+    editor.PlaceNearChart(*chart);
+    EXPECT_EQ(editor.pos(), QPoint(tl.x() + 200, tl.y())) << "right of the chart";
+    // At the screen's right edge: left of the chart; at its bottom: pulled up.
+    form.move(wa.x() + wa.width() - 200, wa.bottom() - 100);
+    const QPoint tl2 = chart->mapToGlobal(QPoint(0, 0));
+    editor.PlaceNearChart(*chart);
+    EXPECT_EQ(editor.x(), tl2.x() - editor.frameGeometry().width());
+    EXPECT_EQ(editor.y(), wa.y() + wa.height() - editor.frameGeometry().height());
+    // A chart that is a window of its own: the editor stays where it was.
+    TKwChart alone;
+    const QPoint before = editor.pos();
+    editor.PlaceNearChart(alone);
+    EXPECT_EQ(editor.pos(), before);
 }

@@ -56,6 +56,30 @@ TEST(GridCsv, MaskedRowsBecomeEmptyLines) {
     EXPECT_EQ(ReadAll(name), "H2\r\nc0\r\n\r\n\r\n\r\n");
 }
 
+TEST(GridCsv, ModelRowsAreWrittenInTheOrderListedWithoutEmptyLines) {
+    QStandardItemModel model(4, 3);
+    for (int c = 0; c < 3; ++c)
+        model.setHorizontalHeaderItem(c, new QStandardItem(QString("H%1").arg(c)));
+    model.setHorizontalHeaderItem(2, new QStandardItem(u"\u2193 H,2"_qs));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            model.setItem(r, c, new QStandardItem(QString("%1%2").arg(QChar(u'a' + c)).arg(r)));
+    model.item(3, 2)->setText("x,\"y\"");
+    QTemporaryDir dir;
+    const QString name = dir.filePath("model.csv");
+    ModelRowsToCsvFile(model, name, 1, {3, 0, 7, -1}); // rows outside the model are skipped
+    const QByteArray bom = "\xEF\xBB\xBF";             // the arrow needs UTF-8
+    EXPECT_EQ(ReadAll(name), bom + "H1,\"\xE2\x86\x93 H,2\"\r\nb3,\"x,\"\"y\"\"\"\r\nb0,c0\r\n");
+    const TStringMatrix back = ReadCsvMatrix(name);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], TStringVector({"H1", u"\u2193 H,2"_qs}));
+    EXPECT_EQ(back[1], TStringVector({"b3", "x,\"y\""}));
+
+    ModelRowsToCsvFile(model, name, 0, {}); // the header line alone
+    EXPECT_EQ(ReadAll(name), bom + "H0,H1,\"\xE2\x86\x93 H,2\"\r\n");
+    EXPECT_THROW(ModelRowsToCsvFile(model, dir.filePath("missing/m.csv"), 0, {0}), lumora::Error);
+}
+
 TEST(GridCsv, WritesWindows1252AndReportsAFolderItCannotWrite) {
     QTableWidget grid;
     Fill(grid, 1, 1);

@@ -126,3 +126,65 @@ TEST(BlasBinding, LoadsOnceAndReportsMissingEntries) {
     EXPECT_NE(BlasEntries().sgemm, nullptr);
     UnloadBLAS();
 }
+
+namespace {
+
+// Whether the library is in the process now (looked up without loading it).
+bool Resident(const char* name) {
+    void* h = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+    if (h)
+        dlclose(h);
+    return h != nullptr;
+}
+
+} // namespace
+
+TEST(LibCBLAS, ALazyLoadBindsTheSameEntriesOnTheFirstLookUp) {
+    if (!LibraryPresent(kOpenBlas))
+        GTEST_SKIP() << "OpenBLAS is not installed";
+    UnloadAll();
+    LoadCBLAS(kOpenBlas);
+    const int eager = BoundEntries();
+    UnloadAll();
+
+    const bool residentBefore = Resident(kOpenBlas);
+    LoadCBLASLazily(kOpenBlas);
+    EXPECT_EQ(CBLASLoadCount(), 1);
+    if (!residentBefore)
+        EXPECT_FALSE(Resident(kOpenBlas)); // nothing loaded before a look-up
+    const auto ddot = reinterpret_cast<TDdot>(CBLASProc("ddot"));
+    ASSERT_NE(ddot, nullptr);
+    const double x[] = {1, 2}, y[] = {3, 4};
+    EXPECT_EQ(ddot(2, x, 1, y, 1), 11.0);
+    EXPECT_TRUE(CBLASLoaded());
+    EXPECT_EQ(BoundEntries(), eager);
+    LoadCBLAS(kOpenBlas); // counted like any load
+    EXPECT_EQ(CBLASLoadCount(), 2);
+    EXPECT_THROW(LoadCBLASLazily("libopenblas64.so.0"), lumora::Error);
+    UnloadAll();
+    EXPECT_FALSE(CBLASLoaded());
+
+    // Never looked up: the last unload has nothing to free and nothing stays bound.
+    LoadCBLASLazily(kOpenBlas);
+    UnloadCBLAS();
+    ClearCBLASLibraryName();
+    EXPECT_EQ(CBLASLoadCount(), 0);
+    EXPECT_FALSE(CBLASLoaded());
+    EXPECT_EQ(BoundEntries(), 0);
+}
+
+TEST(BlasBinding, ALazyLoadBindsOnTheFirstUse) {
+    if (!LibraryPresent(kOpenBlas))
+        GTEST_SKIP() << "OpenBLAS is not installed";
+    UnloadBLAS();
+    LoadBLASLazily(kOpenBlas);
+    const double x[] = {1, 2}, y[] = {3, 4};
+    ASSERT_NE(BlasEntries().ddot, nullptr);
+    EXPECT_EQ(BlasEntries().ddot(2, x, 1, y, 1), 11.0);
+    EXPECT_TRUE(BLASLoaded());
+    UnloadBLAS();
+    EXPECT_FALSE(BLASLoaded());
+    LoadBLASLazily(kMissing);
+    UnloadBLAS(); // forgotten before any use
+    EXPECT_FALSE(BLASLoaded());
+}

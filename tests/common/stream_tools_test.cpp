@@ -4,7 +4,9 @@
 #include "common/stream_tools.h"
 #include "gtest_qt.h"
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -418,4 +420,30 @@ TEST(PngStream, ABarePngIsReadToItsEndAndNoFurther) {
         Source bad(c.bytes);
         ExpectError([&] { ReadBarePng(bad.buffer); }, c.error);
     }
+}
+
+TEST(StreamTools, ReadAllBytesReadsFromThePositionToTheEnd) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath("bytes.bin");
+    QByteArray content(100000, Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7);
+    QFile out(name);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+    out.close();
+    for (QIODevice::OpenMode mode :
+         {QIODevice::OpenMode(QIODevice::ReadOnly), QIODevice::ReadOnly | QIODevice::Unbuffered}) {
+        QFile in(name);
+        ASSERT_TRUE(in.open(mode));
+        EXPECT_EQ(ReadAllBytes(in), content);
+        EXPECT_TRUE(in.atEnd());
+        ASSERT_TRUE(in.seek(99990));
+        EXPECT_EQ(ReadAllBytes(in), content.right(10));
+        EXPECT_EQ(ReadAllBytes(in), QByteArray());
+    }
+    QByteArray empty;
+    QBuffer buffer(&empty);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(ReadAllBytes(buffer), QByteArray());
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,6 +89,10 @@ TEST(WorkerPool, AbortByTheRoutineEndsTheRun) {
             ++calls;
             if (index == 0)
                 aborted = true;
+            // Any other chunk ends only after the abort, however the threads are scheduled: no
+            // worker can take a further chunk before the flag is set.
+            while (!aborted)
+                std::this_thread::yield();
         };
         std::vector<bool> ends;
         if (wait) {

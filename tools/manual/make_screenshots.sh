@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 [ -x "$build/tools/manual/manual_screenshots" ] || { echo "build the target manual_screenshots first" >&2; exit 1; }
-home=$(mktemp -d)
+# A readable name: the export dialog shows the home folder.
+home=$(mktemp -d "${TMPDIR:-/tmp}/lumora-home.XXXXXX")
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/Documents"
 cp -r "$build/data" "$home/Documents/Lumora"

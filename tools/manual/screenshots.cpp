@@ -2,25 +2,45 @@
 // the current home (make_screenshots.sh prepares one). Usage: manual_screenshots <folder>
 // With --help-window <folder> <manual index.html> it shows the manual in the help window instead
 // (this needs a real display: run it under Xvfb).
+#include "app/device_train_form.h"
+#include "app/dir_tree_frame.h"
+#include "app/dye_edit_form.h"
 #include "app/dye_table_model.h"
 #include "app/dye_table_view.h"
+#include "app/export_dialog.h"
 #include "app/help/help_window.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/lumora_application.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
+#include "app/panel_columns.h"
+#include "app/panel_editor.h"
+#include "app/panel_model.h"
+#include "app/spillover_matrix_form.h"
 #include "app/update/update_check.h"
 #include "app/update/update_dialog.h"
+#include "common/program_folders.h"
+#include "fcs/gui/test_unmix.h"
+#include "spectra/device_functions/device_function_store.h"
+#include "spectra/device_functions/spectrum_collection.h"
+#include "spectra/device_functions/training_data.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace lumora::app;
@@ -53,6 +73,138 @@ void CheckDyes(MainWindow& window, const QStringList& names) {
     if (first >= 0)
         table.Table()->scrollTo(model.index(first, DyeTableModel::kDyeColumn),
                                 QAbstractItemView::PositionAtTop);
+}
+
+// The sample library's dyes of these names (first of each), in this order.
+std::vector<lumora::spectra::TQZSpectrum*> Dyes(const lumora::spectra::TLumoraList& library,
+                                                const QStringList& names) {
+    std::vector<lumora::spectra::TQZSpectrum*> dyes;
+    for (const QString& name : names)
+        if (const int i = library.IndexOf(name); i >= 0)
+            dyes.push_back(library.Items(i));
+    return dyes;
+}
+
+// The largest installed instrument (most channels), -1 when none is installed.
+int LargestInstrument() {
+    const lumora::spectra::TDevices* devices = lumora::spectra::InstalledDevices();
+    int best = -1;
+    for (int i = 0; devices && i < devices->Count(); ++i)
+        if (best < 0 || (*devices)[i].Lasers.ParNameList().size() >
+                            (*devices)[best].Lasers.ParNameList().size())
+            best = i;
+    return best;
+}
+
+const QStringList kPanelDyes = {"BV421", "FITC", "PE", "PE-Cy7", "APC", "APC-Cy7"};
+
+bool PanelEditor(const QString& out) {
+    TPanelEdit edit;
+    edit.resize(1200, 560);
+    // Its box may list "None" first: choose by name.
+    if (const int device = LargestInstrument(); device >= 0)
+        edit.Devs()->setCurrentIndex(
+            edit.Devs()->findText((*lumora::spectra::InstalledDevices())[device].DeviceName));
+    const QStringList targets = {"CD3", "CD4", "CD8", "CD19", "CD14", "CD56"};
+    for (int row = 0; row < kPanelDyes.size(); ++row) {
+        edit.Model()->SetCells(CorpusclesColumn, row, QStringLiteral("Cells"));
+        edit.Model()->SetCells(TargetColumn, row, targets[row]);
+        edit.Model()->SetCells(DyeColumn, row, kPanelDyes[row]);
+    }
+    edit.TitleEdit()->setText(QStringLiteral("T, B and NK cells"));
+    edit.UpdateExEm();
+    edit.UpdateLaserColumn();
+    edit.UpdateFileNames();
+    edit.show();
+    return Save(edit, out + "/panel-editor.png");
+}
+
+bool TestDataWindow(const QString& out, const lumora::spectra::TLumoraList& library) {
+    lumora::spectra::TLumoraList dyes(false);
+    for (auto* dye : Dyes(library, kPanelDyes))
+        dyes.AddRef(dye);
+    lumora::fcs::TTestUnmix test(lumora::spectra::InstalledDevices());
+    test.SetDeviceIndex(LargestInstrument());
+    test.Prepare(dyes);
+    test.AddMixBtnClick();
+    test.PhotonsChange();
+    test.Grid->setCurrentItem(nullptr); // no cell open for editing in the picture
+    test.show();
+    test.SaveBtn->setFocus();
+    return Save(test, out + "/test-data.png");
+}
+
+bool ExportDialog(const QString& out) {
+    TExportDlg dlg;
+    // The home folder and the root only: the machine's other mounts are not the manual's.
+    dlg.Tree->SetDriveSource([] {
+        return std::vector<VolumeInfo>{{QDir::homePath(), "ext4", "", QStringLiteral("Home")},
+                                       {QStringLiteral("/"), "ext4", "", ""}};
+    });
+    dlg.Tree->SetOpenDlg(false);
+    dlg.Tree->LoadRoots();
+    dlg.Tree->SetInitialDir(lumora::common::Folders().DataDir);
+    dlg.ComboBox1Change();
+    dlg.show();
+    return Save(dlg, out + "/export-dialog.png");
+}
+
+bool TrainingDialog(const QString& out, const lumora::spectra::TLumoraList& library) {
+    const QString db = lumora::common::Folders().SpectrumDB;
+    if (!QFileInfo::exists(db))
+        return true; // no measured spectra in this data folder: no picture
+    auto& collection = lumora::spectra::OpenSpectrumCollectionInstance(db);
+    const auto configs = lumora::spectra::BuildDeviceConfigs(collection, library);
+    {
+        TDeviceTrainForm form(nullptr, configs, nullptr);
+        form.show();
+        if (!Save(form, out + "/training-dialog.png"))
+            return false;
+    }
+    lumora::spectra::FreeSpectrumCollectionInstance();
+    return true;
+}
+
+bool DyeEditor(const QString& out, const lumora::spectra::TLumoraList& library) {
+    const auto dyes = Dyes(library, {"FITC"});
+    if (dyes.empty())
+        return true;
+    TDyeEditForm form;
+    form.Fill(*dyes.front());
+    form.show();
+    return Save(form, out + "/dye-editor.png");
+}
+
+// The cosine similarities of the panel's dyes on the largest instrument.
+bool SpilloverWindow(const QString& out, const lumora::spectra::TLumoraList& library) {
+    const int device = LargestInstrument();
+    if (device < 0)
+        return true;
+    const auto& lasers = (*lumora::spectra::InstalledDevices())[device].Lasers;
+    QStringList names;
+    std::vector<lumora::common::TAlphaColor> colors;
+    lumora::common::DoubleMatrix signatures;
+    for (auto* dye : Dyes(library, kPanelDyes)) {
+        const auto values = lasers.ValueList(*dye);
+        std::vector<double> row(values.begin(), values.end());
+        double norm = 0;
+        for (double v : row)
+            norm += v * v;
+        norm = std::sqrt(norm);
+        if (norm <= 0)
+            continue;
+        for (double& v : row)
+            v /= norm;
+        names << dye->Dye();
+        colors.push_back(dye->Color());
+        signatures.push_back(std::move(row));
+    }
+    TSpillOverMatrixForm form;
+    form.resize(900, 420);
+    form.ShowSignatures(names, colors, signatures,
+                        (*lumora::spectra::InstalledDevices())[device].DeviceName);
+    form.show();
+    return Save(form, out + "/spillover-matrix.png");
 }
 
 } // namespace
@@ -95,7 +247,15 @@ int main(int argc, char** argv) {
         CheckDyes(window, {"FITC", "PE", "APC", "BV421"});
         ok &= Save(window, out + "/main-window.png");
         ok &= Save(window.DyeTable(), out + "/dye-table.png");
+        if (const lumora::spectra::TLumoraList* library = window.Library()) {
+            ok &= TestDataWindow(out, *library);
+            ok &= TrainingDialog(out, *library);
+            ok &= DyeEditor(out, *library);
+            ok &= SpilloverWindow(out, *library);
+        }
     }
+    ok &= PanelEditor(out);
+    ok &= ExportDialog(out);
     {
         TISACProbes isac;
         isac.show();

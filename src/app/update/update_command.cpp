@@ -15,9 +15,28 @@ namespace lumora::app {
 
 namespace {
 
-std::thread checkThread;
 std::atomic<bool> checkCancel{false};
+
+// A check still running at program end (when DoneUpdateCheck was never called) is abandoned and
+// waited for, never left joinable.
+struct CheckThread {
+    std::thread thread;
+    ~CheckThread() {
+        checkCancel = true;
+        if (thread.joinable())
+            thread.join();
+    }
+    bool joinable() const { return thread.joinable(); }
+    void join() { thread.join(); }
+    CheckThread& operator=(std::thread&& t) {
+        thread = std::move(t);
+        return *this;
+    }
+} checkThread;
 bool checkRunning = false; // main thread: from the start until the findings were handled
+// Main thread: counts the checks started and abandoned; findings of an abandoned check, still on
+// their way to the main thread, are dropped.
+int checkGeneration = 0;
 
 QString Setting(const QString& key, const QString& fallback) {
     const common::IniFile* ini = common::Folders().DefaultIni.get();
@@ -52,14 +71,20 @@ void StartUpdateCheck(const QString& baseURL, const QString& product, const QStr
     HttpsOptions options;
     options.caFile = UpdateCAFile();
     options.cancel = &checkCancel;
+    const int generation = ++checkGeneration;
     checkThread = std::thread([options, listURL = ListURL(baseURL, product, subDir), product,
-                               current = state.CurrentVersion] {
+                               current = state.CurrentVersion, generation] {
         const HttpsClient client(options);
         const UpdateFindings found =
             CheckForUpdate(listURL, product, current,
                            [&client](const QString& url) { return client.GetText(url); });
         QMetaObject::invokeMethod(
-            qApp, [found] { UpdateDownload(found); }, Qt::QueuedConnection);
+            qApp,
+            [found, generation] {
+                if (generation == checkGeneration)
+                    UpdateDownload(found);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -86,6 +111,7 @@ void UpdateDownload(const UpdateFindings& found) {
 }
 
 void DoneUpdateCheck() {
+    ++checkGeneration;
     checkCancel = true;
     if (checkThread.joinable())
         checkThread.join();

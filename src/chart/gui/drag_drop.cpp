@@ -23,6 +23,22 @@ public:
     }
 };
 
+// A stand-in dragged for a drag control; its drag end goes to DragEndHandler. Freed after the
+// drag.
+class DragStandIn : public QWidget, public TDragEndTarget {
+public:
+    DragStandIn(QWidget* parent, TDragControl* tagObject) : QWidget(parent), tag_(tagObject) {}
+    void DragEnd() override {
+        // The handler frees the drag control, which may be this stand-in's parent; the stand-in
+        // stays alive as the event's sender and is freed by whoever started the drag.
+        setParent(nullptr);
+        DragEndHandler(this, tag_);
+    }
+
+private:
+    QPointer<TDragControl> tag_;
+};
+
 std::unique_ptr<DragService>& InstalledService() {
     static std::unique_ptr<DragService> service = std::make_unique<QtDragService>();
     return service;
@@ -82,6 +98,60 @@ void TDragControl::paintEvent(QPaintEvent*) {
     painter.drawPolygon(Polygon);
     painter.setPen(QPen(QColor(0, 0, 0), 1));
     painter.drawPolygon(Polygon);
+}
+
+void TDragControl::BeginDrag(QWidget* form, const QImage& bitmap) {
+    StartFormDrag(this, form, bitmap);
+}
+
+void TDragControl::BeginDrag(QWidget* form, const QString& text, float x, float y) {
+    const QPointF p = mapTo(window(), QPointF(x, y));
+    const QImage image = TextDragImage(text);
+    // Owned by the form but not shown on it.
+    const QPointer<DragStandIn> standIn = new DragStandIn(form, this);
+    standIn->hide();
+    standIn->move((p - QPointF(image.width(), image.height())).toPoint());
+    RunDrag(form, standIn, TDragData{nullptr, standIn}, image);
+    delete standIn.data();
+}
+
+void TDragControl::BeginDrag(const TDragData& data) {
+    const QImage image = DragImageOrEmpty(grab().toImage(), width(), height());
+    if (QWidget* form = ParentForm(this))
+        RunDrag(form, this, data, image);
+}
+
+void TDragControl::BeginDrag(const QImage& bitmap, const TDragData& data) {
+    StartControlDrag(this, bitmap, data);
+}
+
+// The drag may free this control (through the current drag control): nothing of it is used
+// after the drag.
+void TDragControl::BeginDrag(const QImage& bitmap, QPointF topLeft, const TDragData& data) {
+    const QPointer<DragStandIn> standIn = new DragStandIn(this, this);
+    standIn->move(topLeft.toPoint());
+    standIn->show();
+    StartControlDrag(standIn, bitmap, data);
+    delete standIn.data();
+}
+
+void TDragControl::BeginDrag(QPointF topLeft, const TDragData& data) {
+    BeginDrag(QImage(), topLeft, data);
+}
+
+void TDragControl::BeginDrag(const TBitmapCreator& bitmap, const TDragData& data) {
+    const QPointer<DragStandIn> standIn = new DragStandIn(this, this);
+    standIn->hide();
+    StartControlDrag(standIn, bitmap ? bitmap() : QImage(), data);
+    delete standIn.data();
+}
+
+void DragEndHandler(QObject* sender, TDragControl* tagObject) {
+    // Read before freeing: the tag object may be the current drag control itself.
+    const TDragEndEvent event = tagObject != nullptr ? tagObject->OnDragEnd : TDragEndEvent();
+    FreeCurrentDragControl();
+    if (event)
+        event(sender);
 }
 
 TDragControl* CurrentDragControl() {

@@ -58,6 +58,10 @@ DragService* CurrentDragService();
 // Installs a service and returns the previous one.
 std::unique_ptr<DragService> SetDragService(std::unique_ptr<DragService> service);
 
+// A drag picture made on demand.
+using TBitmapCreator = std::function<QImage()>;
+using TDragEndEvent = std::function<void(QObject* sender)>;
+
 // The outline of what is dragged: a black line with a white halo, visible on any background.
 // The mouse passes through it.
 class TDragControl : public QWidget {
@@ -78,6 +82,19 @@ public:
     void SetTopLeft(QPointF p);
     // A point of the control in its parent's coordinates (unchanged without a parent).
     QPointF LocalToParent(QPointF p) const;
+
+    // Ways to start a drag from this control. The ones that drag a stand-in (a text label or a
+    // child of this control) end through DragEndHandler: the current drag control is freed,
+    // then OnDragEnd runs with the stand-in as sender.
+    void BeginDrag(QWidget* form, const QImage& bitmap);
+    void BeginDrag(QWidget* form, const QString& text, float x, float y);
+    void BeginDrag(const TDragData& data);
+    void BeginDrag(const QImage& bitmap, const TDragData& data);
+    void BeginDrag(const QImage& bitmap, QPointF topLeft, const TDragData& data);
+    void BeginDrag(QPointF topLeft, const TDragData& data);
+    void BeginDrag(const TBitmapCreator& bitmap, const TDragData& data);
+
+    TDragEndEvent OnDragEnd;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -103,5 +120,8 @@ void StartFormDrag(QWidget* control, QWidget* form, const QImage& bitmap);
 // A drag of data from control's window with control as source; the picture defaults to a
 // transparent one of the control's size. Nothing without a window or a drag service.
 void StartControlDrag(QWidget* control, const QImage& bitmap, const TDragData& data);
+// The end of a stand-in's drag: the drag-end event of the drag control that started it is taken
+// first, the current drag control freed, then the event runs with sender.
+void DragEndHandler(QObject* sender, TDragControl* tagObject);
 
 } // namespace lumora::chart

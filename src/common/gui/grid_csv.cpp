@@ -36,6 +36,16 @@ bool IsCheckBoxColumn(const QTableWidget& grid, int col) {
     return any;
 }
 
+// The file replaced whole or not at all, in the encoding ReadCsvMatrix reads back exactly.
+void SaveCsvText(const QString& fileName, const QString& text) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        CannotCreate(fileName, file.errorString());
+    const QByteArray bytes = EncodeTextFile(text);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        CannotCreate(fileName, file.errorString());
+}
+
 } // namespace
 
 void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, int arow,
@@ -61,13 +71,27 @@ void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, 
         }
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        CannotCreate(fileName, file.errorString());
-    // Read back by ReadCsvMatrix exactly as written.
-    const QByteArray bytes = EncodeTextFile(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        CannotCreate(fileName, file.errorString());
+    SaveCsvText(fileName, text);
+}
+
+void ModelRowsToCsvFile(const QAbstractItemModel& model, const QString& fileName, int acol,
+                        const std::vector<int>& rows) {
+    const int firstCol = std::max(acol, 0);
+    const int columns = model.columnCount();
+    auto line = [&](auto&& field) {
+        QString s;
+        for (int col = firstCol; col < columns; ++col) {
+            s += CsvQuote(field(col));
+            if (col < columns - 1)
+                s += u',';
+        }
+        return s + QStringLiteral("\r\n");
+    };
+    QString text = line([&](int col) { return model.headerData(col, Qt::Horizontal).toString(); });
+    for (int row : rows)
+        if (row >= 0 && row < model.rowCount())
+            text += line([&](int col) { return model.index(row, col).data().toString(); });
+    SaveCsvText(fileName, text);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+class QAbstractItemModel;
 class QTableView;
 class QTableWidget;
 
@@ -17,6 +18,10 @@ namespace lumora::common {
 // lumora::Error "Cannot create file "<name>". <reason>" when it cannot be written.
 void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, int arow,
                    const std::vector<bool>& rowMask);
+// The same for any table model (its horizontal header and display texts from column acol), but
+// only the listed rows, in the order listed: no empty lines for rows left out.
+void ModelRowsToCsvFile(const QAbstractItemModel& model, const QString& fileName, int acol,
+                        const std::vector<int>& rows);
 // Each column (check-box columns apart) gets the width of its widest trimmed text, header
 // included, kept within minWidth and maxWidth where these are above 0, plus one and a half
 // digit widths; a column without text keeps its width.

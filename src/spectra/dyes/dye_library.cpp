@@ -10,12 +10,15 @@
 #include "common/text_helpers.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 namespace lumora::spectra {
 
@@ -29,6 +32,22 @@ constexpr qint64 kMinDyeBlockBytes = 12;
 
 std::unique_ptr<TLumoraList> gReferenceLibrary;
 int gReferenceInitCount = 0;
+
+// The file the reference library was loaded from, as it was then.
+struct FileStamp {
+    QString name;
+    qint64 size = -1;
+    QDateTime modified;
+    QDateTime changed; // a file put in place by a rename has a new one
+
+    static FileStamp Of(const QString& fname) {
+        const QFileInfo info(fname);
+        return FileStamp{fname, info.size(), info.lastModified(),
+                         info.fileTime(QFileDevice::FileMetadataChangeTime)};
+    }
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> gReferenceSource;
 
 QString FileNameOf(QIODevice& st) {
     if (auto* file = qobject_cast<QFileDevice*>(&st))
@@ -399,19 +418,55 @@ std::vector<std::vector<float>> TLumoraList::TotalSpectrumEm() const {
     return TotalSpectrum(false);
 }
 
+namespace {
+
+// Each dye's place in name order (AsciiCompareText): equal ranks for names that compare equal, a
+// lower rank for a name that compares lower. Comparing ranks then gives the same answer as
+// comparing the names, at the cost of one sort of the names instead of a string comparison at
+// every tie of a sort key.
+std::vector<int> NameRanks(const std::vector<TQZSpectrum*>& items) {
+    const size_t n = items.size();
+    // Upper-cased ASCII letters compared as UTF-16 units, shorter first on a common start: the
+    // order of AsciiCompareText.
+    std::vector<std::u16string> folded(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QString name = items[i]->Dye();
+        std::u16string& f = folded[i];
+        f.resize(size_t(name.size()));
+        for (qsizetype k = 0; k < name.size(); ++k)
+            f[size_t(k)] = AsciiUpper(name[k]).unicode();
+    }
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&](int l, int r) { return folded[size_t(l)] < folded[size_t(r)]; });
+    std::vector<int> ranks(n);
+    int rank = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (k > 0 && folded[size_t(order[k])] != folded[size_t(order[k - 1])])
+            ++rank;
+        ranks[size_t(order[k])] = rank;
+    }
+    return ranks;
+}
+
+} // namespace
+
 template <typename Key> void TLumoraList::SortByKey(Key key, bool ascending) {
     struct Entry {
         float key;
-        QString name;
+        int nameRank;
         TQZSpectrum* dye;
     };
+    const std::vector<int> ranks = NameRanks(items_);
     std::vector<Entry> entries;
     entries.reserve(items_.size());
-    for (TQZSpectrum* dye : items_)
-        entries.push_back(Entry{key(*dye), dye->Dye(), dye});
+    for (size_t i = 0; i < items_.size(); ++i)
+        entries.push_back(Entry{key(*items_[i]), ranks[i], items_[i]});
     StableMergeSort(entries, [ascending](const Entry& l, const Entry& r) {
         const int byKey = ascending ? CompareSingle(r.key, l.key) : CompareSingle(l.key, r.key);
-        return byKey != 0 ? byKey : AsciiCompareText(l.name, r.name);
+        return byKey != 0 ? byKey : (l.nameRank > r.nameRank) - (l.nameRank < r.nameRank);
     });
     for (size_t i = 0; i < entries.size(); ++i)
         items_[i] = entries[i].dye;
@@ -463,7 +518,20 @@ void TLumoraList::SaveToFile(const QString& fname) {
     QSaveFile file(fname);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
-    SaveToStream(file);
+    DBFile = fname;
+    // Built in memory and written in one piece: the many small fields then cost no file calls.
+    QByteArray bytes;
+    qsizetype points = 0;
+    for (const TQZSpectrum* dye : items_)
+        points += dye->em.Count() + dye->ex.Count();
+    bytes.reserve(points * 8 + qsizetype(items_.size()) * 256 + 8);
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        SaveToStream(buffer);
+    }
+    if (file.write(bytes) != bytes.size())
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
     if (!file.commit())
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
 }
@@ -492,15 +560,16 @@ void TLumoraList::LoadFromStream(QIODevice& st) {
 
 void TLumoraList::LoadFromFile(const QString& fname) {
     QFile file(fname);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, file.errorString()));
-    // One read of the whole file: the many small field reads then cost no system calls.
-    QByteArray bytes = file.readAll();
+    // One read of the whole file into a buffer of its size: the many small field reads then cost
+    // no system calls, and no buffer grows. The buffer is read without a second buffer of its own.
+    QByteArray bytes = ReadAllBytes(file);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fname, file.errorString()));
     file.close();
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     DBFile = fname;
     LoadFromStream(buffer);
 }
@@ -515,6 +584,7 @@ TLumoraList* ReferenceLibrary() {
 
 void ReplaceReferenceLibrary(std::unique_ptr<TLumoraList> library) {
     gReferenceLibrary = std::move(library);
+    gReferenceSource.reset();
 }
 
 void InitReferenceLibrary() {
@@ -525,9 +595,12 @@ void InitReferenceLibrary() {
     if (db.isEmpty() || !QFileInfo(db).isFile())
         return;
     try {
+        // Taken before reading: a change while the file is read shows as a different stamp.
+        const FileStamp stamp = FileStamp::Of(db);
         auto loaded = std::make_unique<TLumoraList>();
         loaded->LoadFromFile(db);
         gReferenceLibrary = std::move(loaded);
+        gReferenceSource = stamp;
     } catch (const std::exception& e) {
         // A damaged default library must not stop the program: start with an empty reference
         // that does not hold the damaged file's name.
@@ -540,6 +613,16 @@ void DoneReferenceLibrary() {
     if (gReferenceInitCount == 0 || --gReferenceInitCount > 0)
         return;
     gReferenceLibrary.reset();
+    gReferenceSource.reset();
+}
+
+std::unique_ptr<TLumoraList> CopyOfReferenceLibrary(const QString& fname) {
+    if (!gReferenceLibrary || !gReferenceSource || fname.isEmpty() ||
+        !(FileStamp::Of(fname) == *gReferenceSource))
+        return nullptr;
+    auto copy = std::make_unique<TLumoraList>();
+    copy->Assign(gReferenceLibrary.get());
+    return copy;
 }
 
 } // namespace lumora::spectra

@@ -152,5 +152,9 @@ void ReplaceReferenceLibrary(std::unique_ptr<TLumoraList> library);
 // program. Counted: only the first call works, only the matching last Done frees.
 void InitReferenceLibrary();
 void DoneReferenceLibrary();
+// A deep copy of the reference library when it was loaded from the file fname and that file has
+// not changed since (same size and time of last change); null otherwise. Start-up reads the
+// default library file once and the program's own library starts as this copy.
+std::unique_ptr<TLumoraList> CopyOfReferenceLibrary(const QString& fname);
 
 } // namespace lumora::spectra

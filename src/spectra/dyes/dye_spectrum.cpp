@@ -6,8 +6,10 @@
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
 
+#include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <cstddef>
 
 namespace lumora::spectra {
 
@@ -39,10 +41,16 @@ void ReadPoints(QIODevice& st, TQZPointList& curve) {
     if (count <= 0)
         return;
     CheckCount(st, count, 8);
-    const QByteArray bytes = ReadExactly(st, qint64(count) * 8);
-    const char* in = bytes.constData();
-    for (int32_t i = 0; i < count; ++i, in += 8)
-        curve.Add(qFromLittleEndian<float>(in), qFromLittleEndian<float>(in + 4));
+    // Straight into the points: a point is two little-endian Singles, as TPointF lies in memory.
+    static_assert(sizeof(TPointF) == 8 && offsetof(TPointF, Y) == 4);
+    std::vector<TPointF> points(static_cast<size_t>(count));
+    const qint64 want = qint64(count) * 8;
+    if (st.read(reinterpret_cast<char*>(points.data()), want) != want)
+        throw Error(kStreamReadError);
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        for (TPointF& p : points)
+            p = TPointF{qFromLittleEndian(p.X), qFromLittleEndian(p.Y)};
+    curve.SetPoints(std::move(points));
 }
 
 } // namespace

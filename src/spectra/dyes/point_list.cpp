@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lumora::spectra {
 
@@ -23,45 +24,66 @@ int CompareSingle(float a, float b) {
 }
 
 TQZPointList::TQZPointList(std::span<const TPointF> points)
-    : points_(points.begin(), points.end()) {
+    : points_(std::make_shared<std::vector<TPointF>>(points.begin(), points.end())) {
     UpdateOrder();
 }
 
 void TQZPointList::UpdateOrder() {
-    nonDecreasing_ = true;
-    for (size_t i = 0; i < points_.size(); ++i) {
-        if (std::isnan(points_[i].X) || (i > 0 && !(points_[i].X >= points_[i - 1].X))) {
-            nonDecreasing_ = false;
-            return;
-        }
+    // Without a branch per point: a NaN fails the comparison with its neighbours (and with the
+    // -infinity before the first point), as does a decreasing wavelength.
+    bool ordered = true;
+    float previous = -std::numeric_limits<float>::infinity();
+    for (const TPointF& p : *points_) {
+        ordered &= p.X >= previous;
+        previous = p.X;
     }
+    nonDecreasing_ = ordered;
 }
 
 void TQZPointList::Add(TPointF point) {
+    std::vector<TPointF>& points = Edit();
     if (nonDecreasing_ &&
-        (std::isnan(point.X) || (!points_.empty() && !(point.X >= points_.back().X))))
+        (std::isnan(point.X) || (!points.empty() && !(point.X >= points.back().X))))
         nonDecreasing_ = false;
-    points_.push_back(point);
+    points.push_back(point);
 }
 
 void TQZPointList::SetPoint(int i, TPointF point) {
-    points_.at(size_t(i)) = point;
+    std::vector<TPointF>& points = Edit();
+    points.at(size_t(i)) = point;
     UpdateOrder();
 }
 
 void TQZPointList::SetY(int i, float y) {
-    points_.at(size_t(i)).Y = y;
+    std::vector<TPointF>& points = Edit();
+    points.at(size_t(i)).Y = y;
 }
 
 void TQZPointList::Delete(int i) {
-    points_.erase(points_.begin() + i);
+    std::vector<TPointF>& points = Edit();
+    points.erase(points.begin() + i);
     UpdateOrder();
 }
 
+std::vector<TPointF>& TQZPointList::Edit() {
+    if (points_.use_count() > 1)
+        points_ = std::make_shared<std::vector<TPointF>>(*points_);
+    return *points_;
+}
+
 void TQZPointList::Reset() {
-    points_.clear();
+    if (points_.use_count() > 1)
+        points_ = std::make_shared<std::vector<TPointF>>();
+    else
+        points_->clear();
     maxPeakWL_ = 0.0f;
     nonDecreasing_ = true;
+}
+
+void TQZPointList::SetPoints(std::vector<TPointF> points) {
+    Reset();
+    *points_ = std::move(points);
+    UpdateOrder();
 }
 
 void TQZPointList::Assign(const TQZPointList* source) {
@@ -75,45 +97,51 @@ void TQZPointList::Assign(const TQZPointList* source) {
 }
 
 std::vector<float> TQZPointList::XValues() const {
-    std::vector<float> result(points_.size());
-    for (size_t i = 0; i < points_.size(); ++i)
-        result[i] = points_[i].X;
+    const std::vector<TPointF>& points = *points_;
+    std::vector<float> result(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        result[i] = points[i].X;
     return result;
 }
 
 std::vector<float> TQZPointList::YValues() const {
-    std::vector<float> result(points_.size());
-    for (size_t i = 0; i < points_.size(); ++i)
-        result[i] = points_[i].Y;
+    const std::vector<TPointF>& points = *points_;
+    std::vector<float> result(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        result[i] = points[i].Y;
     return result;
 }
 
 float TQZPointList::MinWL() const {
-    return points_.empty() ? 0.0f : points_.front().X;
+    const std::vector<TPointF>& points = *points_;
+    return points.empty() ? 0.0f : points.front().X;
 }
 
 float TQZPointList::MaxWL() const {
-    return points_.empty() ? 0.0f : points_.back().X;
+    const std::vector<TPointF>& points = *points_;
+    return points.empty() ? 0.0f : points.back().X;
 }
 
 float TQZPointList::MaxPeakWL() {
+    const std::vector<TPointF>& points = *points_;
     if (maxPeakWL_ != 0.0f)
         return maxPeakWL_;
     float running = 0.0f;
-    for (size_t i = 0; i < points_.size(); ++i) {
-        if (i == 0 || points_[i].Y > running) {
-            maxPeakWL_ = points_[i].X;
-            running = points_[i].Y;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i == 0 || points[i].Y > running) {
+            maxPeakWL_ = points[i].X;
+            running = points[i].Y;
         }
     }
     return maxPeakWL_;
 }
 
 QString TQZPointList::PeakWL() const {
-    if (points_.empty())
+    const std::vector<TPointF>& points = *points_;
+    if (points.empty())
         return QString();
-    float m = points_.front().Y;
-    for (const TPointF& p : points_)
+    float m = points.front().Y;
+    for (const TPointF& p : points)
         if (p.Y > m)
             m = p.Y;
     QStringList runs;
@@ -123,7 +151,7 @@ QString TQZPointList::PeakWL() const {
                                                        : QString::number(x);
     };
     auto closeRun = [&](size_t first, size_t last) {
-        const float a = points_[first].X, b = points_[last].X;
+        const float a = points[first].X, b = points[last].X;
         if (a == b)
             runs << whole(a);
         else
@@ -131,8 +159,8 @@ QString TQZPointList::PeakWL() const {
     };
     bool open = false;
     size_t first = 0;
-    for (size_t i = 0; i < points_.size(); ++i) {
-        const bool atPeak = SameSingle(points_[i].Y, m);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const bool atPeak = SameSingle(points[i].Y, m);
         if (atPeak && !open) {
             open = true;
             first = i;
@@ -142,43 +170,46 @@ QString TQZPointList::PeakWL() const {
         }
     }
     if (open)
-        closeRun(first, points_.size() - 1);
+        closeRun(first, points.size() - 1);
     return runs.join(u':');
 }
 
 bool TQZPointList::IsWLCorrect() const {
-    if (points_.size() < 2)
+    const std::vector<TPointF>& points = *points_;
+    if (points.size() < 2)
         return true;
-    for (size_t i = 0; i < points_.size(); ++i) {
-        if (points_[i].X < 0.0f || points_[i].Y < 0.0f)
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (points[i].X < 0.0f || points[i].Y < 0.0f)
             return false;
-        if (i + 1 < points_.size() && points_[i + 1].X <= points_[i].X)
+        if (i + 1 < points.size() && points[i + 1].X <= points[i].X)
             return false;
     }
     return true;
 }
 
 void TQZPointList::SortWL() {
+    std::vector<TPointF>& points = Edit();
     common::StableMergeSort(
-        points_, [](const TPointF& l, const TPointF& r) { return CompareSingle(l.X, r.X); });
+        points, [](const TPointF& l, const TPointF& r) { return CompareSingle(l.X, r.X); });
     UpdateOrder();
 }
 
 void TQZPointList::RemoveVerticalTail() {
+    std::vector<TPointF>& points = Edit();
     const int n = Count();
     if (n < 2)
         return;
-    const float last = points_.back().X;
+    const float last = points.back().X;
     int k = n - 1;
-    while (k > 0 && std::fabs(double(points_[size_t(k - 1)].X) - double(last)) <= 0.000001)
+    while (k > 0 && std::fabs(double(points[size_t(k - 1)].X) - double(last)) <= 0.000001)
         --k;
     if (k == n - 1 || k == 0)
         return;
-    const double reference = points_[size_t(k - 1)].Y;
+    const double reference = points[size_t(k - 1)].Y;
     int keep = k;
-    double best = std::fabs(double(points_[size_t(k)].Y) - reference);
+    double best = std::fabs(double(points[size_t(k)].Y) - reference);
     for (int i = k + 1; i < n; ++i) {
-        const double d = std::fabs(double(points_[size_t(i)].Y) - reference);
+        const double d = std::fabs(double(points[size_t(i)].Y) - reference);
         if (d < best) {
             best = d;
             keep = i;
@@ -186,7 +217,7 @@ void TQZPointList::RemoveVerticalTail() {
     }
     for (int i = n - 1; i >= k; --i)
         if (i != keep)
-            points_.erase(points_.begin() + i);
+            points.erase(points.begin() + i);
     UpdateOrder();
 }
 
@@ -200,34 +231,36 @@ float Interpolate(const TPointF& a, const TPointF& b, float wl) {
 } // namespace
 
 float TQZPointList::ValueByScan(float wl) const {
-    const size_t n = points_.size();
+    const std::vector<TPointF>& points = *points_;
+    const size_t n = points.size();
     if (n == 0)
         return 0.0f;
-    if (wl < points_.front().X || wl > points_.back().X)
+    if (wl < points.front().X || wl > points.back().X)
         return 0.0f;
-    if (SameSingle(wl, points_.back().X))
-        return points_.back().Y;
+    if (SameSingle(wl, points.back().X))
+        return points.back().Y;
     for (size_t i = 0; i + 1 < n; ++i)
-        if (points_[i].X <= wl && wl < points_[i + 1].X)
-            return Interpolate(points_[i], points_[i + 1], wl);
+        if (points[i].X <= wl && wl < points[i + 1].X)
+            return Interpolate(points[i], points[i + 1], wl);
     return 0.0f;
 }
 
 float TQZPointList::Value(float wl) const {
+    const std::vector<TPointF>& points = *points_;
     if (!nonDecreasing_)
         return ValueByScan(wl);
-    const size_t n = points_.size();
+    const size_t n = points.size();
     if (n == 0 || std::isnan(wl))
         return 0.0f;
-    if (wl < points_.front().X || wl > points_.back().X)
+    if (wl < points.front().X || wl > points.back().X)
         return 0.0f;
-    if (SameSingle(wl, points_.back().X))
-        return points_.back().Y;
+    if (SameSingle(wl, points.back().X))
+        return points.back().Y;
     // The first point beyond wl; the interval before it is the first that holds wl, exactly
     // the one the scan finds.
-    const auto it = std::upper_bound(points_.begin(), points_.end(), wl,
+    const auto it = std::upper_bound(points.begin(), points.end(), wl,
                                      [](float w, const TPointF& p) { return w < p.X; });
-    if (it == points_.begin() || it == points_.end())
+    if (it == points.begin() || it == points.end())
         return 0.0f;
     return Interpolate(*(it - 1), *it, wl);
 }
@@ -260,15 +293,16 @@ std::vector<float> TQZPointList::Spectrum(float fromWL, float toWL, float step) 
 }
 
 std::vector<float> TQZPointList::ValuesByScan(const std::vector<float>& grid) const {
+    const std::vector<TPointF>& points = *points_;
     // The same values as ValueByScan at every wavelength of the (strictly increasing) grid, in
     // one pass over the intervals: each interval, in point order, takes the samples it holds
     // that no earlier interval took, as the scan's first matching interval would.
     const size_t m = grid.size();
     std::vector<float> result(m, 0.0f);
-    if (points_.empty() || m == 0)
+    if (points.empty() || m == 0)
         return result;
-    const float first = points_.front().X;
-    const float last = points_.back().X;
+    const float first = points.front().X;
+    const float last = points.back().X;
     // nextOpen[k]: the first sample from k on that is still open (m when none).
     std::vector<size_t> nextOpen(m + 1);
     for (size_t k = 0; k <= m; ++k)
@@ -289,13 +323,13 @@ std::vector<float> TQZPointList::ValuesByScan(const std::vector<float>& grid) co
         if (wl < first || wl > last) {
             nextOpen[k] = k + 1; // 0 outside the curve
         } else if (SameSingle(wl, last)) {
-            result[k] = points_.back().Y;
+            result[k] = points.back().Y;
             nextOpen[k] = k + 1;
         }
     }
-    for (size_t i = 0; i + 1 < points_.size(); ++i) {
-        const TPointF& a = points_[i];
-        const TPointF& b = points_[i + 1];
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const TPointF& a = points[i];
+        const TPointF& b = points[i + 1];
         if (!(a.X < b.X))
             continue; // holds no wavelength (also when one is NaN)
         const size_t from = size_t(std::lower_bound(grid.begin(), grid.end(), a.X) - grid.begin());
@@ -309,7 +343,8 @@ std::vector<float> TQZPointList::ValuesByScan(const std::vector<float>& grid) co
 }
 
 void TQZPointList::ScaleY(double divisor) {
-    for (TPointF& p : points_)
+    std::vector<TPointF>& points = Edit();
+    for (TPointF& p : points)
         p.Y = float(double(p.Y) / divisor);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,11 +22,15 @@ class TQZPointList {
 public:
     TQZPointList() = default;
     explicit TQZPointList(std::span<const TPointF> points);
+    // Copies share the points until one changes them; a move is a copy, so a moved-from curve
+    // still holds its points.
+    TQZPointList(const TQZPointList&) = default;
+    TQZPointList& operator=(const TQZPointList&) = default;
 
-    int Count() const { return int(points_.size()); }
-    bool IsEmpty() const { return points_.empty(); }
-    const TPointF& operator[](int i) const { return points_[size_t(i)]; }
-    std::span<const TPointF> Points() const { return points_; }
+    int Count() const { return int(points_->size()); }
+    bool IsEmpty() const { return points_->empty(); }
+    const TPointF& operator[](int i) const { return (*points_)[size_t(i)]; }
+    std::span<const TPointF> Points() const { return *points_; }
 
     void Add(TPointF point);
     void Add(float x, float y) { Add(TPointF{x, y}); }
@@ -33,7 +38,10 @@ public:
     void Delete(int i);
     // Removes every point and forgets the cached peak.
     void Reset();
-    // Copies the points and the cached peak. A null source raises "Source is nil".
+    // Reset, then takes the points over whole (as adding them one by one would).
+    void SetPoints(std::vector<TPointF> points);
+    // Copies the points and the cached peak. A null source raises "Source is nil". The copies
+    // share one store of points until either changes them.
     void Assign(const TQZPointList* source);
 
     std::vector<float> XValues() const;
@@ -67,7 +75,11 @@ private:
     void UpdateOrder();
     std::vector<float> ValuesByScan(const std::vector<float>& grid) const;
 
-    std::vector<TPointF> points_;
+    // The points to change, no longer shared with a copy.
+    std::vector<TPointF>& Edit();
+
+    // Never null; shared by copies (a copied list or curve) until one of them changes it.
+    std::shared_ptr<std::vector<TPointF>> points_ = std::make_shared<std::vector<TPointF>>();
     float maxPeakWL_ = 0.0f;
     // Wavelengths never decrease (and none is NaN): Value may search by bisection.
     bool nonDecreasing_ = true;

@@ -1,6 +1,8 @@
+#include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/program_folders.h"
+#include "common/stable_sort.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/byte_builder.h"
@@ -466,4 +468,152 @@ TEST(DyeLibrary, ReferenceLibraryAtStartUp) {
     QFile::remove(db);
     DoneErrorLog();
     DoneProgramFolders();
+}
+
+namespace {
+
+// Two libraries hold the same dyes in the same order: names, fields and every point bit for bit.
+void ExpectSameDyes(const TLumoraList& a, const TLumoraList& b) {
+    ASSERT_EQ(a.Count(), b.Count());
+    for (int i = 0; i < a.Count(); ++i) {
+        EXPECT_EQ(a[i].Synonyms(), b[i].Synonyms()) << i;
+        EXPECT_EQ(a[i].CompactedSynonyms(), b[i].CompactedSynonyms()) << i;
+        EXPECT_EQ(a[i].BadWL, b[i].BadWL) << i;
+        EXPECT_EQ(a[i].Smiles, b[i].Smiles) << i;
+        EXPECT_EQ(a[i].IUPAC, b[i].IUPAC) << i;
+        for (auto curve : {&TQZSpectrum::ex, &TQZSpectrum::em}) {
+            const auto pa = (a[i].*curve).Points();
+            const auto pb = (b[i].*curve).Points();
+            ASSERT_EQ(pa.size(), pb.size()) << i;
+            EXPECT_EQ(std::memcmp(pa.data(), pb.data(), pa.size_bytes()), 0) << i;
+            for (float wl : {300.5f, 420.0f, 455.25f, 600.0f})
+                EXPECT_EQ((a[i].*curve).Value(wl), (b[i].*curve).Value(wl)) << i << " " << wl;
+        }
+    }
+}
+
+// Curves of many shapes: sorted, out of wavelength order, with a NaN, empty.
+TLumoraList VariedLibrary(int n) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    TLumoraList list;
+    for (int i = 0; i < n; ++i) {
+        std::vector<TPointF> ex, em;
+        const int points = int(u(random) * 300);
+        for (int k = 0; k < points; ++k) {
+            ex.push_back({350.0f + float(k) * 0.5f, u(random)});
+            em.push_back({i % 7 == 0 ? 700.0f - float(k) : 400.0f + float(k), u(random)});
+        }
+        if (i % 11 == 0 && !ex.empty())
+            ex[ex.size() / 2].X = std::nanf("");
+        auto dye = Dye(QStringLiteral("Dye %1,D%1,Other name %1").arg(i), ex, em);
+        dye->BadWL = i % 5 == 0;
+        dye->Smiles = i % 3 == 0 ? QStringLiteral("C%1O").arg(i) : QString();
+        list.Add(std::move(dye));
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(DyeLibrary, FileAndStreamFormsAgree) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Varied.stream");
+    TLumoraList list = VariedLibrary(120);
+    QByteArray streamed;
+    {
+        QBuffer buffer(&streamed);
+        buffer.open(QIODevice::WriteOnly);
+        list.SaveToStream(buffer);
+    }
+    list.SaveToFile(file);
+    EXPECT_EQ(list.DBFile, file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), streamed);
+
+    TLumoraList fromFile;
+    fromFile.LoadFromFile(file);
+    QBuffer buffer(&streamed);
+    buffer.open(QIODevice::ReadOnly);
+    TLumoraList fromStream;
+    fromStream.LoadFromStream(buffer);
+    ExpectSameDyes(fromFile, fromStream);
+    ExpectSameDyes(fromFile, list);
+}
+
+TEST(DyeLibrary, TheProgramsLibraryStartsAsACopyOfTheReferenceWhileTheFileIsUnchanged) {
+    using namespace lumora::common;
+    InitProgramFolders();
+    InitErrorLog();
+    const QString db = Folders().DB;
+    QDir().mkpath(Folders().DataDir);
+    VariedLibrary(40).SaveToFile(db);
+
+    EXPECT_EQ(CopyOfReferenceLibrary(db), nullptr); // no reference yet
+    InitReferenceLibrary();
+    auto copy = CopyOfReferenceLibrary(db);
+    ASSERT_NE(copy, nullptr);
+    TLumoraList loaded;
+    loaded.LoadFromFile(db);
+    ExpectSameDyes(*copy, loaded);
+    EXPECT_EQ(copy->DBFile, db);
+    EXPECT_NE(copy->Items(0), ReferenceLibrary()->Items(0)); // its own dyes
+    copy->Delete(0);
+    EXPECT_EQ(ReferenceLibrary()->Count(), 40);
+    EXPECT_EQ(CopyOfReferenceLibrary(db + "x"), nullptr); // another file
+
+    // The file replaced since: read afresh.
+    VariedLibrary(41).SaveToFile(db);
+    EXPECT_EQ(CopyOfReferenceLibrary(db), nullptr);
+    DoneReferenceLibrary();
+
+    // A reference put in place later is not the file as loaded.
+    InitReferenceLibrary();
+    ASSERT_NE(CopyOfReferenceLibrary(db), nullptr);
+    ReplaceReferenceLibrary(std::make_unique<TLumoraList>());
+    EXPECT_EQ(CopyOfReferenceLibrary(db), nullptr);
+    DoneReferenceLibrary();
+    EXPECT_EQ(CopyOfReferenceLibrary(db), nullptr);
+    QFile::remove(db);
+    DoneErrorLog();
+    DoneProgramFolders();
+}
+
+// The sorts by a key break ties by name as comparing the names themselves does: the same order as
+// the straightforward sort, for names that differ only in case, repeat, hold non-ASCII letters or
+// are prefixes of each other, and keys that tie within the tolerance.
+TEST(DyeLibrary, KeySortsGiveTheOrderOfTheStraightforwardSort) {
+    std::mt19937 random(5);
+    const QStringList stems = {"pe", "PE", "Pe-Cy7", "pe-cy7", "APC", "apc-R700", "ä",
+                               "Ä",  "BV", "bv421",  "b",      "",    "z"};
+    TLumoraList list;
+    for (int i = 0; i < 400; ++i) {
+        const QString name = stems[int(random() % stems.size())] +
+                             (random() % 3 == 0 ? QString() : QString::number(random() % 20));
+        const float peak = 400.0f + float(random() % 8) * 0.02f + float(random() % 3) * 50.0f;
+        list.Add(Dye(name.isEmpty() ? QStringLiteral(" ") : name, Peak(peak), Peak(peak + 30)));
+    }
+    auto straightforward = [&](auto key, bool ascending) {
+        std::vector<TQZSpectrum*> dyes(list.begin(), list.end());
+        lumora::common::StableMergeSort(dyes, [&](TQZSpectrum* l, TQZSpectrum* r) {
+            const int byKey =
+                ascending ? CompareSingle(key(*r), key(*l)) : CompareSingle(key(*l), key(*r));
+            return byKey != 0 ? byKey : lumora::common::AsciiCompareText(l->Dye(), r->Dye());
+        });
+        return dyes;
+    };
+    auto current = [&] { return std::vector<TQZSpectrum*>(list.begin(), list.end()); };
+    for (bool ascending : {true, false}) {
+        for (float wl : {400.0f, 395.0f, 450.0f}) {
+            list.SetExValue(wl);
+            const auto want = straightforward([](TQZSpectrum& d) { return d.ExValue; }, ascending);
+            list.SortByExWl(wl, ascending);
+            EXPECT_EQ(current(), want) << wl;
+        }
+        const auto want =
+            straightforward([](TQZSpectrum& d) { return d.em.MaxPeakWL(); }, ascending);
+        list.SortByEmPeakWl(ascending);
+        EXPECT_EQ(current(), want);
+    }
 }

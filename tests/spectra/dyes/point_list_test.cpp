@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -222,4 +223,60 @@ TEST(PointList, SpectrumOfAnUnsortedCurveIsTheScanAtEverySample) {
         }
         EXPECT_EQ(k, values.size());
     }
+}
+
+// A copy (Assign or the copy constructor) shares the points until one side changes them: every
+// change reaches only the curve changed, and gives what it gives on a curve never copied.
+TEST(PointList, CopiesChangeIndependently) {
+    const std::vector<TPointF> points = {{400, 0.1f}, {410, 0.9f}, {405, 0.5f},
+                                         {420, 0.2f}, {420, 0.3f}, {420, 0.25f}};
+    const std::vector<std::pair<const char*, std::function<void(TQZPointList&)>>> changes = {
+        {"Add", [](TQZPointList& c) { c.Add(399, 1); }},
+        {"SetPoint",
+         [](TQZPointList& c) {
+             c.SetPoint(1, {411, 0.8f});
+         }},
+        {"SetY", [](TQZPointList& c) { c.SetY(0, 0.7f); }},
+        {"Delete", [](TQZPointList& c) { c.Delete(2); }},
+        {"Reset", [](TQZPointList& c) { c.Reset(); }},
+        {"SetPoints",
+         [](TQZPointList& c) {
+             c.SetPoints({{1, 2}});
+         }},
+        {"SortWL", [](TQZPointList& c) { c.SortWL(); }},
+        {"RemoveVerticalTail", [](TQZPointList& c) { c.RemoveVerticalTail(); }},
+        {"ScaleY", [](TQZPointList& c) { c.ScaleY(2.0); }},
+    };
+    for (const auto& [name, change] : changes) {
+        TQZPointList original(points);
+        TQZPointList fresh(points);
+        change(fresh);
+        for (bool byAssign : {false, true}) {
+            TQZPointList copy;
+            if (byAssign)
+                copy.Assign(&original);
+            else
+                copy = original;
+            change(copy);
+            EXPECT_EQ(std::vector<TPointF>(copy.Points().begin(), copy.Points().end()),
+                      std::vector<TPointF>(fresh.Points().begin(), fresh.Points().end()))
+                << name;
+            EXPECT_EQ(std::vector<TPointF>(original.Points().begin(), original.Points().end()),
+                      points)
+                << name;
+            for (float wl : {400.0f, 404.0f, 412.0f})
+                EXPECT_EQ(copy.Value(wl), fresh.Value(wl)) << name << " " << wl;
+            // And the other way round: changing the original leaves the copy.
+            TQZPointList second(original);
+            change(original);
+            EXPECT_EQ(std::vector<TPointF>(second.Points().begin(), second.Points().end()), points)
+                << name;
+            original = TQZPointList(points);
+        }
+    }
+    // A moved-from curve keeps its points.
+    TQZPointList a(points);
+    TQZPointList b(std::move(a));
+    EXPECT_EQ(a.Count(), int(points.size()));
+    EXPECT_EQ(b.Count(), int(points.size()));
 }

@@ -1,0 +1,42 @@
+#include "app/test_data_command.h"
+
+#include "app/dye_table_model.h"
+#include "fcs/gui/test_unmix.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
+
+#include <QWidget>
+
+namespace lumora::app {
+
+void CheckedInTableOrder(const DyeTableModel& table, spectra::TLumoraList& list) {
+    list.Clear();
+    const spectra::TLumoraList* library = table.Library();
+    if (!library)
+        return;
+    for (int row = 0; row < table.rowCount() && row < library->Count(); ++row)
+        if (table.IsChecked(row))
+            list.AddRef(library->Items(row));
+}
+
+TestDataCommand::TestDataCommand(QWidget* window)
+    : QObject(window), window_(new fcs::TTestUnmix(spectra::InstalledDevices(), window)) {}
+
+TestDataCommand::~TestDataCommand() {
+    // The generator is the window's child when there is a window; otherwise it is ours.
+    if (window_ && window_->parent() == nullptr)
+        delete window_;
+}
+
+fcs::TTestUnmix& TestDataCommand::Window() const {
+    return *window_;
+}
+
+void TestDataCommand::Run(const DyeTableModel& table, int mainDeviceIndex) {
+    spectra::TLumoraList dyes(false);
+    CheckedInTableOrder(table, dyes);
+    Window().SetDeviceIndex(mainDeviceIndex - 1);
+    Window().Execute(dyes);
+}
+
+} // namespace lumora::app

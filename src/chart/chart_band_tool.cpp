@@ -1,0 +1,177 @@
+#include "chart/chart_band_tool.h"
+
+#include "chart/chart_core.h"
+#include "chart/chart_text.h"
+
+#include <cmath>
+#include <utility>
+
+namespace lumora::chart {
+
+namespace {
+
+int Rounded(double v) {
+    return int(std::nearbyint(v));
+}
+
+} // namespace
+
+TKwBandTool::TKwBandTool(ChartCore* aChart) : TKwTool(aChart) {
+    HasX = true;
+    Cursors = {TCursorKind(Qt::SizeBDiagCursor), TCursorKind(Qt::SizeAllCursor),
+               TCursorKind(Qt::SizeFDiagCursor), TCursorKind(Qt::PointingHandCursor),
+               TCursorKind(Qt::DragMoveCursor)};
+    XLeft = 0.25f;
+    XRight = 0.75f;
+}
+
+void TKwBandTool::RepaintTools() {
+    if (fChart != nullptr && fChart->Tools.IndexOf(this) >= 0)
+        fChart->PaintTools();
+}
+
+void TKwBandTool::SetColor(TAlphaColor value) {
+    FColor = value;
+    RepaintTools();
+}
+
+void TKwBandTool::SetTopColor(TAlphaColor value) {
+    fTopColor = value;
+    RepaintTools();
+}
+
+bool TKwBandTool::InTopStrip(float y) const {
+    const float top = float(fChart->PanelRect().top());
+    return top <= y && y <= top + kStripHeight;
+}
+
+bool TKwBandTool::MouseIn(float x, float y) {
+    if (fChart == nullptr)
+        return false;
+    const float top = float(fChart->PanelRect().top());
+    if (y < top || y > top + float(fChart->ToolBitmap.height()))
+        return false;
+    const float xl = fChart->XValueToScreen(XLeft), xr = fChart->XValueToScreen(XRight);
+    bool result = false;
+    if (std::abs(x - xl) <= 5) {
+        result = true;
+        CursorInd = kLeftEdge;
+    }
+    if (xl + 5 <= x && x <= xr - 5) {
+        result = true;
+        CursorInd = InTopStrip(y) ? kTopStrip : kBody;
+    }
+    // The right edge wins where the parts overlap (a narrow band).
+    if (std::abs(x - xr) <= 5) {
+        result = true;
+        CursorInd = kRightEdge;
+    }
+    fChart->DoDrawRepaint();
+    return result;
+}
+
+void TKwBandTool::MouseDown(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                            float x, float y) {
+    TKwTool::MouseDown(sender, button, shift, x, y);
+    fLeftDown = button == Qt::LeftButton;
+    fDownXLeft = XLeft;
+    fDownXRight = XRight;
+}
+
+void TKwBandTool::MouseMove(ChartCore* sender, Qt::KeyboardModifiers shift, float x, float y) {
+    if (!MouseIsDown) {
+        MouseIn(x, y);
+        TKwTool::MouseMove(sender, shift, x, y);
+        return;
+    }
+    if (fChart != nullptr && fLeftDown && (CursorInd == kBody || CursorInd == kTopStrip) &&
+        fChart->ToolDraggedOut(this, x, y)) {
+        StartDragOut();
+        return;
+    }
+    TKwTool::MouseMove(sender, shift, x, y);
+}
+
+void TKwBandTool::StartDragOut() {
+    MouseIsDown = false;
+    fLeftDown = false;
+    XLeft = fDownXLeft; // the move in progress is undone
+    XRight = fDownXRight;
+    if (fChart->MouseCaptureControl == this)
+        fChart->MouseCaptureControl = nullptr;
+    fChart->PaintTools();
+    fChart->DoDrawRepaint();
+    const QRectF panel = fChart->PanelRect();
+    const QRectF r = QRectF(QPointF(fChart->XValueToScreen(XLeft), panel.top()),
+                            QPointF(fChart->XValueToScreen(XRight), panel.bottom()))
+                         .normalized();
+    const QPolygonF outline{QPointF(0, 0), QPointF(r.width(), 0), QPointF(r.width(), r.height()),
+                            QPointF(0, r.height())};
+    fChart->StartToolDrag(this, outline, r, QPointF(DownX, DownY));
+}
+
+void TKwBandTool::MoveBy(float dx, float) {
+    if (fChart == nullptr)
+        return;
+    auto shifted = [this, dx](float edge) {
+        return float(fChart->XScreenToValue(fChart->XValueToScreen(edge) + dx));
+    };
+    switch (CursorInd) {
+    case kLeftEdge:
+        XLeft = shifted(XLeft);
+        break;
+    case kRightEdge:
+        XRight = shifted(XRight);
+        break;
+    case kBody:
+    case kTopStrip:
+        XLeft = shifted(XLeft);
+        XRight = shifted(XRight);
+        break;
+    default:
+        return;
+    }
+    // The edges may cross while dragging; the next Paint puts them in order.
+    fChart->PaintTools();
+}
+
+void TKwBandTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                          float x, float y) {
+    TKwTool::MouseUp(sender, button, shift, x, y);
+    if (OnEndMoveEx)
+        OnEndMoveEx(this);
+    if (fChart != nullptr)
+        fChart->kwEvents =
+            button == Qt::RightButton && InTopStrip(y) ? kweBandToolClick : kweBandToolChange;
+}
+
+void TKwBandTool::Paint() {
+    if (fChart == nullptr)
+        return;
+    common::Canvas& canvas = fChart->ToolCanvas();
+    if (!canvas.BeginScene())
+        return;
+    if (XLeft > XRight)
+        std::swap(XLeft, XRight);
+    const float xl = fChart->XValueToBitmap(XLeft), xr = fChart->XValueToBitmap(XRight);
+    const float h = float(fChart->ToolBitmap.height());
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    canvas.Fill().Kind = common::BrushKind::Solid;
+    canvas.Stroke().Thickness = 1.0f;
+    canvas.Stroke().Color = FColor;
+    canvas.DrawLine(QPointF(xl, 0), QPointF(xl, h), 1.0);
+    canvas.DrawLine(QPointF(xr, 0), QPointF(xr, h), 1.0);
+    canvas.Stroke().Color = fTopColor;
+    canvas.Fill().Color = fTopColor;
+    FillRectI(canvas, QRect(QPoint(Rounded(xl), 0), QPoint(Rounded(xr) - 1, 10)));
+    if (!Caption.isEmpty()) {
+        const QString text = ShowStat ? Caption + QStringLiteral(" ") + Stat : Caption;
+        const TAlphaColor back = fChart->BackColor();
+        const TAlphaColor textColor = 0xFF000000u | (~back & 0x00FFFFFFu);
+        TextLabelBox(canvas, (xl + xr) / 2, kStripHeight / 2, text, TextAlign::Center,
+                     TextAlign::Center, textColor, back);
+    }
+    canvas.EndScene();
+}
+
+} // namespace lumora::chart

@@ -1,0 +1,150 @@
+// Pictures of the chart (clipboard, a caller's bitmap, a file) and contours: value polygons
+// turned into select tools and screen polygons.
+#include "chart/chart_core.h"
+#include "chart/chart_select_tool.h"
+#include "common/error.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+
+namespace lumora::chart {
+
+namespace {
+
+int Rounded(double v) {
+    return int(std::nearbyint(v));
+}
+
+// The platform's clipboard, null without a GUI application (nothing is copied then).
+QClipboard* Clipboard() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+               ? QGuiApplication::clipboard()
+               : nullptr;
+}
+
+} // namespace
+
+void ChartCore::CopyToClipboard(float scale, bool stretch) {
+    QImage plot;
+    if (stretch)
+        plot = ToolBitmap.copy(); // the plot as the screen shows it
+    {
+        // Everything scaled goes back, also when drawing raises.
+        struct Restore {
+            ChartCore& chart;
+            int fontSize = chart.bufferCanvas_.Font().pixelSize() > 0
+                               ? chart.bufferCanvas_.Font().pixelSize()
+                               : 12;
+            float thickness = chart.bufferCanvas_.Stroke().Thickness;
+            int markSize = chart.MarkSize;
+            QSize bufferSize = chart.BufferSizeOverride;
+            ~Restore() {
+                chart.bufferCanvas_.Font().setPixelSize(fontSize);
+                chart.bufferCanvas_.Stroke().Thickness = thickness;
+                chart.MarkSize = markSize;
+                chart.BufferSizeOverride = bufferSize;
+                chart.ForCamera = false;
+            }
+        } restore{*this};
+        MarkSize = Rounded(scale * restore.markSize);
+        bufferCanvas_.Font().setPixelSize(std::max(1, Rounded(scale * restore.fontSize)));
+        bufferCanvas_.Stroke().Thickness = float(Rounded(scale * restore.thickness));
+        BufferSizeOverride = QSize(Rounded(fWidth * scale), Rounded(fHeight * scale));
+        ForCamera = true; // a picture for others: without the chart's icons
+        Draw();
+        if (stretch && !plot.isNull() && !Buffer.isNull()) {
+            const QRect panel(PanelCorner(), ToolBitmap.size());
+            QPainter painter(&Buffer);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(panel, plot);
+        }
+        if (QClipboard* clipboard = Clipboard(); clipboard != nullptr && !Buffer.isNull())
+            clipboard->setImage(Buffer);
+    }
+    Draw();
+}
+
+void ChartCore::CopyToBitmap(QImage& bmap) {
+    if (bmap.isNull())
+        return;
+    const QSize oldOverride = BufferSizeOverride;
+    BufferSizeOverride = bmap.size();
+    Draw();
+    bmap = Buffer.copy();
+    BufferSizeOverride = oldOverride;
+    Draw();
+}
+
+void ChartCore::SaveToFile(const QString& fileName) {
+    const QImage picture = AsBitmap();
+    const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        throw Error(QStringLiteral("No picture format for the file name %1.").arg(fileName));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    QImageWriter writer(&file, format);
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, writer.errorString()));
+    }
+    if (!file.commit())
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+}
+
+void ChartCore::AddContour(const std::vector<float>& xv, const std::vector<float>& yv,
+                           void* anObject, TAlphaColor color) {
+    if (Tools.IndexOfObject(anObject) >= 0)
+        return; // one contour per object
+    auto* tool = AddTool<TKwSelectTool>();
+    tool->SetColor(color);
+    tool->Sticky = false;
+    tool->anObject = anObject;
+    tool->AddVertices(xv, yv);
+}
+
+QPolygonF ChartCore::ContourToScreen(const QPolygonF& p, QRectF& maxr) const {
+    QPolygonF result;
+    result.reserve(p.size());
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const QPointF& q : p) {
+        const QPointF s = ValueToScreen(q);
+        if (result.isEmpty()) {
+            left = right = s.x();
+            top = bottom = s.y();
+        } else {
+            left = std::min(left, s.x());
+            right = std::max(right, s.x());
+            top = std::min(top, s.y());
+            bottom = std::max(bottom, s.y());
+        }
+        result.append(s);
+    }
+    if (!result.isEmpty())
+        maxr = QRectF(QPointF(left, top), QPointF(right, bottom));
+    return result;
+}
+
+QPolygonF ChartCore::ContourToCircumscribedRectangle(const QPolygonF& p, QRectF& maxr) const {
+    const QRectF r0 = maxr;
+    QPolygonF result = ContourToScreen(p, maxr);
+    if (r0.width() > 0 && r0.height() > 0) {
+        const double k = std::max(maxr.width() / r0.width(), maxr.height() / r0.height());
+        if (k > 1) {
+            maxr = QRectF(maxr.topLeft() / k, maxr.bottomRight() / k);
+            for (QPointF& q : result)
+                q /= k;
+        }
+    }
+    for (QPointF& q : result)
+        q -= maxr.topLeft();
+    return result;
+}
+
+} // namespace lumora::chart

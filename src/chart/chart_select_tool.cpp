@@ -1,0 +1,363 @@
+#include "chart/chart_select_tool.h"
+
+#include "chart/chart_core.h"
+#include "chart/chart_text.h"
+
+#include <cmath>
+
+namespace lumora::chart {
+
+namespace {
+
+int Rounded(double v) {
+    return int(std::nearbyint(v));
+}
+
+TAlphaColor OpaqueComplement(TAlphaColor c) {
+    return 0xFF000000u | (~c & 0x00FFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+// The crossing test over any sequence of points; `next` hands out the points in order and
+// answers false at the end. `last` is the final point (the edge into the first one).
+template <class Next> bool CrossingTest(QPointF P, QPointF last, Next next) {
+    bool result = false;
+    QPointF b = last;
+    QPointF a;
+    while (next(a)) {
+        if (a.x() == P.x() && a.y() == P.y())
+            return true;
+        if (((P.y() >= a.y() && b.y() > P.y()) || (P.y() >= b.y() && a.y() > P.y())) &&
+            (b.x() - a.x()) * (P.y() - a.y()) / (b.y() - a.y()) + a.x() > P.x())
+            result = !result;
+        b = a;
+    }
+    return result;
+}
+
+} // namespace
+
+bool PointInPolygon(QPointF P, const QPolygonF& V) {
+    if (V.isEmpty())
+        return false;
+    int i = 0;
+    return CrossingTest(P, V.back(), [&](QPointF& a) {
+        if (i >= V.size())
+            return false;
+        a = V[i++];
+        return true;
+    });
+}
+
+bool PointInPolygon(QPointF P, const std::vector<std::unique_ptr<TKwVertex>>& vertices) {
+    const TKwVertex* last = nullptr;
+    for (const auto& v : vertices)
+        if (v)
+            last = v.get();
+    if (last == nullptr)
+        return false;
+    auto it = vertices.begin();
+    return CrossingTest(P, QPointF(last->x, last->y), [&](QPointF& a) {
+        while (it != vertices.end() && !*it)
+            ++it;
+        if (it == vertices.end())
+            return false;
+        a = QPointF((*it)->x, (*it)->y);
+        ++it;
+        return true;
+    });
+}
+
+// --- creation ---
+
+void TKwSelectTool::PrepareCreation(ChartCore* aChart) {
+    for (int i = aChart->Tools.Count() - 1; i >= 0; --i)
+        if (aChart->Tools[i]->Sticky)
+            aChart->Tools.Delete(i);
+    aChart->ToolCreation = true;
+}
+
+void TKwSelectTool::BeginCreation() {
+    Sticky = true;
+    if (fChart != nullptr)
+        fChart->MouseCaptureControl = this;
+}
+
+// --- properties ---
+
+void TKwSelectTool::SetColor(TAlphaColor value) {
+    FColor = value;
+    for (const auto& v : vertices_)
+        if (v)
+            v->Color = value;
+}
+
+void TKwSelectTool::SetActive(bool value) {
+    if (value == fActive)
+        return;
+    fActive = value;
+    if (fChart != nullptr)
+        fChart->DoDrawRepaint();
+}
+
+// --- geometry ---
+
+bool TKwSelectTool::IsValueIn(float x, float y) {
+    if (Count() == 0)
+        return false;
+    return PointInPolygon(QPointF(x, y), vertices_);
+}
+
+bool TKwSelectTool::IsXYIn(float x, float y) {
+    if (Count() == 0 || fChart == nullptr)
+        return false;
+    return PointInPolygon(QPointF(fChart->XScreenToValue(x), fChart->YScreenToValue(y)), vertices_);
+}
+
+int TKwSelectTool::VertexUnderMouse(float x, float y) const {
+    for (int i = 0; i < Count(); ++i)
+        if (vertices_[size_t(i)] && vertices_[size_t(i)]->MouseIn(x, y))
+            return i;
+    return -1;
+}
+
+bool TKwSelectTool::MouseIn(float x, float y) {
+    return VertexUnderMouse(x, y) >= 0 || IsXYIn(x, y) || CaptionRect.contains(QPointF(x, y));
+}
+
+void TKwSelectTool::MoveVertexTo(int n, int x, int y) {
+    if (n >= 0 && n < Count() && vertices_[size_t(n)])
+        vertices_[size_t(n)]->MoveTo(x, y);
+}
+
+void TKwSelectTool::MoveVertexby(int n, float dx, float dy) {
+    if (n >= 0 && n < Count() && vertices_[size_t(n)])
+        vertices_[size_t(n)]->MoveBy(double(dx), double(dy), true);
+}
+
+void TKwSelectTool::MoveBy(float dx, float dy) {
+    if (fChart == nullptr)
+        return;
+    auto shift = [dx, dy](TKwClusterTool& tool) {
+        const ChartCore* chart = tool.Chart();
+        if (chart == nullptr)
+            return;
+        for (int i = 0; i < tool.Count(); ++i) {
+            TKwVertex* v = tool.Vertex(i);
+            if (v == nullptr)
+                continue;
+            v->x = chart->XScreenToValueF(chart->XValueToScreenF(v->x) + dx);
+            v->y = chart->YScreenToValueF(chart->YValueToScreenF(v->y) + dy);
+            v->xmoved = true;
+            v->ymoved = true;
+        }
+    };
+    shift(*this);
+    for (TKwClusterTool* t : Siblings())
+        shift(*t);
+}
+
+void TKwSelectTool::DropMoveTo(QPointF point) {
+    MoveTo(point);
+    Moving = true;
+}
+
+void TKwSelectTool::StartRotation(float x, float y) {
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (const auto& v : vertices_)
+        if (v) {
+            sx += v->CalcXPos();
+            sy += v->CalcYPos();
+            ++n;
+        }
+    CenterX = n > 0 ? sx / n : 0;
+    CenterY = n > 0 ? sy / n : 0;
+    CartesianToPolar(x - CenterX, y - CenterY, R, Theta);
+    for (const auto& v : vertices_)
+        if (v)
+            CartesianToPolar(v->CalcXPos() - CenterX, v->CalcYPos() - CenterY, v->R, v->Theta);
+}
+
+void TKwSelectTool::Rotate(float x, float y) {
+    double r = 0, t = 0;
+    CartesianToPolar(x - CenterX, y - CenterY, r, t);
+    const double s = R != 0 ? r / R : 1.0;
+    for (int i = 0; i < Count(); ++i) {
+        const TKwVertex* v = vertices_[size_t(i)].get();
+        if (v == nullptr)
+            continue;
+        double px = 0, py = 0;
+        PolarToCartesian(v->R * s, v->Theta + t - Theta, px, py);
+        MoveVertexTo(i, Rounded(px + CenterX), Rounded(py + CenterY));
+    }
+}
+
+// --- mouse ---
+
+void TKwSelectTool::MouseDown(ChartCore* sender, Qt::MouseButton button,
+                              Qt::KeyboardModifiers shift, float x, float y) {
+    TKwClusterTool::MouseDown(sender, button, shift, x, y);
+    if (Sticky || fChart == nullptr)
+        return;
+    if (button == Qt::LeftButton) {
+        fChart->SetXAutoScale(false);
+        fChart->SetYAutoScale(false);
+        Moving = true;
+        MovingCaption = CaptionRect.contains(QPointF(x, y));
+        MovingVertex = VertexUnderMouse(x, y);
+    } else if (button == Qt::RightButton) {
+        fChart->SetXAutoScale(false);
+        fChart->SetYAutoScale(false);
+        StartRotation(x, y);
+        Rotating = true;
+    }
+}
+
+void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float y) {
+    if (fChart == nullptr)
+        return;
+    if (Sticky) {
+        fChart->SetXAutoScale(false);
+        fChart->SetYAutoScale(false);
+        if (Count() > 0 && vertices_.back())
+            vertices_.back()->MoveTo(x, y);
+        if (Count() > 3 && vertices_.front() && vertices_.front()->MouseIn(x, y))
+            fChart->kwEvents |= kweEndCapture;
+        fChart->PaintTools();
+        return;
+    }
+    if (Rotating) {
+        Rotate(x, y);
+    } else if (Moving) {
+        const float dx = x - LastX, dy = y - LastY;
+        LastX = x;
+        LastY = y;
+        if (MovingCaption)
+            CaptionShift += QPointF(dx, dy);
+        else if (MovingVertex >= 0)
+            MoveVertexby(MovingVertex, dx, dy);
+        else
+            StartDragOut(x, y);
+    }
+}
+
+void TKwSelectTool::StartDragOut(float x, float y) {
+    Moving = false;
+    QRectF bounds = fChart->PanelRect();
+    const QPolygonF outline = fChart->ContourToCircumscribedRectangle(AsPolygon(), bounds);
+    fChart->StartToolDrag(this, outline, bounds, QPointF(x, y));
+}
+
+void TKwSelectTool::DrawingMouseUp(Qt::MouseButton button, float x, float y) {
+    const auto finish = [this] {
+        Sticky = false;
+        if (fChart->MouseCaptureControl == this)
+            fChart->MouseCaptureControl = nullptr;
+        fChart->kwEvents = kweSelectToolCreate | kweEndCapture;
+    };
+    if (fChart->kwEvents & kweEndCapture) {
+        finish();
+        DeleteLastVertex(); // the vertex that followed the mouse onto the first one
+    } else if (button == Qt::LeftButton) {
+        AddVertex(x, y);
+    } else if (button == Qt::RightButton) {
+        finish();
+    }
+}
+
+void TKwSelectTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                            float x, float y) {
+    TKwClusterTool::MouseUp(sender, button, shift, x, y);
+    if (fChart != nullptr) {
+        if (Sticky) {
+            DrawingMouseUp(button, x, y);
+        } else {
+            if (fChart->MouseCaptureControl == this)
+                fChart->MouseCaptureControl = nullptr;
+            if (x == DownX && y == DownY)
+                fChart->kwEvents = kweSelectToolClick;
+            else if (Moving || Rotating)
+                fChart->kwEvents = kweSelectToolChange;
+        }
+    }
+    Moving = false;
+    MovingCaption = false;
+    Rotating = false;
+}
+
+// --- drawing ---
+
+void TKwSelectTool::Paint() {
+    if (Count() == 0 || fChart == nullptr)
+        return;
+    common::Canvas& canvas = fChart->ToolCanvas();
+    if (!canvas.BeginScene())
+        return;
+    QPolygonF points;
+    for (const auto& v : vertices_)
+        if (v)
+            points.append(QPointF(fChart->XValueToBitmap(v->x), fChart->YValueToBitmap(v->y)));
+    const float oldThickness = canvas.Stroke().Thickness;
+    canvas.Stroke().Kind = common::BrushKind::Solid;
+    canvas.Fill().Kind = common::BrushKind::Solid;
+    auto outline = [&] {
+        if (points.isEmpty())
+            return;
+        canvas.DrawLine(points.back(), points.front(), 1.0);
+        for (int i = 0; i + 1 < points.size(); ++i)
+            canvas.DrawLine(points[i], points[i + 1], 1.0);
+    };
+    // A thin line in the tool colour on a thick contrasting one: visible on any background.
+    canvas.Stroke().Thickness = 3.0f;
+    canvas.Stroke().Color = OpaqueComplement(FColor);
+    canvas.Stroke().Dash = common::StrokeDash::Solid;
+    outline();
+    canvas.Stroke().Color = FColor;
+    canvas.Stroke().Thickness = 1.0f;
+    outline();
+    canvas.Stroke().Thickness = oldThickness;
+    canvas.Stroke().Dash = common::StrokeDash::Solid;
+    if (!Caption.isEmpty())
+        PaintCaption(canvas);
+    canvas.EndScene();
+    if (Active() || Sticky)
+        TKwClusterTool::Paint();
+}
+
+void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
+    const QFont oldFont = canvas.Font();
+    canvas.Font().setPixelSize(12);
+    canvas.Font().setBold(true);
+    const QSizeF cs = TextExtentF(canvas, Caption);
+    const QPointF top = TopCenter();
+    QRectF box(0, 0, cs.width() + 8, cs.height());
+    box.moveCenter(top + CaptionShift);
+    const QRectF bitmap(0, 0, fChart->ToolBitmap.width(), fChart->ToolBitmap.height());
+    KeepRectInside(bitmap, box);
+    QRectF statBox;
+    if (ShowStat) {
+        canvas.Font().setBold(false);
+        const QSizeF ss = TextExtentF(canvas, Stat);
+        statBox = QRectF(0, 0, ss.width() + 8, ss.height());
+        statBox.moveCenter(QPointF(box.center().x(), box.bottom() + ss.height() / 2));
+        CaptionRect = box.united(statBox);
+    } else {
+        CaptionRect = box;
+    }
+    CaptionRect.translate(fChart->PanelRect().topLeft());
+    canvas.Font().setBold(true);
+    FilledTextRect(canvas, box, Caption, TextAlign::Center, TextAlign::Center, 0xFF000000u,
+                   0xFFFFFFFFu);
+    if (ShowStat) {
+        canvas.Font().setBold(false);
+        FilledTextRect(canvas, statBox, Stat, TextAlign::Center, TextAlign::Center, 0xFF000000u,
+                       0xFFFFFFFFu);
+    }
+    canvas.Font() = oldFont;
+}
+
+} // namespace lumora::chart
