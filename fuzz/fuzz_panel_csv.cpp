@@ -37,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
+    // A UTF-16 file may hold a lone surrogate, which UTF-8 cannot carry: such text does not
+    // come back as it was read.
+    bool valid = title.isValidUtf16() && instrument.isValidUtf16();
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int col = 0; col < grid.columnCount(); ++col)
+            valid = valid && grid.index(row, col).data().toString().isValidUtf16();
+    if (!valid)
+        return 0;
+
     const QString copy = fuzz::WorkDir().filePath(QStringLiteral("copy.csv"));
     app::SaveGridToCsv(grid, copy, title, instrument);
     app::TPanelModel again(0);
