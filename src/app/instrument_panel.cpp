@@ -1,8 +1,12 @@
 #include "app/instrument_panel.h"
 
 #include "app/commands.h"
+#include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -38,12 +42,21 @@ InstrumentPanel::InstrumentPanel(CommandSet& commands, QWidget* parent) : QWidge
     devs_ = new QComboBox(deviceTab);
     devs_->setObjectName(QStringLiteral("Devs"));
     devs_->setToolTip("Instrument whose laser lines and detector bands are drawn");
+    connect(devs_, &QComboBox::currentIndexChanged, this, [this] { DevsChange(); });
     dv->addWidget(devs_);
     stokesOnly_ = new QCheckBox(QStringLiteral("Stokes Only"), deviceTab);
     stokesOnly_->setObjectName(QStringLiteral("StokesOnly"));
     stokesOnly_->setToolTip(
         "Use only the detector bands above each laser line - the Stokes shifted emission");
     dv->addWidget(stokesOnly_);
+    connect(stokesOnly_, &QCheckBox::toggled, this, [this] { emit ChoiceChanged(); });
+    dv->addWidget(new QLabel(QStringLiteral("Lasers"), deviceTab));
+    lasers_ = new QWidget(deviceTab);
+    lasers_->setObjectName(QStringLiteral("Lasers"));
+    auto* lv = new QVBoxLayout(lasers_);
+    lv->setContentsMargins(10, 0, 10, 0);
+    lv->setSpacing(0);
+    dv->addWidget(lasers_);
     dv->addStretch(1);
     tabs_->addTab(deviceTab, QStringLiteral("Devs"));
 
@@ -69,13 +82,97 @@ InstrumentPanel::InstrumentPanel(CommandSet& commands, QWidget* parent) : QWidge
     mv->addWidget(myDevGrid_);
     tabs_->addTab(myTab, QStringLiteral("My Devs"));
     tabs_->setCurrentIndex(1);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { emit ChoiceChanged(); });
     sv->addWidget(tabs_, 1);
     setFixedWidth(160);
 }
 
-void InstrumentPanel::SetDevices(const QStringList& names) {
-    devs_->clear();
-    devs_->addItems(names);
+void InstrumentPanel::SetInstruments(spectra::TDevices* devices) {
+    QStringList names;
+    if (devices)
+        devices->GetDeviceListWithNone(names);
+    else
+        names << QStringLiteral("None");
+    {
+        const QSignalBlocker quiet(devs_);
+        devs_->clear();
+        devices_ = devices;
+        devs_->addItems(names);
+        devs_->setCurrentIndex(0);
+    }
+    // The panel is narrow; the drop-down list shows the instruments' whole names.
+    devs_->view()->setMinimumWidth(devs_->view()->sizeHintForColumn(0) + 24);
+    CreateLaserBoxes(nullptr);
+}
+
+bool InstrumentPanel::InstrumentChosen() const {
+    const int k = devs_->currentIndex();
+    return tabs_->currentIndex() == 0 && k >= 1 && k < devs_->count();
+}
+
+spectra::TDeviceInfo* InstrumentPanel::ChosenInstrument() const {
+    if (!InstrumentChosen() || !devices_)
+        return nullptr;
+    const int k = devs_->currentIndex() - 1;
+    return k < devices_->Count() ? &(*devices_)[k] : nullptr;
+}
+
+const spectra::TDeviceFunction* InstrumentPanel::SelectedDeviceFunction() const {
+    const int row = SelectedFunction();
+    return tabs_->currentIndex() == 1 && row >= 0 ? functions_->Items(row) : nullptr;
+}
+
+bool InstrumentPanel::StokesOnlyChecked() const {
+    return stokesOnly_->isChecked();
+}
+
+bool InstrumentPanel::SelectColors(spectra::TLumoraList& library) const {
+    const int n = setSize_->value();
+    if (const spectra::TDeviceFunction* f = SelectedDeviceFunction()) {
+        library.CheckAll(false);
+        library.Check(f->FindSubset(library, n));
+        return true;
+    }
+    if (const spectra::TDeviceInfo* device = ChosenInstrument()) {
+        library.CheckAll(false);
+        library.Check(device->FindSubset(library, n, StokesOnlyChecked()));
+        return true;
+    }
+    return false;
+}
+
+void InstrumentPanel::DevsChange() {
+    const int k = devs_->currentIndex();
+    if (k <= 0 || !devices_ || k > devices_->Count())
+        CreateLaserBoxes(nullptr);
+    else
+        CreateLaserBoxes(&(*devices_)[k - 1].Lasers);
+    emit ChoiceChanged();
+}
+
+void InstrumentPanel::CreateLaserBoxes(const spectra::TLaserList* lasers) {
+    for (QCheckBox* box : laserBoxes_)
+        delete box;
+    laserBoxes_.clear();
+    if (!lasers || lasers->Count() == 0)
+        return;
+    constexpr int kBoxHeight = 20;
+    for (int i = 0; i < lasers->Count(); ++i) {
+        spectra::TBandList* laser = &(*lasers)[i];
+        auto* box = new QCheckBox(QString::number(common::Round(laser->LaserWL)), lasers_);
+        box->setFixedHeight(kBoxHeight);
+        box->setChecked(laser->Checked);
+        connect(box, &QCheckBox::toggled, this, [this, box, laser] { LaserBoxChange(box, laser); });
+        lasers_->layout()->addWidget(box);
+        laserBoxes_.push_back(box);
+    }
+    lasers_->setFixedHeight(kBoxHeight * lasers->Count());
+}
+
+void InstrumentPanel::LaserBoxChange(QCheckBox* box, spectra::TBandList* laser) {
+    // The flag lives in the shared instrument list, which the signal matrices read.
+    laser->Checked = box->isChecked();
+    emit ChoiceChanged();
 }
 
 void InstrumentPanel::FillMyDevGrid(const spectra::TDeviceFunctions* functions, int select) {

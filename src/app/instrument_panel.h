@@ -1,9 +1,14 @@
 #pragma once
 // The side panel beside the chart: Select Colors with the number of dyes to pick, Training, and
-// two tabs: the installed instruments (Devs, Stokes Only) and the trained device functions
-// (My Devs, a grid of device and serial number). The device functions are not owned. Main thread
-// only.
+// two tabs: the installed instruments (Devs, Stokes Only, one check box per laser of the chosen
+// instrument) and the trained device functions (My Devs, a grid of device and serial number).
+// It decides what the signal plots and Select Colors look through: the chosen instrument with
+// its checked lasers, or the selected device function. The instrument list and the device
+// functions are not owned; a laser box writes its laser's Checked flag into the shared
+// instrument list, so the choice of lasers lasts from one instrument choice to the next.
+// Main thread only.
 #include <QWidget>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -12,7 +17,13 @@ class QTabWidget;
 class QTableWidget;
 
 namespace lumora::spectra {
+class TBandList;
+class TDeviceFunction;
 class TDeviceFunctions;
+class TDeviceInfo;
+class TDevices;
+class TLaserList;
+class TLumoraList;
 } // namespace lumora::spectra
 
 namespace lumora::app {
@@ -29,27 +40,53 @@ public:
     QSpinBox* SetSize() const { return setSize_; }
     QTabWidget* Tabs() const { return tabs_; }
     QTableWidget* MyDevGrid() const { return myDevGrid_; }
+    QWidget* Lasers() const { return lasers_; }
+    // The check boxes of the chosen instrument's lasers, in the instrument's order.
+    const std::vector<QCheckBox*>& LaserBoxes() const { return laserBoxes_; }
 
-    // The instruments box: "None" and the installed instruments.
-    void SetDevices(const QStringList& names);
+    // The instruments box: "None" and the instruments of the list (nullptr: "None" only).
+    void SetInstruments(spectra::TDevices* devices);
     // Lists the device functions (nullptr: none) and selects row select (-1: keeps the current
     // row), then reports the selection.
     void FillMyDevGrid(const spectra::TDeviceFunctions* functions, int select = -1);
-    // The selected device function's row, or -1.
+    // The selected device function's row, or -1 (whichever tab is active).
     int SelectedFunction() const;
+
+    // The "Devs" tab is active and an instrument (not "None") is chosen.
+    bool InstrumentChosen() const;
+    // The chosen instrument when InstrumentChosen, else nullptr.
+    spectra::TDeviceInfo* ChosenInstrument() const;
+    // The selected function when the "My Devs" tab is active, else nullptr.
+    const spectra::TDeviceFunction* SelectedDeviceFunction() const;
+    bool StokesOnlyChecked() const;
+
+    // Select Colors: unchecks the library and checks the SetSize best-separated dyes of the
+    // selected device function or, else, of the chosen instrument. False (nothing changed) with
+    // neither. A failure of the selection is raised after the library was unchecked.
+    bool SelectColors(spectra::TLumoraList& library) const;
+
+    // One check box per laser (none: the boxes go, the panel keeps its height).
+    void CreateLaserBoxes(const spectra::TLaserList* lasers);
 
 signals:
     // The selected device function changed (also after every fill).
     void DeviceFunctionSelected(int row);
+    // The instrument, a laser, Stokes Only or the tab changed: what the plots look through.
+    void ChoiceChanged();
 
 private:
     void MyDevGridSelChanged();
+    void DevsChange();
+    void LaserBoxChange(QCheckBox* box, spectra::TBandList* laser);
 
     QSpinBox* setSize_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QComboBox* devs_ = nullptr;
     QCheckBox* stokesOnly_ = nullptr;
+    QWidget* lasers_ = nullptr;
     QTableWidget* myDevGrid_ = nullptr;
+    std::vector<QCheckBox*> laserBoxes_;
+    spectra::TDevices* devices_ = nullptr;
     const spectra::TDeviceFunctions* functions_ = nullptr;
 };
 

@@ -12,8 +12,13 @@
 #include "app/isac/isac_probes_window.h"
 #include "app/library_commands.h"
 #include "app/panel_editor.h"
+#include "app/spectra_plots.h"
+#include "app/spillover_matrix_form.h"
 #include "app/test_data_command.h"
 #include "app/update/update_command.h"
+#include "app/wavelength_box.h"
+#include "chart/gui/chart_editor.h"
+#include "chart/kw_chart.h"
 #include "common/common_helpers.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
@@ -29,6 +34,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace lumora::app {
@@ -74,6 +80,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     Wire();
     BindWindowCommands();
+    BindPlotCommands();
     BindLibraryCommands();
     BindDataCommands();
 
@@ -108,15 +115,8 @@ QWidget* MainWindow::BuildTopBar() {
     button(Command::EditDye, "EditBtn");
     button(Command::EditPanel, "PanelBtn");
 
-    wls_ = new QComboBox(bar);
-    wls_->setObjectName(QStringLiteral("wls"));
-    wls_->setEditable(true);
-    wls_->setInsertPolicy(QComboBox::NoInsert);
-    wls_->setMaxVisibleItems(16);
+    wls_ = new WavelengthBox(bar);
     wls_->setFixedWidth(64); // 50 plus room for the drop-down arrow
-    wls_->addItems({"349", "405", "445", "488", "532", "561", "594", "640", "785"});
-    wls_->setCurrentIndex(0);
-    wls_->setToolTip("Excitation wavelength, in nm, that the table and the spectra are read at");
     h->addWidget(wls_);
     button(Command::AddWavelength, "AddWL");
     button(Command::DeleteWavelength, "DelWL");
@@ -158,13 +158,8 @@ QWidget* MainWindow::BuildPlotArea() {
     KeepMinimum(instruments_);
     top->addWidget(instruments_);
 
-    // A plain stand-in for the chart until the chart component takes its place.
-    chart_ = new QWidget(top);
-    chart_->setObjectName(QStringLiteral("Chart"));
-    chart_->setAutoFillBackground(true);
-    QPalette pal = chart_->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    chart_->setPalette(pal);
+    chart_ = new chart::TKwChart(top);
+    SpectraPlots::SetUpChart(*chart_);
     KeepMinimum(chart_);
     top->addWidget(chart_);
     top->setStretchFactor(1, 1);
@@ -191,10 +186,56 @@ void MainWindow::Wire() {
             [this] { PlotSelected(); });
 }
 
+void MainWindow::BindPlotCommands() {
+    spillover_ = new TSpillOverMatrixForm(this);
+    plots_ = new SpectraPlots(
+        *chart_, dyeTable_->Model(), *instruments_, *spillover_, [this] { return qzList_.get(); },
+        this);
+    connect(plots_, &SpectraPlots::CursorMoved, this, [this](double x) { CursorMove(x); });
+    chartEdit_ = new chart::TKwChartEdit(this);
+    chart_->OnDblClick = [this](chart::ChartCore*) { chartEdit_->Execute(*chart_); };
+    connect(wls_, &WavelengthBox::Changed, this, [this] { WlsChange(); });
+    connect(instruments_, &InstrumentPanel::ChoiceChanged, this, [this] { PlotSelected(); });
+    commands_->Bind(Command::AddWavelength, [this] { wls_->AddWLClick(); });
+    commands_->Bind(Command::DeleteWavelength, [this] { wls_->DelWLClick(); });
+    commands_->Bind(Command::UnitedSpectrum, [this] { plots_->PlotUnitedSpectrum(); });
+    commands_->Bind(Command::SelectColors, [this] { SelectColorsClick(); });
+}
+
+void MainWindow::WlsChange() {
+    if (common::IsDigitString(wls_->currentText()))
+        SetCursorWL(static_cast<float>(WavelengthFromBox(440)));
+    dyeTable_->Fill();
+    PlotSelected();
+}
+
+void MainWindow::CursorMove(double wavelength) {
+    SetCursorWL(static_cast<float>(wavelength));
+    RefreshExColumn();
+}
+
+void MainWindow::SelectColorsClick() {
+    if (!qzList_)
+        return;
+    bool chosen = false;
+    try {
+        chosen = instruments_->SelectColors(*qzList_);
+    } catch (...) {
+        // The library is unchecked by now: the table and the chart show that, then the message.
+        ReportCurrentExceptionLater();
+        chosen = true;
+    }
+    if (!chosen)
+        return;
+    dyeTable_->Fill();
+    PlotSelected();
+}
+
 void MainWindow::BindWindowCommands() {
     training_ = new DeviceTrainingCommand(this);
     connect(training_, &DeviceTrainingCommand::FunctionTrained, this, [this](int index) {
         FillMyDevGrid(index);
+        instruments_->Tabs()->setCurrentIndex(1); // the new function is what the plots show
         PlotSelected();
     });
     commands_->Bind(Command::Training, [this] {
@@ -261,6 +302,7 @@ void MainWindow::FormCreate() {
         } catch (...) {
             windowIni_.reset();
         }
+        wls_->SetSettings(windowIni_.get());
         const QString dataDir = Folders().DataDir;
         // With its parents: a fresh Linux home may have no Documents folder yet.
         if (!dataDir.isEmpty() && !QDir(dataDir).exists())
@@ -294,12 +336,7 @@ void MainWindow::FormCreate() {
 
 void MainWindow::CreateInstrumentsAndCursor() {
     using common::Folders;
-    QStringList devices;
-    if (spectra::TDevices* installed = spectra::InstalledDevices())
-        installed->GetDeviceListWithNone(devices);
-    else
-        devices << QStringLiteral("None");
-    instruments_->SetDevices(devices);
+    instruments_->SetInstruments(spectra::InstalledDevices());
     devFns_ = std::make_unique<spectra::TDeviceFunctions>(Folders().DataDir +
                                                           QStringLiteral("DeviceFunctions"));
     devFns_->Load();
@@ -338,35 +375,15 @@ void MainWindow::FillSubsets() {
 }
 
 bool MainWindow::LoadLaserList() {
-    if (!windowIni_ || !windowIni_->SectionExists(u"QZLasers"))
-        return false;
-    const QString text = windowIni_->ReadString(u"QZLasers", u"WLs", QString());
-    const QString current = wls_->currentText();
-    wls_->clear();
-    QStringList items = text.split(u',', Qt::SkipEmptyParts);
-    for (QString& s : items)
-        s = s.trimmed();
-    wls_->addItems(items);
-    if (wls_->count() > 0)
-        wls_->setCurrentIndex(0);
-    else
-        wls_->setEditText(current);
-    return true;
+    return wls_->LoadLaserList();
 }
 
 void MainWindow::SaveLaserList() {
-    if (!windowIni_)
-        return;
-    QStringList items;
-    for (int i = 0; i < wls_->count(); ++i)
-        items << wls_->itemText(i);
-    windowIni_->WriteString(u"QZLasers", u"WLs", items.join(u','));
+    wls_->SaveLaserList();
 }
 
 double MainWindow::WavelengthFromBox(double defaultValue) const {
-    bool ok = false;
-    const double v = QLocale().toDouble(wls_->currentText().trimmed(), &ok);
-    return ok ? v : defaultValue;
+    return wls_->WavelengthFromBox(defaultValue);
 }
 
 void MainWindow::SetCursorWL(float wl) {
@@ -374,6 +391,7 @@ void MainWindow::SetCursorWL(float wl) {
     ramanLbl_->setText(QStringLiteral("Raman ") +
                        QString::number(common::Round(common::WaterRamanWavelength(wl))));
     dyeTable_->Model().SetCursorWL(wl);
+    plots_->SetCursor(wl, showWL_);
     if (qzList_)
         qzList_->SetExValue(wl);
 }
@@ -386,11 +404,15 @@ void MainWindow::PlotSelected() {
     if (common::BusSuspended() || !qzList_)
         return;
     dyeTable_->ShowSelectedCount(dyeTable_->Model().CheckedCount());
-    // The chart draws the checked dyes here once the chart component exists.
+    plots_->PlotChecked();
+    DrawStructure();
 }
 
 void MainWindow::DrawStructure() {
-    // The structure picture of the selected dye is drawn here once the structure view exists.
+    if (!qzList_)
+        return;
+    const int i = dyeTable_->Model().SoleCheckedIndex();
+    dyeInfo_->ShowDye(i >= 0 && i < qzList_->Count() ? qzList_->Items(i) : nullptr);
 }
 
 void MainWindow::FillMyDevGrid(int select) {

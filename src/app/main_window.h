@@ -3,6 +3,7 @@
 // panel on the left, the instrument panel, the chart and the dye-information panel on the right)
 // and wires them together. It owns the dye library shown and the device functions; the
 // components own their own widgets and behaviour.
+#include "app/wavelength_box.h"
 #include "common/ini_file.h"
 
 #include <QMainWindow>
@@ -13,6 +14,11 @@ class QComboBox;
 class QLabel;
 class QSplitter;
 class QWidget;
+
+namespace lumora::chart {
+class TKwChart;
+class TKwChartEdit;
+} // namespace lumora::chart
 
 namespace lumora::spectra {
 class TLumoraList;
@@ -28,8 +34,10 @@ class TestDataCommand;
 class DyeInfoPanel;
 class DyeTableView;
 class InstrumentPanel;
+class SpectraPlots;
 class LibraryCommands;
 class TISACProbes;
+class TSpillOverMatrixForm;
 class TPanelEdit;
 
 // The version the update check compares with the server's.
@@ -46,10 +54,14 @@ public:
     DyeTableView& DyeTable() const { return *dyeTable_; }
     InstrumentPanel& Instruments() const { return *instruments_; }
     DyeInfoPanel& DyeInfo() const { return *dyeInfo_; }
-    QComboBox* Wls() const { return wls_; }
+    WavelengthBox* Wls() const { return wls_; }
     QComboBox* Subsets() const { return subsets_; }
     QLabel* RamanLabel() const { return ramanLbl_; }
-    QWidget* Chart() const { return chart_; }
+    chart::TKwChart* Chart() const { return chart_; }
+    SpectraPlots& Plots() const { return *plots_; }
+    TSpillOverMatrixForm* SpillOver() const { return spillover_; }
+    // The program's chart editor, opened by a double click on the chart.
+    chart::TKwChartEdit* ChartEditor() const { return chartEdit_; }
 
     // --- the library and the cursor ---
     spectra::TLumoraList* Library() const { return qzList_.get(); }
@@ -68,8 +80,9 @@ public:
     bool LoadLaserList();
     void SaveLaserList();
     double WavelengthFromBox(double defaultValue) const;
-    // Redraws what shows the checked dyes (the count now, the chart once it exists); waits while
-    // the message bus is suspended (during start-up); nothing without a library.
+    // The one refresh after what is checked or chosen changed: the count, the chart (spectra or
+    // signals, with the spillover window) and the dye-information panel. Waits while the message
+    // bus is suspended (during start-up); nothing without a library.
     void PlotSelected();
     void DrawStructure();
     void FillMyDevGrid(int select = -1);
@@ -81,6 +94,12 @@ private:
     // The commands that open windows of their own: training, panel editor, manual, ISAC
     // dictionary, update check.
     void BindWindowCommands();
+    // The wavelength box, the cursor, the side panel's choices, Select Colors and the summed
+    // spectra.
+    void BindPlotCommands();
+    void WlsChange();
+    void CursorMove(double wavelength);
+    void SelectColorsClick();
     // The library files and subsets commands (Open, Save, New, Update, Read SVG, sets, Edit).
     void BindLibraryCommands();
     // The commands that write files from the checked dyes: export and test data.
@@ -95,11 +114,14 @@ private:
     InstrumentPanel* instruments_ = nullptr;
     DyeInfoPanel* dyeInfo_ = nullptr;
     QSplitter* splitter_ = nullptr;
-    QComboBox* wls_ = nullptr;
+    WavelengthBox* wls_ = nullptr;
     QComboBox* subsets_ = nullptr;
     QLabel* currentFile_ = nullptr;
     QLabel* ramanLbl_ = nullptr;
-    QWidget* chart_ = nullptr;
+    chart::TKwChart* chart_ = nullptr;
+    TSpillOverMatrixForm* spillover_ = nullptr;
+    SpectraPlots* plots_ = nullptr;
+    chart::TKwChartEdit* chartEdit_ = nullptr;
 
     QString originalCaption_;
     std::unique_ptr<spectra::TLumoraList> qzList_;

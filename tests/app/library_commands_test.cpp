@@ -251,9 +251,9 @@ TEST_F(LibraryCommandsTest, NewDbFromTheSampleDyesExportedAsCsvEqualsTheOriginal
     ASSERT_GE(facts.size(), 100u);
     spectra::TLumoraList original;
     for (const auto& f : facts) {
-        // A "/" in a dye name becomes "_" in its file name, and the import cuts names at the
-        // first "_": those dyes cannot come back under their own names.
-        if (!f.name.contains(u'/') && !f.name.contains(u'_'))
+        // The import cuts names at the first "_": those dyes cannot come back under their own
+        // names. A "/" comes back as "-" (PE/Cy7 as PE-Cy7).
+        if (!f.name.contains(u'_'))
             original.Add(dyelib::MakeDye(f));
     }
     const QString folder = home.path() + "/exported";
@@ -279,9 +279,10 @@ TEST_F(LibraryCommandsTest, NewDbFromTheSampleDyesExportedAsCsvEqualsTheOriginal
     ASSERT_EQ(Lib().Count(), original.Count());
     for (const spectra::TQZSpectrum* dye : original) {
         SCOPED_TRACE(dye->Dye().toStdString());
-        const spectra::TQZSpectrum* back = Lib().GetSpectrum(dye->Dye());
+        const QString name = common::ReplaceInvalidFileNameChars(dye->Dye(), u'-');
+        const spectra::TQZSpectrum* back = Lib().GetSpectrum(name);
         ASSERT_NE(back, nullptr);
-        EXPECT_EQ(back->Dye(), dye->Dye());
+        EXPECT_EQ(back->Dye(), name);
         for (const auto& [mine, theirs] :
              {std::pair{&back->ex, &dye->ex}, std::pair{&back->em, &dye->em}}) {
             // A file of spectra holds no zero values: every other point comes back.

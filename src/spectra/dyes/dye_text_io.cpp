@@ -167,11 +167,13 @@ void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float s
         bytes += line.toLatin1();
         bytes += "\r\n";
     }
-    // The dye name may hold "/" (PE/Cy7): the file must stay inside dir. A name that leaves
-    // nothing would make the hidden file ".csv", shared by every such dye.
-    QString baseName = ValidFileName(ReplaceInvalidFileNameChars(Dye(), u'_'), u"_");
+    // The dye name may hold "/" (PE/Cy7): the file must stay inside dir. Not "_" in its place:
+    // the import cuts the dye name at the first "_", and "LIVE/DEAD Fixable Aqua" and "... Blue"
+    // would come back as one dye "LIVE". A name that leaves nothing would make the hidden file
+    // ".csv", shared by every such dye.
+    QString baseName = ValidFileName(ReplaceInvalidFileNameChars(Dye(), u'-'), u"-");
     if (baseName.isEmpty())
-        baseName = ValidFileName(ReplaceInvalidFileNameChars(unnamed, u'_'), u"_");
+        baseName = ValidFileName(ReplaceInvalidFileNameChars(unnamed, u'-'), u"-");
     const QString fileName = baseName + QStringLiteral(".csv");
     const QString path = QDir(dir).filePath(fileName);
     QSaveFile file(path);

@@ -150,15 +150,33 @@ TEST(DyeTextIo, ExportWritesDotDecimalsAndStaysInFolder) {
     const LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     const bool mask[] = {true, false};
     list.ExportTo(dir.path(), 400, 402, 1, 100, mask);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"PE_Cy7.csv"});
-    EXPECT_EQ(ReadFile(dir.filePath("PE_Cy7.csv")),
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"PE-Cy7.csv"});
+    EXPECT_EQ(ReadFile(dir.filePath("PE-Cy7.csv")),
               "WL,Ex,Em\r\n400.0,50.000,0.000\r\n401.0,75.000,50.000\r\n402.0,100.000,100.000\r\n");
 
     // The written file reads back as the same dye.
     TLumoraList back;
-    EXPECT_TRUE(back.AddFile(dir.filePath("PE_Cy7.csv")));
+    EXPECT_TRUE(back.AddFile(dir.filePath("PE-Cy7.csv")));
     EXPECT_EQ(back[0].ex.YValues(), (std::vector<float>{0.5f, 0.75f, 1}));
     EXPECT_EQ(back[0].em.XValues(), (std::vector<float>{401, 402}));
+}
+
+TEST(DyeTextIo, ExportedDyesWithASlashReadBackAsDyesOfTheirOwn) {
+    // The import cuts a file's dye name at the first "_": a slash written as "_" would merge
+    // every "LIVE/DEAD ..." dye into one dye "LIVE".
+    QTemporaryDir dir;
+    TLumoraList list;
+    for (const char* name : {"LIVE/DEAD Fixable Aqua", "LIVE/DEAD Fixable Blue", "PE/Cy7"})
+        list.Add(std::make_unique<TQZSpectrum>(std::vector<TPointF>{{400, 1}, {402, 1}},
+                                               std::vector<TPointF>{{401, 1}, {402, 2}}, name));
+    list.ExportTo(dir.path(), 400, 402, 1, 100, {});
+    TLumoraList back;
+    for (const QString& file : QDir(dir.path()).entryList(QDir::Files, QDir::Name))
+        EXPECT_TRUE(back.AddFile(dir.filePath(file)));
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back[0].Dye(), "LIVE-DEAD Fixable Aqua");
+    EXPECT_EQ(back[1].Dye(), "LIVE-DEAD Fixable Blue");
+    EXPECT_EQ(back[2].Dye(), "PE-Cy7");
 }
 
 TEST(DyeTextIo, ExportGivesNamelessDyesVisibleFilesOfTheirOwn) {

@@ -1,0 +1,145 @@
+// A Select Colors press in the main window, from the button to the painted chart and the filled
+// spillover window: the maximin subset over the whole library on the 64-band instrument, the
+// signal matrix of the picks, the bar series, the cosine matrix and the repaint.
+#include "app/commands.h"
+#include "app/dye_table_view.h"
+#include "app/instrument_panel.h"
+#include "app/main_window.h"
+#include "app/module_startup.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
+#include "support/files.h"
+#include "support/synthetic_dye.h"
+#include "support/temp_home.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <benchmark/benchmark.h>
+
+using namespace lumora;
+
+namespace {
+
+std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
+    auto list = std::make_unique<spectra::TLumoraList>();
+    for (int i = 0; i < n; ++i) {
+        const float exPeak = 350.0f + float((i * 37) % 400);
+        const float emPeak = exPeak + 15.0f + float((i * 13) % 120);
+        const auto ex = support::GaussianBand(exPeak - 80, exPeak + 40, exPeak, 18);
+        const auto em = support::GaussianBand(emPeak - 30, emPeak + 100, emPeak, 25);
+        list->Add(std::make_unique<spectra::TQZSpectrum>(
+            ex, em, QStringLiteral("Dye %1 Fluor %2").arg(i).arg(int(emPeak))));
+    }
+    return list;
+}
+
+// One window on a private home holding the made-up library and the 64-band sample instrument.
+struct Env {
+    support::TempHome home;
+    std::unique_ptr<app::ModuleLifetime> modules;
+    std::unique_ptr<app::MainWindow> window;
+    explicit Env(int dyes) {
+        const QString data = home.DataDir();
+        QDir().mkpath(data + "Devices");
+        QFile::copy(QStringLiteral(LUMORA_SOURCE_DIR_DEFAULT "/data/Devices/Spectral-5L-64ch.ini"),
+                    data + "Devices/Spectral-5L-64ch.ini");
+        MakeLibrary(dyes)->SaveToFile(data + "LumoraDB.stream");
+        modules = std::make_unique<app::ModuleLifetime>();
+        window = std::make_unique<app::MainWindow>();
+        window->resize(1600, 900);
+        window->show();
+        app::InstrumentPanel& panel = window->Instruments();
+        panel.Tabs()->setCurrentIndex(0);
+        panel.Devs()->setCurrentIndex(1);
+        QApplication::processEvents();
+    }
+    ~Env() {
+        window.reset();
+        modules.reset();
+    }
+};
+
+void BM_SelectColors(benchmark::State& state) {
+    Env env(int(state.range(0)));
+    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return;
+    }
+    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
+    QAction* press = env.window->Commands().Action(app::Command::SelectColors);
+    for (auto _ : state) {
+        press->trigger();
+        QApplication::processEvents(); // paints the chart and the spillover window
+    }
+}
+BENCHMARK(BM_SelectColors)
+    ->Args({2000, 10})
+    ->Args({2000, 20})
+    ->Args({2000, 30})
+    ->Unit(benchmark::kMillisecond);
+
+// The shares of a press: the maximin subset alone, and the refresh of table, chart and
+// spillover window for the picks alone.
+void BM_SelectColorsSubsetOnly(benchmark::State& state) {
+    Env env(int(state.range(0)));
+    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return;
+    }
+    const spectra::TDeviceInfo& device = (*spectra::InstalledDevices())[0];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            device.FindSubset(*env.window->Library(), int(state.range(1)), false));
+}
+BENCHMARK(BM_SelectColorsSubsetOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
+
+void BM_SelectColorsRefreshOnly(benchmark::State& state) {
+    Env env(int(state.range(0)));
+    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return;
+    }
+    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
+    env.window->Commands().Action(app::Command::SelectColors)->trigger();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        env.window->DyeTable().Fill();
+        env.window->PlotSelected();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectColorsRefreshOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
+
+// The chart, the spillover window and their painting, without the table.
+void BM_SelectColorsPlotOnly(benchmark::State& state) {
+    Env env(int(state.range(0)));
+    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return;
+    }
+    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
+    env.window->Commands().Action(app::Command::SelectColors)->trigger();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        env.window->PlotSelected();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SelectColorsPlotOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
