@@ -117,7 +117,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     FormCreate();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The table, the plot and the panels read the library and the device functions while they
+    // are hidden and freed: free them while those are still here.
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        children.emplace_back(child);
+    for (const QPointer<QWidget>& child : children)
+        delete child.data();
+}
 
 // ---------------------------------------------------------------------------- layout
 

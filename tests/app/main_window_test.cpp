@@ -8,6 +8,7 @@
 #include "app/suggest_edit.h"
 #include "app/update/update_check.h"
 #include "app/update/update_command.h"
+#include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
@@ -157,6 +158,9 @@ TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSilent) {
     EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_EQ(window->Subsets()->count(), 0);
     EXPECT_EQ(window->Wls()->count(), 9); // the stored list is not read either
+    // Nothing holds the damaged file's name, so no Save can replace that file.
+    EXPECT_EQ(window->Library(), nullptr);
+    EXPECT_THROW(window->LoadDyeDatabase(DataDir() + "LumoraDB.stream"), lumora::Error);
 }
 
 TEST_F(MainWindowTest, WavelengthBoxThatIsNoNumberGives440) {
