@@ -2,6 +2,7 @@
 
 #include "app/commands.h"
 #include "app/dye_table_delegate.h"
+#include "app/lumora_application.h"
 #include "app/suggest_edit.h"
 #include "common/ansi_codepage.h"
 #include "common/error.h"
@@ -146,7 +147,14 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     h->addWidget(solo_);
     checkList_ =
         Button(bar, "CheckList", "Check List", "Check the dyes named in a text file, one per line");
-    connect(checkList_, &QPushButton::clicked, this, [this] { CheckListClick(); });
+    // The error is shown here: an exception must not pass back through Qt's event delivery.
+    connect(checkList_, &QPushButton::clicked, this, [this] {
+        try {
+            CheckListClick();
+        } catch (...) {
+            ShowCurrentException();
+        }
+    });
     h->addWidget(checkList_);
     if (commands)
         h->addWidget(
