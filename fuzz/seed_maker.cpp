@@ -2,6 +2,8 @@
 //   seed_maker <output folder> <source folder>
 // Each target gets a folder <output>/<target>; the instrument and SVG seeds are the shipped
 // instruments (read and written back) and the SVG files of the tests.
+#include "app/panel_model.h"
+#include "app/string_grid_csv.h"
 #include "common/error.h"
 #include "common/ini_file.h"
 #include "common/logicle.h"
@@ -162,6 +164,63 @@ void ScaleAndLogicle() {
         QByteArray(1, '\1') + Streamed([&](QIODevice& s) { logicle.SaveToStream(s); }));
 }
 
+void PanelCsv() {
+    app::TPanelModel grid(4);
+    const char* rows[][7] = {
+        {"Tube 1", "CD3", "FITC", "495/519", "488", "Tube_1.fcs", ""},
+        {"", "", "", "", "", "", ""},
+        {"Tube 2", "CD19, B4", "PE \"R\"", "565/575", "561", "Tube_2.fcs", "extra"},
+    };
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 7 && c < grid.columnCount(); ++c)
+            grid.setData(grid.index(r, c), QString::fromUtf8(rows[r][c]), Qt::EditRole);
+    const QString dir = Folder("fuzz_panel_csv");
+    app::SaveGridToCsv(grid, dir + QStringLiteral("/panel.csv"), QStringLiteral("T cells, \"B\""),
+                       QStringLiteral("Cytometer,405, 488, 640"));
+    app::SaveGridToCsv(app::TPanelModel(0), dir + QStringLiteral("/empty.csv"), QString(),
+                       QString());
+}
+
+// The shipped dictionary, a small one and the small one in UTF-16 with a byte-order mark.
+void ProbeDictionary(const QString& source) {
+    const QString dir = Folder("fuzz_probe_dictionary");
+    QFile::copy(source + QStringLiteral("/data/ISAC/ProbeTagDictionary.json"),
+                dir + QStringLiteral("/shipped.json"));
+    const QString small = QStringLiteral(
+        "{\"ProbeTagDictionary\": [{\"Probe Tags\": [{\"Probe Tag\": \"FITC\", \"Ex\": 495, "
+        "\"Tandem\": false, \"Note\": null}, {\"Probe Tag\": \"PE\\u00e9\", \"Ex\": 5.65e2}]}, "
+        "{\"Vendors\": \"none\"}, {\"Empty\": []}]}");
+    Put("fuzz_probe_dictionary", "small.json", small.toUtf8());
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(small.utf16()), small.size() * 2);
+    Put("fuzz_probe_dictionary", "small_utf16.json", utf16);
+}
+
+void ManualRequests() {
+    const char* paths[] = {"/",
+                           "/index.html",
+                           "/guide/",
+                           "/guide/page.html?q=1#top",
+                           "/guide/../style.css",
+                           "/up/secret.txt",
+                           "/out.txt",
+                           "/inner/pictures/a.png",
+                           "/%2e%2e/x"};
+    int n = 0;
+    for (const char* path : paths)
+        Put("fuzz_manual_request", QStringLiteral("path_%1").arg(++n), path);
+}
+
+void UpdateListing() {
+    Put("fuzz_update_listing", "listing.html",
+        "<html><head><title>Index of /Lumora/linux</title></head><body><pre>"
+        "<a href=\"../\">../</a>\r\n"
+        "<a href=\"Lumora_Setup.2.25.deb\">Lumora_Setup.2.25.deb</a> 01-Dec-2026 10:00 40M\r\n"
+        "<a href=\"Lumora_Setup.2.27.1.deb\">Lumora_Setup.2.27.1.deb</a> 12-Dec-2026 10:00 41M\r\n"
+        "<a href=\"Lumora_Notes.txt\">Lumora_Notes.txt</a>\r\n"
+        "<A HREF=\"LUMORA_SETUP.3.x.deb\">bad</A></pre></body></html>\r\n");
+}
+
 // FCS data sets of each data type the reader decodes: floats with spillover, paired area and
 // photon channels and a time step, 16-bit integers big-endian with a logarithmic parameter,
 // doubles.
@@ -234,6 +293,10 @@ int main(int argc, char** argv) {
         MeasuredSpectrum();
         ScaleAndLogicle();
         FcsFiles();
+        PanelCsv();
+        ProbeDictionary(source);
+        ManualRequests();
+        UpdateListing();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -26,9 +26,11 @@ export CCACHE_DIR=${CCACHE_DIR:-/work/.ccache} CCACHE_BASEDIR=${CCACHE_BASEDIR:-
 export CCACHE_NOHASHDIR=1
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The tests are configured too (scripts/sanitize-tests.sh runs them in this folder) but only
+# the fuzz targets are built here.
 if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=OFF \
+        -DCMAKE_CXX_COMPILER=clang++ -DLUMORA_BUILD_FUZZ=ON -DLUMORA_BUILD_TESTS=ON \
         -DLUMORA_BUILD_BENCH=OFF "${launcher[@]}"
 fi
 cmake --build "$build" -j"${BUILD_JOBS:-3}" --target lumora_fuzz seed_maker

@@ -188,7 +188,12 @@ TFCStringGrid::TFCStringGrid(QWidget* parent) : QWidget(parent) {
     SyncBottomSpace();
 }
 
-TFCStringGrid::~TFCStringGrid() = default;
+TFCStringGrid::~TFCStringGrid() {
+    // The headers, the cell painters and the scroll bar's filter call back into this frame while
+    // the views are hidden and freed: free the views while the frame is still whole.
+    delete scrolling_;
+    delete fixedPanel_;
+}
 
 bool TFCStringGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scrolling_->horizontalScrollBar() &&

@@ -30,9 +30,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -54,6 +58,27 @@ void KeepMinimum(QWidget* w) {
     w->setMinimumSize(kSplitterMinimum, kSplitterMinimum);
 }
 
+// The top bar's buttons need about 1,800 pixels: on a narrower screen the bar scrolls sideways
+// instead of making the whole window wider than the screen. It grows by the scroll bar's height
+// only while the scroll bar is shown.
+QScrollArea* SideScrolling(QWidget* bar, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("TopBarArea"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setWidget(bar);
+    const int barHeight = bar->minimumHeight();
+    area->setFixedHeight(barHeight);
+    QScrollBar* scroll = area->horizontalScrollBar();
+    QObject::connect(
+        scroll, &QScrollBar::rangeChanged, area, [area, scroll, barHeight](int, int max) {
+            area->setFixedHeight(barHeight + (max > 0 ? scroll->sizeHint().height() : 0));
+        });
+    return area;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -66,7 +91,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(BuildTopBar());
+    v->addWidget(SideScrolling(BuildTopBar(), central));
     splitter_ = Splitter(Qt::Horizontal, 8, central);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     dyeTable_ = new DyeTableView(splitter_, commands_);
@@ -84,11 +109,23 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     BindLibraryCommands();
     BindDataCommands();
 
-    resize(1920, 1000);
+    // The designed size, or the screen's free area when that is smaller.
+    QSize size(1920, 1000);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
     FormCreate();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The table, the plot and the panels read the library and the device functions while they
+    // are hidden and freed: free them while those are still here.
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        children.emplace_back(child);
+    for (const QPointer<QWidget>& child : children)
+        delete child.data();
+}
 
 // ---------------------------------------------------------------------------- layout
 

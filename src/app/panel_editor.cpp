@@ -53,7 +53,10 @@ TPanelEdit::TPanelEdit(QWidget* parent)
 
 TPanelEdit::~TPanelEdit() {
     // The grid goes first: an open cell editor still asks for suggestions while it closes, and
-    // the library and CD database must outlive it.
+    // the library and CD database must outlive it. Its end of edit must not reach back into
+    // the grid being freed.
+    QObject::disconnect(delegate_, nullptr, this, nullptr);
+    QObject::disconnect(grid_, nullptr, this, nullptr);
     delete grid_;
     grid_ = nullptr;
 }
@@ -176,7 +179,6 @@ void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdData
         try {
             LoadDyeList(dyeLibraryFile);
         } catch (const std::exception& e) {
-            qzList_.Clear();
             common::ErrorMessage(QString::fromUtf8(e.what()));
         }
     }
@@ -207,7 +209,11 @@ void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdData
 }
 
 void TPanelEdit::LoadDyeList(const QString& fileName) {
-    qzList_.LoadFromFile(fileName);
+    // Read into a list of its own: a damaged file leaves the editor's list (and its file name)
+    // as it was.
+    spectra::TLumoraList loaded;
+    loaded.LoadFromFile(fileName);
+    qzList_ = std::move(loaded);
     qzList_.SortByDye(false); // A to Z, the order the suggestions are offered in
     setWindowTitle(windowTitle() + QStringLiteral(" Current DB: ") + fileName +
                    QStringLiteral(" Dyes Count = ") + QString::number(qzList_.Count()));

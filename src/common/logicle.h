@@ -50,7 +50,8 @@ struct TLogicle {
     // Version 2: Int32 2, then T, W, M, A, NegRange and P as Doubles (52 bytes).
     void SaveToStream(QIODevice& stream) const;
     // Reads versions 0..2 (older ones carry two table blocks that are skipped); rebuilds the
-    // coefficients. "Newer stream format TLogicle" for a later version.
+    // coefficients. "Newer stream format TLogicle" for a later version. A damaged stream raises
+    // lumora::Error; the fields read before the damage stay assigned (read into a fresh one).
     void LoadFromStream(QIODevice& stream);
 };
 

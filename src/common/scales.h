@@ -111,7 +111,9 @@ struct TScale {
 
     // Version 7, 109 bytes.
     void SaveToStream(QIODevice& stream) const;
-    // Reads versions up to 7 (later ones as 7); versions 1, 2 and 4 carry nothing.
+    // Reads versions up to 7 (later ones as 7); versions 1, 2 and 4 carry nothing. A damaged
+    // stream raises lumora::Error; the fields read before the damage stay assigned, so read into
+    // a fresh scale and drop it on an error.
     void LoadFromStream(QIODevice& stream);
 };
 

@@ -28,10 +28,10 @@ TEST(OrderedJson, ParsesStrictJsonKeepingMemberOrder) {
                   u" \"m\": {}}");
     ASSERT_TRUE(v);
     ASSERT_EQ(v->members.size(), 3u);
-    EXPECT_EQ(v->members[0].first, "z");
-    EXPECT_EQ(v->members[1].first, "a");
-    EXPECT_EQ(v->members[2].first, "m");
-    const JsonValue& a = v->members[1].second;
+    EXPECT_EQ(v->members[0].name, "z");
+    EXPECT_EQ(v->members[1].name, "a");
+    EXPECT_EQ(v->members[2].name, "m");
+    const JsonValue& a = v->members[1].value;
     ASSERT_EQ(a.items.size(), 5u);
     EXPECT_EQ(a.items[3].text, "-0.5e+3");
     EXPECT_EQ(a.items[4].text, QString::fromUtf8("x\xc3\xa9\n"));

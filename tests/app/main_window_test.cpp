@@ -8,6 +8,7 @@
 #include "app/suggest_edit.h"
 #include "app/update/update_check.h"
 #include "app/update/update_command.h"
+#include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -156,6 +158,9 @@ TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSilent) {
     EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_EQ(window->Subsets()->count(), 0);
     EXPECT_EQ(window->Wls()->count(), 9); // the stored list is not read either
+    // Nothing holds the damaged file's name, so no Save can replace that file.
+    EXPECT_EQ(window->Library(), nullptr);
+    EXPECT_THROW(window->LoadDyeDatabase(DataDir() + "LumoraDB.stream"), lumora::Error);
 }
 
 TEST_F(MainWindowTest, WavelengthBoxThatIsNoNumberGives440) {
@@ -201,6 +206,32 @@ TEST_F(MainWindowTest, TableGesturesReachThePlotAndTheCaption) {
     window->DyeTable().DeleteDyeClick();
     EXPECT_EQ(Model().rowCount(), 0); // no stale rows
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 0");
+}
+
+// The top bar's buttons are wider than a laptop screen: the bar scrolls sideways instead of
+// forcing the window wider than the screen, and takes room for its scroll bar only when shown.
+TEST_F(MainWindowTest, NarrowWindowScrollsTheTopBarInsteadOfGrowing) {
+    Start();
+    auto* bar = window->findChild<QScrollArea*>("TopBarArea");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(window->minimumSizeHint().width(), 1024);
+    window->resize(1920, 1000);
+    QCoreApplication::processEvents();
+    if (window->width() >= bar->widget()->minimumSizeHint().width() + 10) {
+        EXPECT_EQ(bar->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(bar->height(), 33);
+    }
+    window->resize(1200, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->width(), 1200);
+    EXPECT_GT(bar->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(bar->height(), 33);
+    // The rightmost button is reached by scrolling.
+    auto* help = window->findChild<QPushButton*>("HelpBtn");
+    ASSERT_NE(help, nullptr);
+    bar->ensureWidgetVisible(help);
+    EXPECT_TRUE(
+        bar->viewport()->rect().contains(help->mapTo(bar->viewport(), help->rect().center())));
 }
 
 TEST_F(MainWindowTest, CommandsAreOneActionEachShownAsButtons) {

@@ -129,6 +129,25 @@ TEST(PanelEditor, MissingOrDamagedFilesLeaveEmptyLibraries) {
     EXPECT_TRUE(edit.CellSuggestions(TargetColumn, "cd").isEmpty());
 }
 
+TEST(PanelEditor, ALibraryDamagedHalfWayIsNotTaken) {
+    // One good dye block, then the file ends: the editor keeps neither the dye read before the
+    // damage nor the damaged file's name (a Save on its list would replace that file).
+    QTemporaryDir dir;
+    TLumoraList library;
+    library.Add(Dye("FITC", 0.2f, 0.9f, 520));
+    library.Add(Dye("PE", 0.1f, 0.5f, 575));
+    const QString file = dir.filePath("half.stream");
+    library.SaveToFile(file);
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.resize(damaged.size() - 5));
+    damaged.close();
+    TPanelEdit edit(nullptr, file, QString());
+    EXPECT_EQ(edit.Library().Count(), 0);
+    EXPECT_EQ(edit.Library().DBFile, "");
+    EXPECT_FALSE(edit.windowTitle().contains("Current DB"));
+}
+
 TEST(PanelEditor, BestLaserOfTheCheckedOnes) {
     Panel p;
     p.Row(0, "", "CD4", "FITC");

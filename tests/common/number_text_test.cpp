@@ -205,7 +205,7 @@ TEST(NumberText, TryParseNumberAcceptsBothSeparators) {
 TEST(NumberText, StrictFormAcceptsOnlyTheInvariantForm) {
     {
         // The user's decimal comma changes nothing.
-        const lumora::support::LocaleGuard german(QLocale(QLocale::German));
+        const lumora::support::LocaleGuard german{QLocale(QLocale::German)};
         EXPECT_EQ(StrToFloatStrict(""), 0.0);
         EXPECT_EQ(StrToFloatStrict(" 1.5e3"), 1500.0);
         EXPECT_EQ(StrToFloatStrict("-2"), -2.0);

@@ -66,6 +66,8 @@ QString MimeTypeOf(const QString& fileName) {
     return QStringLiteral("application/octet-stream");
 }
 
+TManualServer::TManualServer() = default;
+
 TManualServer::~TManualServer() {
     Stop();
 }

@@ -21,7 +21,8 @@ QString MimeTypeOf(const QString& fileName);
 
 class TManualServer {
 public:
-    TManualServer() = default;
+    // Out of line: a user of the class needs no declaration of httplib's server.
+    TManualServer();
     virtual ~TManualServer();
     TManualServer(const TManualServer&) = delete;
     TManualServer& operator=(const TManualServer&) = delete;

@@ -215,7 +215,7 @@ private:
             JsonValue member;
             if (!Value(member, depth + 1))
                 return false;
-            v.members.emplace_back(std::move(name), std::move(member));
+            v.members.push_back({std::move(name), std::move(member)});
             SkipSpace();
             if (pos_ >= s_.size())
                 return false;
@@ -278,8 +278,8 @@ ProbeTagDictionary ReadProbeTagDictionary(QStringView text, int maxSections) {
             break;
         }
         ProbeSection read;
-        read.title = section.members.front().first;
-        const JsonValue& table = section.members.front().second;
+        read.title = section.members.front().name;
+        const JsonValue& table = section.members.front().value;
         if (table.kind != JsonValue::Kind::Array || table.items.empty()) {
             result.sections.push_back(std::move(read)); // the title shows, the grid stays
             break;
@@ -295,7 +295,7 @@ ProbeTagDictionary ReadProbeTagDictionary(QStringView text, int maxSections) {
             break;
         }
         for (const auto& member : table.items.front().members)
-            read.columns << member.first;
+            read.columns << member.name;
         read.rows.reserve(table.items.size());
         for (const JsonValue& row : table.items) {
             QStringList cells;

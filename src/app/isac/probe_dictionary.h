@@ -7,10 +7,11 @@
 #include <QStringList>
 #include <QStringView>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace lumora::app {
+
+struct JsonMember;
 
 // A JSON value with object members in file order. Numbers keep the text they were written as.
 struct JsonValue {
@@ -18,9 +19,16 @@ struct JsonValue {
     Kind kind = Kind::Null;
     QString text; // a string's text, a number as written, "true" or "false"
     std::vector<JsonValue> items;
-    std::vector<std::pair<QString, JsonValue>> members;
+    // A struct of our own, not std::pair: a pair of an incomplete type does not compile with
+    // every compiler and standard library.
+    std::vector<JsonMember> members;
 
     const JsonValue* Member(QStringView name) const;
+};
+
+struct JsonMember {
+    QString name;
+    JsonValue value;
 };
 
 // Parses strict JSON; nothing when the text is not JSON (or nests deeper than 256 levels).

@@ -597,11 +597,13 @@ void InitReferenceLibrary() {
     try {
         // Taken before reading: a change while the file is read shows as a different stamp.
         const FileStamp stamp = FileStamp::Of(db);
-        gReferenceLibrary->LoadFromFile(db);
+        auto loaded = std::make_unique<TLumoraList>();
+        loaded->LoadFromFile(db);
+        gReferenceLibrary = std::move(loaded);
         gReferenceSource = stamp;
     } catch (const std::exception& e) {
-        // A damaged default library must not stop the program: start with an empty reference.
-        gReferenceLibrary->Clear();
+        // A damaged default library must not stop the program: start with an empty reference
+        // that does not hold the damaged file's name.
         ErrorMessage(
             QStringLiteral("Reference library %1: %2").arg(db, QString::fromUtf8(e.what())));
     }

@@ -110,9 +110,12 @@ public:
     // Written whole to a temporary file beside fname, then renamed over it.
     void SaveToFile(const QString& fname);
     void Save();
-    // Empties the list and reads it; the dyes read before an error stay.
+    // Empties the list, takes the file's name when the stream is a file, and reads it. After an
+    // error the dyes read so far stay under that name, so a Save would replace the damaged file
+    // with them: load into a fresh list and drop it on an error.
     void LoadFromStream(QIODevice& st);
-    // The list and DBFile stay unchanged when the file cannot be opened.
+    // The list and DBFile stay unchanged when the file cannot be opened; once it is open, as
+    // LoadFromStream (a fresh list, dropped on an error).
     void LoadFromFile(const QString& fname);
     QString DBFileName() const;
 

@@ -362,10 +362,18 @@ TEST(DeviceFunctionTest, FindSubsetIsTheFullSearchOnItsOwnSignalMatrix) {
         f.Gain[c] = 0.5 + double(c % 5) * 0.3;
     const std::vector<const TQZSpectrum*> dyes(library.begin(), library.end());
     const DoubleMatrix m = f.SpectrumMatrix(dyes);
-    const TSelectionResult full = SelectMaximinSubset(m, 9, 16, true, 1e-12);
-    ASSERT_LT(full.MaxDot, SelectMaximinSubset(m, 9, 1, true, 1e-12).MaxDot);
-    ASSERT_LT(full.MaxDot, SelectMaximinSubset(m, 9, 16, false, 1e-12).MaxDot);
-    EXPECT_EQ(f.FindSubset(library, 9), full.Indices);
+    // Several sizes, so that a compiler's last-bit differences cannot turn every case into a
+    // tie: at least one size must tell the full search from one start and from no swaps.
+    bool startsMatter = false, swapsMatter = false;
+    for (const int n : {7, 8, 9, 10, 11}) {
+        SCOPED_TRACE(n);
+        const TSelectionResult full = SelectMaximinSubset(m, n, 16, true, 1e-12);
+        startsMatter |= full.MaxDot < SelectMaximinSubset(m, n, 1, true, 1e-12).MaxDot;
+        swapsMatter |= full.MaxDot < SelectMaximinSubset(m, n, 16, false, 1e-12).MaxDot;
+        EXPECT_EQ(f.FindSubset(library, n), full.Indices);
+    }
+    EXPECT_TRUE(startsMatter);
+    EXPECT_TRUE(swapsMatter);
 }
 
 TEST(DeviceFunctionTest, Summary) {

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -455,6 +456,14 @@ TEST(DyeLibrary, ReferenceLibraryAtStartUp) {
     EXPECT_NO_THROW(InitReferenceLibrary());
     EXPECT_EQ(ReferenceLibrary()->Count(), 0);
     EXPECT_EQ(LogLines()->Count(), before + 2);
+    // Nor the damaged file's name: a later Save cannot replace that file with what was read.
+    EXPECT_EQ(ReferenceLibrary()->DBFile, "");
+    const qint64 damagedSize = QFileInfo(db).size();
+    try {
+        ReferenceLibrary()->Save();
+    } catch (const lumora::Error&) {
+    }
+    EXPECT_EQ(QFileInfo(db).size(), damagedSize);
     DoneReferenceLibrary();
     QFile::remove(db);
     DoneErrorLog();
