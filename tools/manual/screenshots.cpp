@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     {
         MainWindow window;
-        window.resize(1600, 900);
+        window.resize(1920, 1000); // the whole command bar and room for 64 channels
         window.show();
         CheckDyes(window, {"FITC", "PE", "APC", "BV421"});
         ok &= Save(window, out + "/main-window.png");
