@@ -27,4 +27,6 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_s
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j"${TEST_JOBS:-$jobs}" "$@"
+# The help window's test runs the embedded browser, whose own code trips the checker
+# (new-delete-type-mismatch inside the browser engine); it runs in the normal test command.
+ctest --output-on-failure -j"${TEST_JOBS:-$jobs}" -E '^help_browser$' "$@"

@@ -190,7 +190,9 @@ TFCStringGrid::TFCStringGrid(QWidget* parent) : QWidget(parent) {
 
 TFCStringGrid::~TFCStringGrid() {
     // The headers, the cell painters and the scroll bar's filter call back into this frame while
-    // the views are hidden and freed: free the views while the frame is still whole.
+    // the views are hidden and freed: free the views while the frame is still whole. The scroll
+    // bar's filter goes first: the bar's last events come while its view is half destroyed.
+    scrolling_->horizontalScrollBar()->removeEventFilter(this);
     delete scrolling_;
     delete fixedPanel_;
 }

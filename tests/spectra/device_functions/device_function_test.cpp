@@ -365,7 +365,7 @@ TEST(DeviceFunctionTest, FindSubsetIsTheFullSearchOnItsOwnSignalMatrix) {
     // Several sizes, so that a compiler's last-bit differences cannot turn every case into a
     // tie: at least one size must tell the full search from one start and from no swaps.
     bool startsMatter = false, swapsMatter = false;
-    for (const int n : {7, 8, 9, 10, 11}) {
+    for (int n = 4; n <= 16; ++n) {
         SCOPED_TRACE(n);
         const TSelectionResult full = SelectMaximinSubset(m, n, 16, true, 1e-12);
         startsMatter |= full.MaxDot < SelectMaximinSubset(m, n, 1, true, 1e-12).MaxDot;
