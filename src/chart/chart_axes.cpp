@@ -299,12 +299,18 @@ float TKwVertAxes::GetWidth() {
         double widest = 0;
         for (const TKwLabel& label : labels) {
             const double v = labels.Log ? ValueToLabel(label.value) : double(label.value);
-            widest = std::max(widest, NumberExtent(canvas, v, 2).width());
+            // Three digits, as Paint prints them ("1.00" is wider than "1.0").
+            widest = std::max(widest, NumberExtent(canvas, v, 3).width());
         }
         const QSizeF zero = TextExtentF(canvas, QStringLiteral("0"));
         const double room =
             Caption.isEmpty() ? 2 * zero.width() : std::nearbyint(2 * zero.height());
         w = float(widest + room + fChart->MarkSize);
+        // The numbers end 1.5 marks left of the panel; the icon takes the strip's top-left
+        // corner whether drawn or not, so a picture lays out like the chart on screen.
+        const double clearOfIcon = CameraIcon().width() + 2 - double(fChart->YScaleBarStrip()) +
+                                   widest + 1.5 * fChart->MarkSize;
+        w = std::max(w, float(std::ceil(clearOfIcon)));
     }
     return std::max(w, std::fabs(fChart->XAxes->labels.Left));
 }
@@ -503,6 +509,26 @@ float TKwHorAxes::GetHeight() {
         return labels.Height;
     const double th = TextExtentF(fChart->BufferCanvas(), QStringLiteral("0")).height();
     return float(labels.Height + th + fChart->MarkSize);
+}
+
+float TKwHorAxes::GetRightRoom() {
+    constexpr float kMinRoom = 5;
+    if (!Visible || fChart->Categorical())
+        return kMinRoom;
+    common::Canvas& canvas = fChart->BufferCanvas();
+    double widest = 0;
+    for (const TKwLabel& label : labels) {
+        if (!label.ShowText)
+            continue;
+        try {
+            // As Paint prints them: two digits, the printed value of a logarithmic label.
+            widest = std::max(
+                widest, NumberExtent(canvas, labels.Log ? label.linvalue : label.value, 2).width());
+        } catch (...) {
+            // A number that cannot be measured is not printed either.
+        }
+    }
+    return std::max(kMinRoom, float(std::ceil(widest / 2)) + 1);
 }
 
 void TKwHorAxes::Paint() {

@@ -66,6 +66,7 @@ public:
     void CreateLabels();
     void PaintGrid();
     // Room left of the panel, at least what turned category texts reach past the left edge.
+    // The numbers stay clear of the camera icon in the chart's top-left corner.
     float GetWidth();
 };
 
@@ -83,6 +84,9 @@ public:
     void PaintGrid();
     // Room below the panel.
     float GetHeight();
+    // Room right of the panel: half the widest number, which stands centred on its tick, so the
+    // one at the right end is drawn whole; at least 5 px.
+    float GetRightRoom();
     // The label array of the chart's first series, empty without series.
     std::vector<QString> XLabels() const;
 };

@@ -442,17 +442,20 @@ void ChartCore::LayoutPanel() {
     YAxes->CreateLabels();
     XAxes->labels.Left = 0;
     float left = YAxes->GetWidth() + ys;
+    float right = 5;
     panel.setLeft(left);
     for (int pass = 0; pass < 3; ++pass) {
-        panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - 5));
+        panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - right));
         fPanelRect = panel;
         XAxes->CreateLabels();
         const float w = YAxes->GetWidth() + ys;
-        if (left >= w)
+        const float r = XAxes->GetRightRoom();
+        if (left >= w && right >= r)
             break;
-        left = w;
+        left = std::max(left, w);
+        right = std::max(right, r);
         panel.setLeft(left);
-        panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - 5));
+        panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - right));
     }
     fPanelRect = panel;
     panel.setBottom(std::max(top + 10.0f, float(Buffer.height()) - XAxes->GetHeight() - xs));

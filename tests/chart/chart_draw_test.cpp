@@ -108,7 +108,9 @@ TEST(ChartDraw, PanelTopFollowsTheTitle) {
     BlackChart(chart, 400, 300);
     chart.Draw();
     EXPECT_EQ(chart.PanelRect().top(), 7.5);
-    EXPECT_EQ(chart.PanelRect().right(), 395);
+    // Room right of the panel for half the widest X number, at least 5 px.
+    EXPECT_GE(chart.XAxes->GetRightRoom(), 5);
+    EXPECT_EQ(chart.PanelRect().right(), 400 - chart.XAxes->GetRightRoom());
     chart.SetTitle(QStringLiteral("Emission Spectra of Selected Dyes"));
     chart.Draw();
     EXPECT_EQ(chart.PanelRect().top(), 30);
@@ -118,6 +120,70 @@ TEST(ChartDraw, PanelTopFollowsTheTitle) {
     EXPECT_EQ(chart.Buffer.size(), QSize(400, 300));
     EXPECT_GE(chart.PanelRect().left(), chart.YAxes->GetWidth());
     EXPECT_EQ(chart.PanelRect().bottom(), 300 - chart.XAxes->GetHeight());
+}
+
+// The main window's spectra plot: every printed number lies whole inside the picture and clear
+// of the camera icon, with and without a title, on a log axis too.
+TEST(ChartDraw, AxisNumbersAreDrawnWholeAndClearOfTheCameraIcon) {
+    FixedMeasurer measurer; // 7 px a character: "900" is 21 px wide
+    ScopedTextMeasurer scope(measurer);
+    struct Case {
+        const char* name;
+        QString title;
+        float minX, maxX;
+        bool xLog;
+    };
+    const Case cases[] = {
+        {"spectra with a title", QStringLiteral("Emission Spectra of Selected Dyes"), 300, 900,
+         false},
+        {"spectra without a title", QString(), 300, 900, false},
+        {"wide numbers", QString(), 0, 200000, false},
+        {"log axis", QString(), 1, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartCore chart;
+        BlackChart(chart, 400, 300);
+        chart.SetTitle(c.title);
+        chart.XAxes->SetLog(c.xLog);
+        chart.SetXAutoScale(false);
+        chart.SetYAutoScale(false);
+        chart.MinX = c.minX;
+        chart.MaxX = c.maxX;
+        chart.MinY = 0;
+        chart.MaxY = 1;
+        chart.Draw();
+        lumora::common::Canvas& canvas = chart.BufferCanvas();
+        const QRectF picture(0, 0, chart.Buffer.width(), chart.Buffer.height());
+        const QRectF icon(QPointF(0, 16), QSizeF(CameraIcon().size()));
+        const float bottom = float(chart.PanelRect().bottom()) + float(chart.MarkSize);
+        int shown = 0;
+        float rightmost = 0;
+        for (const TKwLabel& label : chart.XAxes->labels) {
+            if (!label.ShowText)
+                continue;
+            const double v = chart.XAxes->labels.Log ? label.linvalue : label.value;
+            const QSizeF size = NumberExtent(canvas, v, 2);
+            const float x = chart.XValueToScreen(label.value);
+            const QRectF text(x - size.width() / 2, bottom, size.width(), size.height());
+            EXPECT_TRUE(picture.contains(text)) << "X label " << v << " at " << x;
+            rightmost = std::max(rightmost, x);
+            ++shown;
+        }
+        EXPECT_GE(shown, 2);
+        EXPECT_NEAR(rightmost, chart.PanelRect().right(), 2) << "a number stands at the right end";
+        const float right = float(chart.PanelRect().left()) - 1.5f * float(chart.MarkSize);
+        for (const TKwLabel& label : chart.YAxes->labels) {
+            if (!label.ShowText)
+                continue;
+            const QSizeF size = NumberExtent(canvas, label.value, 3);
+            const float y = std::nearbyint(chart.YValueToScreen(label.value));
+            const QRectF text(right - size.width(), y - size.height() / 2, size.width(),
+                              size.height());
+            EXPECT_TRUE(picture.contains(text)) << "Y label " << label.value;
+            EXPECT_FALSE(text.intersects(icon)) << "Y label " << label.value << " under the icon";
+        }
+    }
 }
 
 TEST(ChartDraw, PanelSizeChangeFiresOnZoom) {

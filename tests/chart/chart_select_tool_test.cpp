@@ -55,7 +55,11 @@ namespace {
 // A drawn 400 x 300 chart showing X 0 .. 100 and Y 0 .. 10.
 struct SelectFixture : ::testing::Test {
     void SetUp() override { ShowFixedRange(chart); }
-    QPointF Centre() const { return chart.PanelRect().center(); }
+    // On a whole pixel, where vertices land: the panel's edges may lie between pixels.
+    QPointF Centre() const {
+        const QPointF c = chart.PanelRect().center();
+        return QPointF(std::round(c.x()), std::round(c.y()));
+    }
     QPointF At(const TKwVertex* v) const { return QPointF(v->CalcXPos(), v->CalcYPos()); }
     // A finished polygon with vertices at whole-pixel offsets from the panel's centre.
     TKwSelectTool* Polygon(const std::vector<QPointF>& offsets) {

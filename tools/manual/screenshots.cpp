@@ -2,6 +2,7 @@
 // the current home (make_screenshots.sh prepares one). Usage: manual_screenshots <folder>
 // With --help-window <folder> <manual index.html> it shows the manual in the help window instead
 // (this needs a real display: run it under Xvfb).
+#include "app/commands.h"
 #include "app/device_train_form.h"
 #include "app/dir_tree_frame.h"
 #include "app/dye_edit_form.h"
@@ -9,6 +10,7 @@
 #include "app/dye_table_view.h"
 #include "app/export_dialog.h"
 #include "app/help/help_window.h"
+#include "app/instrument_panel.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/lumora_application.h"
 #include "app/main_window.h"
@@ -35,6 +37,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -175,36 +179,41 @@ bool DyeEditor(const QString& out, const lumora::spectra::TLumoraList& library) 
     return Save(form, out + "/dye-editor.png");
 }
 
-// The cosine similarities of the panel's dyes on the largest instrument.
-bool SpilloverWindow(const QString& out, const lumora::spectra::TLumoraList& library) {
+// The plot area of the main window: the side panel and the chart.
+bool SavePlots(MainWindow& window, const QString& file) {
+    QWidget* plots = window.findChild<QWidget*>(QStringLiteral("TopPanel"));
+    return plots && Save(*plots, file);
+}
+
+// One dye's excitation and emission curves with the cursor at a laser line.
+bool OneDyeSpectra(MainWindow& window, const QString& out) {
+    window.DyeTable().UncheckAll();
+    window.Wls()->setEditText(QStringLiteral("488")); // the cursor goes there
+    CheckDyes(window, {"FITC"});
+    return SavePlots(window, out + "/spectra-one-dye.png");
+}
+
+// Select Colors on the largest instrument: the signal bars of the chosen dyes and the spillover
+// window that opens beside the main window.
+bool SelectColorsOnInstrument(MainWindow& window, const QString& out) {
     const int device = LargestInstrument();
     if (device < 0)
         return true;
-    const auto& lasers = (*lumora::spectra::InstalledDevices())[device].Lasers;
-    QStringList names;
-    std::vector<lumora::common::TAlphaColor> colors;
-    lumora::common::DoubleMatrix signatures;
-    for (auto* dye : Dyes(library, kPanelDyes)) {
-        const auto values = lasers.ValueList(*dye);
-        std::vector<double> row(values.begin(), values.end());
-        double norm = 0;
-        for (double v : row)
-            norm += v * v;
-        norm = std::sqrt(norm);
-        if (norm <= 0)
-            continue;
-        for (double& v : row)
-            v /= norm;
-        names << dye->Dye();
-        colors.push_back(dye->Color());
-        signatures.push_back(std::move(row));
+    InstrumentPanel& panel = window.Instruments();
+    panel.Tabs()->setCurrentIndex(0);
+    panel.Devs()->setCurrentIndex(
+        panel.Devs()->findText((*lumora::spectra::InstalledDevices())[device].DeviceName));
+    panel.SetSize()->setValue(6);
+    window.Commands().Action(Command::SelectColors)->trigger();
+    bool ok = SavePlots(window, out + "/signal-bars.png");
+    TSpillOverMatrixForm* spillover = window.SpillOver();
+    if (!spillover || spillover->isHidden()) {
+        std::fprintf(stderr, "the spillover window did not open\n");
+        return false;
     }
-    TSpillOverMatrixForm form;
-    form.resize(900, 420);
-    form.ShowSignatures(names, colors, signatures,
-                        (*lumora::spectra::InstalledDevices())[device].DeviceName);
-    form.show();
-    return Save(form, out + "/spillover-matrix.png");
+    spillover->resize(900, 420);
+    ok &= Save(*spillover, out + "/spillover-matrix.png");
+    return ok;
 }
 
 } // namespace
@@ -242,17 +251,19 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     {
         MainWindow window;
-        window.resize(1600, 900);
+        window.resize(1920, 1000); // the whole command bar and room for 64 channels
         window.show();
         CheckDyes(window, {"FITC", "PE", "APC", "BV421"});
         ok &= Save(window, out + "/main-window.png");
+        ok &= SavePlots(window, out + "/spectra-emission.png");
         ok &= Save(window.DyeTable(), out + "/dye-table.png");
         if (const lumora::spectra::TLumoraList* library = window.Library()) {
             ok &= TestDataWindow(out, *library);
             ok &= TrainingDialog(out, *library);
             ok &= DyeEditor(out, *library);
-            ok &= SpilloverWindow(out, *library);
         }
+        ok &= OneDyeSpectra(window, out);
+        ok &= SelectColorsOnInstrument(window, out);
     }
     ok &= PanelEditor(out);
     ok &= ExportDialog(out);
