@@ -134,6 +134,23 @@ private:
 // unchanged), read whole otherwise; the device's position stays where it was.
 QByteArray PeekRest(QIODevice& stream);
 
+// The writers above into bytes in memory, for a file built whole before it is written: no
+// device call per field. The device writers of strings and lists write what these make.
+class ByteWriter {
+public:
+    explicit ByteWriter(QByteArray& out) : out_(out) {}
+
+    void WriteInt32(int32_t value);
+    void WriteByte(uint8_t value);
+    void WriteUnicodeString(QStringView value);
+    void WriteStringList(const QStringList* value);
+    // Room for size more bytes at the end, for the caller to fill; where it starts.
+    char* Extend(qsizetype size);
+
+private:
+    QByteArray& out_;
+};
+
 // Moves the device on by the bytes the reader took from its PeekRest when it goes (also after
 // an error), as reading them from the device would have.
 class MoveOnAfterReading {

@@ -508,10 +508,28 @@ void TLumoraList::SaveToStream(QIODevice& st) {
     const QString name = FileNameOf(st);
     if (!name.isEmpty())
         DBFile = name;
-    WriteInt32(st, kListVersion);
-    WriteInt32(st, int32_t(items_.size()));
-    for (const TQZSpectrum* dye : items_)
-        dye->SaveToStream(st);
+    if (!WriteInPieces(st))
+        throw Error("Stream write error");
+}
+
+bool TLumoraList::WriteInPieces(QIODevice& device) const {
+    // Built in memory a piece at a time and written per piece: the many small fields cost no
+    // device calls, and the one buffer stays small enough to stay in the cache.
+    constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray bytes;
+    bytes.reserve(2 * kPiece);
+    ByteWriter writer(bytes);
+    writer.WriteInt32(kListVersion);
+    writer.WriteInt32(int32_t(items_.size()));
+    for (const TQZSpectrum* dye : items_) {
+        dye->SaveToBytes(writer);
+        if (bytes.size() >= kPiece) {
+            if (device.write(bytes) != bytes.size())
+                return false;
+            bytes.resize(0); // keeps its room
+        }
+    }
+    return device.write(bytes) == bytes.size();
 }
 
 void TLumoraList::SaveToFile(const QString& fname) {
@@ -519,20 +537,7 @@ void TLumoraList::SaveToFile(const QString& fname) {
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
     DBFile = fname;
-    // Built in memory and written in one piece: the many small fields then cost no file calls.
-    QByteArray bytes;
-    qsizetype points = 0;
-    for (const TQZSpectrum* dye : items_)
-        points += dye->em.Count() + dye->ex.Count();
-    bytes.reserve(points * 8 + qsizetype(items_.size()) * 256 + 8);
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        SaveToStream(buffer);
-    }
-    if (file.write(bytes) != bytes.size())
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
-    if (!file.commit())
+    if (!WriteInPieces(file) || !file.commit())
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
 }
 

@@ -18,20 +18,22 @@ using namespace lumora::common;
 
 namespace {
 
-void WritePoints(QIODevice& st, const TQZPointList& curve) {
-    const int32_t count = curve.Count();
-    WriteInt32(st, count);
-    if (count <= 0)
+void WritePoints(ByteWriter& writer, const TQZPointList& curve) {
+    const std::span<const TPointF> points = curve.Points();
+    writer.WriteInt32(int32_t(points.size()));
+    if (points.empty())
         return;
-    QByteArray bytes(qsizetype(count) * 8, Qt::Uninitialized);
-    char* out = bytes.data();
-    for (const TPointF& p : curve.Points()) {
-        qToLittleEndian(p.X, out);
-        qToLittleEndian(p.Y, out + 4);
-        out += 8;
+    // A point is two little-endian Singles, as TPointF lies in memory.
+    char* out = writer.Extend(qsizetype(points.size_bytes()));
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(out, points.data(), points.size_bytes());
+    } else {
+        for (const TPointF& p : points) {
+            qToLittleEndian(p.X, out);
+            qToLittleEndian(p.Y, out + 4);
+            out += 8;
+        }
     }
-    if (st.write(bytes) != bytes.size())
-        throw Error("Stream write error");
 }
 
 // The count comes first; the points are checked against the bytes left before anything is
@@ -254,15 +256,23 @@ TAlphaColor TQZSpectrum::Color() const {
 }
 
 void TQZSpectrum::SaveToStream(QIODevice& st) const {
-    WriteInt32(st, kDyeBlockVersion);
-    WriteByte(st, BadWL ? 1 : 0);
-    WriteUnicodeString(st, IUPAC);
-    WriteUnicodeString(st, Smiles);
-    WriteUnicodeString(st, Formula);
-    WriteUnicodeString(st, PubChem);
-    WriteStringList(st, &fSynonyms);
-    WritePoints(st, em);
-    WritePoints(st, ex);
+    QByteArray bytes;
+    ByteWriter writer(bytes);
+    SaveToBytes(writer);
+    if (st.write(bytes) != bytes.size())
+        throw Error("Stream write error");
+}
+
+void TQZSpectrum::SaveToBytes(ByteWriter& writer) const {
+    writer.WriteInt32(kDyeBlockVersion);
+    writer.WriteByte(BadWL ? 1 : 0);
+    writer.WriteUnicodeString(IUPAC);
+    writer.WriteUnicodeString(Smiles);
+    writer.WriteUnicodeString(Formula);
+    writer.WriteUnicodeString(PubChem);
+    writer.WriteStringList(&fSynonyms);
+    WritePoints(writer, em);
+    WritePoints(writer, ex);
 }
 
 void TQZSpectrum::LoadFromStream(QIODevice& st) {

@@ -80,6 +80,7 @@ public:
 
     // --- the dye block ---
     void SaveToStream(QIODevice& st) const;
+    void SaveToBytes(common::ByteWriter& writer) const;
     // Reads any block version; raises "Stream Read Error" for a stream that ends early.
     void LoadFromStream(QIODevice& st);
     // The same from bytes in memory. With the block whose bytes the reader reads, the curves
