@@ -82,12 +82,8 @@ void WriteByte(QIODevice& stream, uint8_t value) {
 }
 
 void WriteUnicodeString(QIODevice& stream, QStringView value) {
-    const auto length = static_cast<int32_t>(value.size());
-    WriteInt32(stream, length);
-    if (length <= 0)
-        return;
-    QByteArray bytes(qsizetype(length) * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(value.utf16(), length, bytes.data());
+    QByteArray bytes;
+    ByteWriter(bytes).WriteUnicodeString(value);
     WriteRaw(stream, bytes.constData(), bytes.size());
 }
 
@@ -115,14 +111,9 @@ void WriteStringArray(QIODevice& stream, const QStringList& value) {
 }
 
 void WriteStringList(QIODevice& stream, const QStringList* value) {
-    if (value == nullptr) {
-        WriteByte(stream, 0);
-        return;
-    }
-    WriteByte(stream, 1);
-    WriteInt32(stream, static_cast<int32_t>(value->size()));
-    for (const QString& s : *value)
-        WriteUnicodeString(stream, s);
+    QByteArray bytes;
+    ByteWriter(bytes).WriteStringList(value);
+    WriteRaw(stream, bytes.constData(), bytes.size());
 }
 
 int32_t ReadInt32(QIODevice& stream) {
@@ -360,6 +351,38 @@ QByteArray PeekRest(QIODevice& stream) {
     QByteArray rest = ReadAllBytes(stream);
     stream.seek(pos);
     return rest;
+}
+
+char* ByteWriter::Extend(qsizetype size) {
+    const qsizetype at = out_.size();
+    out_.resize(at + size);
+    return out_.data() + at;
+}
+
+void ByteWriter::WriteInt32(int32_t value) {
+    qToLittleEndian(value, Extend(4));
+}
+
+void ByteWriter::WriteByte(uint8_t value) {
+    out_.append(char(value));
+}
+
+void ByteWriter::WriteUnicodeString(QStringView value) {
+    const auto length = static_cast<int32_t>(value.size());
+    WriteInt32(length);
+    if (length > 0)
+        qToLittleEndian<char16_t>(value.utf16(), length, Extend(qsizetype(length) * 2));
+}
+
+void ByteWriter::WriteStringList(const QStringList* value) {
+    if (value == nullptr) {
+        WriteByte(0);
+        return;
+    }
+    WriteByte(1);
+    WriteInt32(static_cast<int32_t>(value->size()));
+    for (const QString& s : *value)
+        WriteUnicodeString(s);
 }
 
 qint64 ByteReader::ReadUpTo(void* out, qint64 size) {

@@ -105,7 +105,8 @@ void ExpectSameReads(const QByteArray& bytes, const std::vector<size_t>& sequenc
     for (size_t k : sequence) {
         const Operation& op = Operations()[k];
         const Outcome a = Run([&] { return op.onDevice(device); }, [&] { return device.pos(); });
-        const Outcome b = Run([&] { return op.onBytes(reader); }, [&] { return reader.Position(); });
+        const Outcome b =
+            Run([&] { return op.onBytes(reader); }, [&] { return reader.Position(); });
         ASSERT_EQ(a, b) << op.name << " on " << bytes.toHex().constData() << ": device "
                         << a.value.toStdString() << "/" << a.error.toStdString() << "@"
                         << a.position << ", bytes " << b.value.toStdString() << "/"
@@ -138,7 +139,8 @@ std::vector<QByteArray> Inputs() {
     inputs.push_back(ByteBuilder().Int32(-1).Bytes());
     inputs.push_back(ByteBuilder().Byte(1).Int32(-2).Bytes());
     inputs.push_back(ByteBuilder().Byte(7).Int32(1000).String("x").Bytes());
-    inputs.push_back(ByteBuilder().Int32(3).Raw(QByteArray("a\0b\0", 4)).Bytes()); // a string cut short
+    inputs.push_back(
+        ByteBuilder().Int32(3).Raw(QByteArray("a\0b\0", 4)).Bytes()); // a string cut short
     std::mt19937 random(5);
     for (int i = 0; i < 40; ++i) {
         QByteArray noise(int(random() % 24), '\0');

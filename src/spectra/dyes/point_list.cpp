@@ -8,9 +8,9 @@
 #include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,10 +54,10 @@ bool WavelengthsNonDecreasing(std::span<const TPointF> points) {
     const float* x = &points[0].X;
     for (; i + 4 <= n; i += 4) {
         const float* here = x + 2 * i;
-        const __m128 current = _mm_shuffle_ps(_mm_loadu_ps(here), _mm_loadu_ps(here + 4),
-                                              _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 before = _mm_shuffle_ps(_mm_loadu_ps(here - 2), _mm_loadu_ps(here + 2),
-                                             _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 current =
+            _mm_shuffle_ps(_mm_loadu_ps(here), _mm_loadu_ps(here + 4), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 before =
+            _mm_shuffle_ps(_mm_loadu_ps(here - 2), _mm_loadu_ps(here + 2), _MM_SHUFFLE(2, 0, 2, 0));
         // "Not greater or equal" is also true when either is NaN.
         failed = _mm_or_ps(failed, _mm_cmpnge_ps(current, before));
     }
