@@ -545,15 +545,22 @@ void TLumoraList::LoadFromStream(QIODevice& st) {
     const QString name = FileNameOf(st);
     if (!name.isEmpty())
         DBFile = name;
-    ReadInt32(st); // the list version: one format so far
-    const int32_t count = ReadInt32(st);
+    TPointBlock block(PeekRest(st));
+    ByteReader reader(block.Bytes());
+    const MoveOnAfterReading moveOn(st, reader);
+    LoadFromBlock(block, reader);
+}
+
+void TLumoraList::LoadFromBlock(TPointBlock& block, ByteReader& reader) {
+    reader.ReadInt32(); // the list version: one format so far
+    const int32_t count = reader.ReadInt32();
     if (count <= 0)
         return;
     // Every block takes some bytes, so a damaged count cannot make us reserve beyond the file.
-    items_.reserve(size_t(std::min<qint64>(count, common::BytesLeft(st) / kMinDyeBlockBytes + 1)));
+    items_.reserve(size_t(std::min<qint64>(count, reader.BytesLeft() / kMinDyeBlockBytes + 1)));
     for (int32_t i = 0; i < count; ++i) {
         auto dye = std::make_unique<TQZSpectrum>();
-        dye->LoadFromStream(st);
+        dye->LoadFromBytes(reader, &block);
         Add(std::move(dye));
     }
 }
@@ -562,16 +569,17 @@ void TLumoraList::LoadFromFile(const QString& fname) {
     QFile file(fname);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, file.errorString()));
-    // One read of the whole file into a buffer of its size: the many small field reads then cost
-    // no system calls, and no buffer grows. The buffer is read without a second buffer of its own.
+    // One read of the whole file into a buffer of its size, which the curves then show their
+    // points from: the many small fields cost no calls, and no buffer grows.
     QByteArray bytes = ReadAllBytes(file);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fname, file.errorString()));
     file.close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    Clear();
     DBFile = fname;
-    LoadFromStream(buffer);
+    TPointBlock block(std::move(bytes));
+    ByteReader reader(block.Bytes());
+    LoadFromBlock(block, reader);
 }
 
 QString TLumoraList::DBFileName() const {
