@@ -20,52 +20,9 @@
 
 using namespace lumora;
 using namespace lumora::spectra;
-using support::PlainDye;
 using support::PlainLibrary;
 
 namespace {
-
-bool SameBits(std::span<const TPointF> a, std::span<const TPointF> b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size_bytes()) == 0);
-}
-
-// The curve a plain read gives once the loader's rule for the oldest blocks is applied.
-std::vector<TPointF> Expected(const PlainDye& plain, const std::vector<TPointF>& points) {
-    TQZPointList curve(points);
-    if (plain.version == 1 && !curve.IsWLCorrect())
-        curve.SortWL();
-    const auto p = curve.Points();
-    return {p.begin(), p.end()};
-}
-
-void ExpectSameDye(const TQZSpectrum& dye, const PlainDye& plain, const std::string& where) {
-    QStringList names = plain.synonyms;
-    if (plain.version == 4)
-        names = {plain.versionFourName};
-    EXPECT_EQ(dye.Synonyms(), names) << where;
-    QStringList compacted;
-    for (const QString& s : names)
-        compacted.append(common::CompactString(QStringView(s)));
-    EXPECT_EQ(dye.CompactedSynonyms(), compacted) << where;
-    EXPECT_EQ(dye.BadWL, plain.version > 1 && plain.badWL) << where;
-    EXPECT_EQ(dye.IUPAC, plain.iupac) << where;
-    EXPECT_EQ(dye.Smiles, plain.smiles) << where;
-    EXPECT_EQ(dye.Formula, plain.formula) << where;
-    EXPECT_EQ(dye.PubChem, plain.pubChem) << where;
-    EXPECT_TRUE(SameBits(dye.em.Points(), Expected(plain, plain.em))) << where << " em";
-    EXPECT_TRUE(SameBits(dye.ex.Points(), Expected(plain, plain.ex))) << where << " ex";
-    for (const TQZPointList* curve : {&dye.em, &dye.ex}) {
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(curve->Points().data()) % alignof(TPointF), 0u)
-            << where;
-        // The lookup sees the curve's order as the plain curve does.
-        TQZPointList plainCurve(curve->Points());
-        for (float wl : {-1.0f, 400.0f, 455.5f, 520.25f, 700.0f})
-            EXPECT_EQ(std::bit_cast<uint32_t>(curve->Value(wl)),
-                      std::bit_cast<uint32_t>(plainCurve.ValueByScan(wl)))
-                << where << " at " << wl;
-    }
-}
 
 // Loads the bytes both ways (from a stream and from a file) and compares each with the plain read.
 void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
@@ -83,13 +40,10 @@ void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
     } catch (const lumora::Error& e) {
         streamError = e.message();
     }
-    EXPECT_EQ(streamError, plain.error) << what;
+    EXPECT_EQ(support::DifferenceFromPlain(fromStream, streamError, plain), "") << what;
     if (plain.error.isEmpty()) {
         EXPECT_EQ(device.pos(), plainDevice.pos()) << what << ": the stream goes on after the list";
     }
-    ASSERT_EQ(fromStream.Count(), int(plain.dyes.size())) << what;
-    for (int i = 0; i < fromStream.Count(); ++i)
-        ExpectSameDye(fromStream[i], plain.dyes[size_t(i)], what + " dye " + std::to_string(i));
 
     QTemporaryDir dir;
     const QString file = dir.filePath("lib.stream");
@@ -104,10 +58,7 @@ void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
     } catch (const lumora::Error& e) {
         fileError = e.message();
     }
-    EXPECT_EQ(fileError, plain.error) << what;
-    ASSERT_EQ(fromFile.Count(), int(plain.dyes.size())) << what;
-    for (int i = 0; i < fromFile.Count(); ++i)
-        ExpectSameDye(fromFile[i], plain.dyes[size_t(i)], what + " file dye " + std::to_string(i));
+    EXPECT_EQ(support::DifferenceFromPlain(fromFile, fileError, plain), "") << what << " (file)";
 }
 
 // Blocks of every version with text of odd and even lengths, so the points lie at every
