@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace lumora;
 
@@ -109,6 +112,29 @@ void BM_Load(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * f.bytes);
 }
 BENCHMARK(BM_Load)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// What a loaded library holds on the heap, against the bytes of its file (the aim: at most 2).
+void BM_LoadHeld(benchmark::State& state) {
+    SizedFile& f = FileOf(int(state.range(0)));
+    double held = 0;
+    for (auto _ : state) {
+#if defined(__GLIBC__)
+        const struct mallinfo2 before = mallinfo2();
+#endif
+        auto list = std::make_unique<spectra::TLumoraList>();
+        list->LoadFromFile(f.file);
+        benchmark::DoNotOptimize(list->Count());
+#if defined(__GLIBC__)
+        const struct mallinfo2 after = mallinfo2();
+        held = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
+#endif
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.counters["held_per_file_byte"] = held / double(f.bytes);
+}
+BENCHMARK(BM_LoadHeld)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The floor of a save: the file's bytes written through the same safe-write class.
 void BM_RawSafeWrite(benchmark::State& state) {
