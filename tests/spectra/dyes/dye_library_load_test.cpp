@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -23,6 +24,16 @@ using namespace lumora::spectra;
 using support::PlainLibrary;
 
 namespace {
+
+// The message of the error the call raised; empty when it raised none.
+QString ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const lumora::Error& e) {
+        return e.message();
+    }
+    return QString();
+}
 
 // Loads the bytes both ways (from a stream and from a file) and compares each with the plain read.
 void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
@@ -34,12 +45,7 @@ void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
     QBuffer device(&copy);
     device.open(QIODevice::ReadOnly);
     TLumoraList fromStream;
-    QString streamError;
-    try {
-        fromStream.LoadFromStream(device);
-    } catch (const lumora::Error& e) {
-        streamError = e.message();
-    }
+    const QString streamError = ErrorOf([&] { fromStream.LoadFromStream(device); });
     EXPECT_EQ(support::DifferenceFromPlain(fromStream, streamError, plain), "") << what;
     if (plain.error.isEmpty()) {
         EXPECT_EQ(device.pos(), plainDevice.pos()) << what << ": the stream goes on after the list";
@@ -52,12 +58,7 @@ void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
     out.write(bytes);
     out.close();
     TLumoraList fromFile;
-    QString fileError;
-    try {
-        fromFile.LoadFromFile(file);
-    } catch (const lumora::Error& e) {
-        fileError = e.message();
-    }
+    const QString fileError = ErrorOf([&] { fromFile.LoadFromFile(file); });
     EXPECT_EQ(support::DifferenceFromPlain(fromFile, fileError, plain), "") << what << " (file)";
 }
 
