@@ -3,6 +3,7 @@
 #include "chart/gui/chart_editor.h"
 #include "chart/gui/snap_form.h"
 #include "common/gui/control_helpers.h"
+#include "common/gui/error_report.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -205,7 +206,9 @@ void TKwChart::dragMoveEvent(QDragMoveEvent* event) {
 
 void TKwChart::dropEvent(QDropEvent* event) {
     const TDragData* data = DraggedData(event->mimeData());
-    ChartDragDrop(data != nullptr ? *data : TDragData{}, event->position());
+    // The drop's receiver may fail (a file it cannot write): it is shown here, the drop ends.
+    common::ReportErrors(
+        [&] { ChartDragDrop(data != nullptr ? *data : TDragData{}, event->position()); });
     event->acceptProposedAction();
 }
 

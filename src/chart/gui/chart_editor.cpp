@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/gui/canvas.h"
 #include "common/gui/control_helpers.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/rounding.h"
 #include "common/scales.h"
@@ -435,11 +436,7 @@ void TKwChartEdit::ExportascsvClick() {
     QString fileName = *chosen;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".csv");
-    try {
-        WriteChartCsv(*chart_, fileName);
-    } catch (const Error& e) {
-        common::Ui().ShowMessage(QString::fromStdString(e.what()), common::MessageKind::Error);
-    }
+    common::ReportErrors([&] { WriteChartCsv(*chart_, fileName); });
 }
 
 void TKwChartEdit::DigitsChange() {
