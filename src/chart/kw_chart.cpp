@@ -146,7 +146,8 @@ void TKwChart::ChartDragDrop(const TDragData& data, QPointF point) {
                 MouseUp(Qt::LeftButton, {}, float(point.x()), float(point.y()));
             }
         } else if (OnDragDropLink) {
-            OnDragDropLink(this, data, point);
+            // A receiver that fails shows its error here; the drop still ends as any drop does.
+            common::ReportErrors([&] { OnDragDropLink(this, data, point); });
         }
     }
     FreeCurrentDragControl();
@@ -206,9 +207,7 @@ void TKwChart::dragMoveEvent(QDragMoveEvent* event) {
 
 void TKwChart::dropEvent(QDropEvent* event) {
     const TDragData* data = DraggedData(event->mimeData());
-    // The drop's receiver may fail (a file it cannot write): it is shown here, the drop ends.
-    common::ReportErrors(
-        [&] { ChartDragDrop(data != nullptr ? *data : TDragData{}, event->position()); });
+    ChartDragDrop(data != nullptr ? *data : TDragData{}, event->position());
     event->acceptProposedAction();
 }
 
