@@ -90,6 +90,26 @@ TEST(Guarded, AButtonWhoseHandlerFailsShowsTheErrorAndStaysUsable) {
     EXPECT_FALSE(button.isDown());
 }
 
+// A form's handlers, connected as member functions.
+struct Form {
+    void Take(int value) { taken.push_back(value); }
+    void Refuse() { throw lumora::Error("Refused"); }
+    std::vector<int> taken;
+};
+
+TEST(Guarded, AMemberFunctionGetsTheArgumentsItTakesAndItsErrorIsShown) {
+    lumora::support::RecordingUiScope ui;
+    QSpinBox box;
+    Form form;
+    QObject::connect(&box, &QSpinBox::valueChanged, &box, Guarded(&form, &Form::Take));
+    QObject::connect(&box, &QSpinBox::valueChanged, &box, Guarded(&form, &Form::Refuse));
+    box.setValue(3);
+    box.setValue(4);
+    EXPECT_EQ(form.taken, (std::vector<int>{3, 4}));
+    EXPECT_EQ(ui->Calls(), (std::vector<Call>{{"ShowMessage", {"Refused", "Error"}},
+                                              {"ShowMessage", {"Refused", "Error"}}}));
+}
+
 TEST(Guarded, PassesTheSignalsArgumentsTheHandlerTakes) {
     lumora::support::RecordingUiScope ui;
     QSpinBox box;

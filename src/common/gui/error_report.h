@@ -4,6 +4,7 @@
 // changed), so every handler of a button, menu action, dialog, timer or drop that can fail runs
 // its work through ReportErrors, or is connected through Guarded: the error is shown as a message
 // through the UI services and the window stays usable. Main thread only.
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -34,6 +35,15 @@ template <typename F> auto Guarded(F handler) {
            -> std::enable_if_t<std::is_invocable_v<F&, decltype(args)...>> {
         ReportErrors([&] { handler(std::forward<decltype(args)>(args)...); });
     };
+}
+
+// The same for a member function of receiver: connect(box, &QComboBox::currentIndexChanged, this,
+// Guarded(this, &Form::BoxChange)).
+template <typename T, typename M> auto Guarded(T* receiver, M member) {
+    return Guarded([receiver, member](auto&&... args)
+                       -> std::enable_if_t<std::is_invocable_v<M, T*, decltype(args)...>> {
+        std::invoke(member, receiver, std::forward<decltype(args)>(args)...);
+    });
 }
 
 } // namespace lumora::common
