@@ -182,8 +182,9 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
     table_->horizontalHeader()->viewport()->installEventFilter(this);
+    // A click on the sorted column writes the sort order to the settings file, which may fail.
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { HeaderClick(column); });
+            common::Guarded([this](int column) { HeaderClick(column); }));
     v->addWidget(table_, 1);
     fontSize_ = static_cast<float>(table_->font().pointSizeF());
 

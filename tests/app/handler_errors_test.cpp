@@ -3,12 +3,15 @@
 // delivery (QAction::trigger, QAbstractButton::click), so an error the handler did not catch
 // would reach the test instead of the application object's last safety net.
 #include "app/commands.h"
+#include "app/dye_table_model.h"
 #include "app/dye_table_view.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "app/panel_editor.h"
 #include "common/error.h"
 #include "common/gui/ui_services.h"
+#include "common/ini_file.h"
+#include "common/program_folders.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
@@ -17,9 +20,12 @@
 #include "table_library.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -131,7 +137,18 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_NE(button, nullptr);
                        button->click();
                    },
-                   "Cannot open file"}),
+                   "Cannot open file"},
+        WindowCase{"SortOrderIntoUnwritableSettings",
+                   [](MainWindowErrors& t, RecordingUiServices&) {
+                       // A folder where the settings file was: it cannot be written.
+                       const QString ini = common::Folders().DefaultIni->FileName();
+                       ASSERT_TRUE(QFile::remove(ini));
+                       ASSERT_TRUE(QDir().mkpath(ini));
+                       QHeaderView* header = t.window->DyeTable().Table()->horizontalHeader();
+                       const int sorted = t.window->DyeTable().Model().SortColumn();
+                       emit header->sectionClicked(sorted); // the other way round
+                   },
+                   "Unable to write to"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------------ any bound command
