@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <stdexcept>
 
 using namespace lumora;
@@ -87,6 +88,10 @@ struct WindowCase {
     // The start of the error message shown.
     QString message;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MainWindowErrorCase : public MainWindowErrors,
                             public ::testing::WithParamInterface<WindowCase> {};
@@ -184,6 +189,10 @@ struct PanelCase {
     const char* file;
     QString message;
 };
+
+void PrintTo(const PanelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PanelEditorErrors : public ::testing::TestWithParam<PanelCase> {};
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <ostream>
 #include <stdexcept>
 
 using lumora::common::Guarded;
@@ -29,6 +30,10 @@ struct FailureCase {
     std::function<void()> fail;
     QString shown;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReportErrorsTest : public ::testing::TestWithParam<FailureCase> {
 protected:
