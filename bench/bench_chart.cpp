@@ -6,7 +6,6 @@
 #include "chart/chart_cursor_tool.h"
 #include "chart/chart_series.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QLocale>
 #include <QStringList>
@@ -187,13 +186,3 @@ BENCHMARK(BM_QCustomPlotDraw)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchma
 #endif
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "chart/chart_select_tool.h"
 #include "chart/chart_series.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <numbers>
@@ -83,13 +82,3 @@ void BM_DrawWithTools(benchmark::State& state) {
 BENCHMARK(BM_DrawWithTools)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,31 +8,17 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 using namespace lumora;
 
 namespace {
 
-std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
-    auto list = std::make_unique<spectra::TLumoraList>();
-    for (int i = 0; i < n; ++i) {
-        const float exPeak = 350.0f + float((i * 37) % 400);
-        const float emPeak = exPeak + 15.0f + float((i * 13) % 120);
-        const auto ex = support::GaussianBand(exPeak - 80, exPeak + 40, exPeak, 18);
-        const auto em = support::GaussianBand(emPeak - 30, emPeak + 100, emPeak, 25);
-        auto dye = std::make_unique<spectra::TQZSpectrum>(
-            ex, em, QStringLiteral("Dye %1 Fluor %2").arg(i).arg(int(emPeak)));
-        dye->AddSynonym(QStringLiteral("DF%1").arg(i));
-        dye->CompactSynonyms();
-        list->Add(std::move(dye));
-    }
-    return list;
-}
-
 // The table component alone: no main window, no module start-up.
 struct Env {
     support::TempHome home;
-    std::unique_ptr<spectra::TLumoraList> library = MakeLibrary(5000);
+    std::unique_ptr<spectra::TLumoraList> library =
+        support::GaussianDyeLibrary(5000, /*withSynonyms=*/true);
     std::unique_ptr<app::DyeTableView> table;
     Env() {
         table = std::make_unique<app::DyeTableView>();
@@ -42,9 +28,15 @@ struct Env {
     }
 };
 
+// Kept across the benchmarks; it goes while the application object still stands, as widgets
+// must.
 Env& Shared() {
-    static Env env;
-    return env;
+    static std::unique_ptr<Env> env;
+    if (!env) {
+        env = std::make_unique<Env>();
+        qAddPostRoutine([] { env.reset(); });
+    }
+    return *env;
 }
 
 void BM_FillDyeTable(benchmark::State& state) {
@@ -112,14 +104,3 @@ void BM_CursorMoveSortedByEx(benchmark::State& state) {
 BENCHMARK(BM_CursorMoveSortedByEx)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    Shared().table.reset();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,6 @@
 #include "support/dye_curves.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -241,11 +240,3 @@ void BM_SortByEmPeak(benchmark::State& state) {
 BENCHMARK(BM_SortByEmPeak)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

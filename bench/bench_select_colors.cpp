@@ -25,19 +25,6 @@ using namespace lumora;
 
 namespace {
 
-std::unique_ptr<spectra::TLumoraList> MakeLibrary(int n) {
-    auto list = std::make_unique<spectra::TLumoraList>();
-    for (int i = 0; i < n; ++i) {
-        const float exPeak = 350.0f + float((i * 37) % 400);
-        const float emPeak = exPeak + 15.0f + float((i * 13) % 120);
-        const auto ex = support::GaussianBand(exPeak - 80, exPeak + 40, exPeak, 18);
-        const auto em = support::GaussianBand(emPeak - 30, emPeak + 100, emPeak, 25);
-        list->Add(std::make_unique<spectra::TQZSpectrum>(
-            ex, em, QStringLiteral("Dye %1 Fluor %2").arg(i).arg(int(emPeak))));
-    }
-    return list;
-}
-
 // One window on a private home holding the made-up library and the 64-band sample instrument.
 struct Env {
     support::TempHome home;
@@ -48,7 +35,7 @@ struct Env {
         QDir().mkpath(data + "Devices");
         QFile::copy(QStringLiteral(LUMORA_SOURCE_DIR_DEFAULT "/data/Devices/Spectral-5L-64ch.ini"),
                     data + "Devices/Spectral-5L-64ch.ini");
-        MakeLibrary(dyes)->SaveToFile(data + "LumoraDB.stream");
+        support::GaussianDyeLibrary(dyes)->SaveToFile(data + "LumoraDB.stream");
         modules = std::make_unique<app::ModuleLifetime>();
         window = std::make_unique<app::MainWindow>();
         window->resize(1600, 900);
@@ -133,13 +120,3 @@ void BM_SelectColorsPlotOnly(benchmark::State& state) {
 BENCHMARK(BM_SelectColorsPlotOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,6 @@
 #include "app/spillover_matrix_form.h"
 #include "common/math_tools.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -59,13 +58,3 @@ void BM_FillAndPaintSpillover(benchmark::State& state) {
 BENCHMARK(BM_FillAndPaintSpillover)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,6 +5,9 @@
 #include "fuzz_support.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/plain_dye_reader.h"
+
+#include <cstdio>
 
 using namespace lumora;
 
@@ -58,11 +61,22 @@ void UseLikeTheWindow(spectra::TLumoraList& list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::InputStream stream(data, size);
     spectra::TLumoraList list;
+    QString error;
     try {
         list.LoadFromStream(*stream);
-    } catch (const lumora::Error&) {
-        return 0;
+    } catch (const lumora::Error& e) {
+        error = e.message();
     }
+    // The fast loader must read exactly what the plain field-by-field reading reads.
+    fuzz::InputStream plainStream(data, size);
+    const QString difference =
+        support::DifferenceFromPlain(list, error, support::ReadPlainLibrary(*plainStream));
+    if (!difference.isEmpty()) {
+        std::fprintf(stderr, "loader differs from the plain reading: %s\n", qPrintable(difference));
+        std::abort();
+    }
+    if (!error.isEmpty())
+        return 0;
     fuzz::Rejecting([&] { UseLikeTheWindow(list); });
     return 0;
 }

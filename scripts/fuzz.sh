@@ -7,7 +7,8 @@
 # Default: 180 s for every target, one after the other (FUZZ_JOBS=n runs n at once). A single
 # input may take at most 1 GB and 5 s. New inputs go to build-fuzz/corpus/<target>, findings
 # to build-fuzz/findings/<target>/; the seeds in fuzz/corpus/<target> are only read.
-# --seeds rewrites fuzz/corpus with the project's own writers first.
+# --seeds first writes the seeds of the project's own writers into fuzz/corpus: a seed replaces
+# the file of its name, other files there stay.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,8 +37,14 @@ fi
 cmake --build "$build" -j"${BUILD_JOBS:-3}" --target lumora_fuzz seed_maker
 
 if ((seeds)); then
-    rm -rf fuzz/corpus
-    "$build/fuzz/seed_maker" fuzz/corpus "$root"
+    # Made apart first, so a failed run leaves fuzz/corpus as it was.
+    made=$(mktemp -d "$build/seeds.XXXXXX")
+    trap 'rm -rf "$made"' EXIT
+    "$build/fuzz/seed_maker" "$made" "$root"
+    mkdir -p fuzz/corpus
+    cp -R "$made/." fuzz/corpus/
+    rm -rf "$made"
+    trap - EXIT
 fi
 
 targets=("$@")

@@ -1,10 +1,12 @@
 // Test entry point: a private HOME and XDG_CONFIG_HOME before any Qt object exists, so no test
 // ever reads or writes the real user's folders; a QApplication for widgets and painting; the
-// en_US locale pinned (tests that need another locale set and restore it themselves).
+// en_US locale pinned (tests that need another locale set and restore it themselves). The window
+// tests' update checks (every main window starts one) never reach the network.
 #include <QApplication>
 #include <QLocale>
 #ifdef LUMORA_TEST_APPLICATION
 #include "app/lumora_application.h"
+#include "support/offline_update_transport.h"
 using TestApplication = lumora::app::LumoraApplication; // the program's own event handling
 #else
 using TestApplication = QApplication;
@@ -30,6 +32,9 @@ int main(int argc, char** argv) {
     // The embedded web browser (help window) shares OpenGL contexts; this must precede the app.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TestApplication app(argc, argv);
+#ifdef LUMORA_TEST_APPLICATION
+    lumora::app::SetUpdateTransport(std::make_shared<lumora::support::OfflineUpdateTransport>());
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,9 @@
 #include "common/ansi_codepage.h"
 #include "common/error.h"
 
+#include <QBuffer>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace lumora::common {
@@ -80,12 +82,8 @@ void WriteByte(QIODevice& stream, uint8_t value) {
 }
 
 void WriteUnicodeString(QIODevice& stream, QStringView value) {
-    const auto length = static_cast<int32_t>(value.size());
-    WriteInt32(stream, length);
-    if (length <= 0)
-        return;
-    QByteArray bytes(qsizetype(length) * 2, Qt::Uninitialized);
-    qToLittleEndian<char16_t>(value.utf16(), length, bytes.data());
+    QByteArray bytes;
+    ByteWriter(bytes).WriteUnicodeString(value);
     WriteRaw(stream, bytes.constData(), bytes.size());
 }
 
@@ -113,14 +111,9 @@ void WriteStringArray(QIODevice& stream, const QStringList& value) {
 }
 
 void WriteStringList(QIODevice& stream, const QStringList* value) {
-    if (value == nullptr) {
-        WriteByte(stream, 0);
-        return;
-    }
-    WriteByte(stream, 1);
-    WriteInt32(stream, static_cast<int32_t>(value->size()));
-    for (const QString& s : *value)
-        WriteUnicodeString(stream, s);
+    QByteArray bytes;
+    ByteWriter(bytes).WriteStringList(value);
+    WriteRaw(stream, bytes.constData(), bytes.size());
 }
 
 int32_t ReadInt32(QIODevice& stream) {
@@ -340,6 +333,125 @@ void ReadDoubles(QIODevice& stream, std::vector<double>& values, int32_t count) 
     values.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         values[size_t(i)] = qFromLittleEndian<double>(bytes.constData() + qsizetype(i) * 8);
+}
+
+QByteArray PeekRest(QIODevice& stream) {
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+        const QByteArray& all = buffer->data();
+        const qint64 pos = std::clamp<qint64>(buffer->pos(), 0, all.size());
+        return QByteArray::fromRawData(all.constData() + pos, all.size() - pos);
+    }
+    if (stream.isSequential()) {
+        stream.startTransaction();
+        QByteArray rest = stream.readAll();
+        stream.rollbackTransaction();
+        return rest;
+    }
+    const qint64 pos = stream.pos();
+    QByteArray rest = ReadAllBytes(stream);
+    stream.seek(pos);
+    return rest;
+}
+
+char* ByteWriter::Extend(qsizetype size) {
+    const qsizetype at = out_.size();
+    out_.resize(at + size);
+    return out_.data() + at;
+}
+
+void ByteWriter::WriteInt32(int32_t value) {
+    qToLittleEndian(value, Extend(4));
+}
+
+void ByteWriter::WriteByte(uint8_t value) {
+    out_.append(char(value));
+}
+
+void ByteWriter::WriteUnicodeString(QStringView value) {
+    const auto length = static_cast<int32_t>(value.size());
+    WriteInt32(length);
+    if (length > 0)
+        qToLittleEndian<char16_t>(value.utf16(), length, Extend(qsizetype(length) * 2));
+}
+
+void ByteWriter::WriteStringList(const QStringList* value) {
+    if (value == nullptr) {
+        WriteByte(0);
+        return;
+    }
+    WriteByte(1);
+    WriteInt32(static_cast<int32_t>(value->size()));
+    for (const QString& s : *value)
+        WriteUnicodeString(s);
+}
+
+qint64 ByteReader::ReadUpTo(void* out, qint64 size) {
+    const qint64 n = std::min(size, BytesLeft());
+    if (n > 0)
+        std::memcpy(out, bytes_.data() + pos_, size_t(n));
+    pos_ += n;
+    return n;
+}
+
+int32_t ByteReader::ReadInt32() {
+    if (BytesLeft() <= 0)
+        throw lumora::Error(kReadError);
+    unsigned char bytes[4] = {};
+    ReadUpTo(bytes, 4);
+    return qFromLittleEndian<int32_t>(bytes);
+}
+
+void ByteReader::ReadInt32(int32_t& value) {
+    unsigned char bytes[4];
+    qToLittleEndian(value, bytes);
+    const qint64 got = ReadUpTo(bytes, 4);
+    value = qFromLittleEndian<int32_t>(bytes);
+    if (got < 4)
+        throw lumora::Error(kIntegerReadError);
+}
+
+uint8_t ByteReader::ReadByte() {
+    if (BytesLeft() <= 0)
+        throw lumora::Error(kReadError);
+    return uint8_t(bytes_[size_t(pos_++)]);
+}
+
+QString ByteReader::ReadUnicodeString() {
+    unsigned char countBytes[4] = {};
+    ReadUpTo(countBytes, 4);
+    int32_t count = qFromLittleEndian<int32_t>(countBytes);
+    count = int32_t(std::min<qint64>(count, BytesLeft() / 2));
+    if (count <= 0)
+        return QString();
+    QString result(count, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(Take(qint64(count) * 2), count, result.data());
+    return result;
+}
+
+void ByteReader::ReadStringList(QStringList& list) {
+    list.clear();
+    if (ReadByte() == 0)
+        return;
+    int32_t count = 0;
+    ReadInt32(count);
+    if (count <= 0)
+        return;
+    CheckCount(count, 4);
+    list.reserve(count);
+    for (int32_t i = 0; i < count; ++i)
+        list.append(ReadUnicodeString());
+}
+
+void ByteReader::CheckCount(qint64 count, qint64 bytesPerElement) const {
+    if (count < 0 || count * bytesPerElement > BytesLeft())
+        throw lumora::Error(kReadError);
+}
+
+const char* ByteReader::Take(qint64 count) {
+    CheckCount(count, 1);
+    const char* at = bytes_.data() + pos_;
+    pos_ += count;
+    return at;
 }
 
 } // namespace lumora::common

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace lumora::common {
@@ -99,5 +100,70 @@ int32_t ReadCount(QIODevice& stream, qint64 minBytes);
 // count little-endian Doubles that must arrive whole ("Stream Read Error" otherwise); the
 // vector is resized to count only once they have.
 void ReadDoubles(QIODevice& stream, std::vector<double>& values, int32_t count);
+
+// The readers above for bytes already in memory (a whole file read at once): no device call per
+// field. Each reacts to bytes that end early exactly as its device form does, and CheckCount
+// and BytesLeft are the same read checks.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const char> bytes) : bytes_(bytes) {}
+    explicit ByteReader(const QByteArray& bytes)
+        : bytes_(bytes.constData(), size_t(bytes.size())) {}
+
+    qint64 Position() const { return pos_; }
+    qint64 BytesLeft() const { return qint64(bytes_.size()) - pos_; }
+
+    int32_t ReadInt32();
+    void ReadInt32(int32_t& value);
+    uint8_t ReadByte();
+    QString ReadUnicodeString();
+    void ReadStringList(QStringList& list);
+    void CheckCount(qint64 count, qint64 bytesPerElement) const;
+    // Exactly count bytes, checked as CheckCount checks; valid as long as the bytes are.
+    const char* Take(qint64 count);
+
+private:
+    // Up to size bytes into out; how many there were.
+    qint64 ReadUpTo(void* out, qint64 size);
+
+    std::span<const char> bytes_;
+    qint64 pos_ = 0;
+};
+
+// The bytes from the device's position to its end: in place for a buffer (valid while it is
+// unchanged), read whole otherwise; the device's position stays where it was.
+QByteArray PeekRest(QIODevice& stream);
+
+// The writers above into bytes in memory, for a file built whole before it is written: no
+// device call per field. The device writers of strings and lists write what these make.
+class ByteWriter {
+public:
+    explicit ByteWriter(QByteArray& out) : out_(out) {}
+
+    void WriteInt32(int32_t value);
+    void WriteByte(uint8_t value);
+    void WriteUnicodeString(QStringView value);
+    void WriteStringList(const QStringList* value);
+    // Room for size more bytes at the end, for the caller to fill; where it starts.
+    char* Extend(qsizetype size);
+
+private:
+    QByteArray& out_;
+};
+
+// Moves the device on by the bytes the reader took from its PeekRest when it goes (also after
+// an error), as reading them from the device would have.
+class MoveOnAfterReading {
+public:
+    MoveOnAfterReading(QIODevice& stream, const ByteReader& reader)
+        : stream_(stream), reader_(reader) {}
+    ~MoveOnAfterReading() { stream_.skip(reader_.Position()); }
+    MoveOnAfterReading(const MoveOnAfterReading&) = delete;
+    MoveOnAfterReading& operator=(const MoveOnAfterReading&) = delete;
+
+private:
+    QIODevice& stream_;
+    const ByteReader& reader_;
+};
 
 } // namespace lumora::common

@@ -27,16 +27,32 @@ QStringList SplitTrimmed(QStringView text) {
     return result;
 }
 
+namespace {
+
+bool KeptByCompact(char16_t upper) {
+    return (upper >= u'A' && upper <= u'Z') || (upper >= u'0' && upper <= u'9');
+}
+
+} // namespace
+
 QString CompactString(QStringView text) {
-    QString result;
-    result.reserve(text.size());
+    QString result(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    qsizetype kept = 0;
     for (QChar c : text) {
-        const QChar u = AsciiUpper(c);
-        const char16_t v = u.unicode();
-        if ((v >= u'A' && v <= u'Z') || (v >= u'0' && v <= u'9'))
-            result.append(u);
+        const char16_t v = AsciiUpper(c).unicode();
+        if (KeptByCompact(v))
+            out[kept++] = v;
     }
+    result.truncate(kept);
     return result;
+}
+
+QString CompactString(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() != AsciiUpper(c).unicode() || !KeptByCompact(c.unicode()))
+            return CompactString(QStringView(text));
+    return text; // compact already: shared, not copied
 }
 
 int CommonSubstringScore(QStringView a, QStringView b, bool caseSensitive) {

@@ -18,6 +18,8 @@ namespace lumora::common {
 QStringList SplitTrimmed(QStringView text);
 // Upper-cased ASCII letters and digits only: "PE-Cy5.5" -> "PECY55".
 QString CompactString(QStringView text);
+// The same; the text itself (shared, not copied) when it is compact already.
+QString CompactString(const QString& text);
 // Sum of the lengths of the distinct maximal common substrings of at least two characters.
 int CommonSubstringScore(QStringView a, QStringView b, bool caseSensitive);
 

@@ -16,6 +16,7 @@
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/files.h"
+#include "support/offline_update_transport.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "table_library.h"
@@ -270,6 +271,24 @@ TEST_F(MainWindowTest, StartUpChecksForAnUpdateInTheBackgroundAndFailsSilently) 
     for (int i = 0; i < 400 && app::UpdateCheckRunning(); ++i)
         QTest::qWait(25);
     EXPECT_FALSE(app::UpdateCheckRunning());
+    EXPECT_EQ(app::Updates().Found.DownloadURL, "Error");
+    EXPECT_TRUE(ui->Calls().empty());
+}
+
+// Every main window checks for an update at start; in a test program that check goes to the
+// offline transport, never to the update server.
+TEST_F(MainWindowTest, StartUpCheckOfATestProgramStaysOffTheNetwork) {
+    const auto offline = support::InstalledOfflineTransport();
+    ASSERT_NE(offline, nullptr) << "the test entry point installs the offline transport";
+    const qsizetype before = offline->Requests().size();
+    Start(); // no address in the settings: the program's own update server
+    EXPECT_EQ(app::Updates().BaseURL, "https://download.lumora.example");
+    for (int i = 0; i < 400 && app::UpdateCheckRunning(); ++i)
+        QTest::qWait(25);
+    ASSERT_FALSE(app::UpdateCheckRunning());
+    EXPECT_EQ(offline->Requests().mid(before),
+              QStringList({"https://download.lumora.example/Lumora//"}));
+    // The refused request is an ordinary failed check: silent.
     EXPECT_EQ(app::Updates().Found.DownloadURL, "Error");
     EXPECT_TRUE(ui->Calls().empty());
 }

@@ -4,12 +4,14 @@
 #include "app/update/update_check.h"
 #include "app/update/update_command.h"
 #include "app/update/update_dialog.h"
+#include "app/update/update_transport.h"
 #include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "support/env_guard.h"
 #include "support/files.h"
+#include "support/offline_update_transport.h"
 #include "support/temp_home.h"
 
 #include <QApplication>
@@ -189,6 +191,9 @@ protected:
     }
     // Runs a check; whenever the update dialog shows, act on it once.
     void RunCheck(const std::function<void(TUpdateForm&)>& act = {}) {
+        RunCheckAt(server.Url(""), act);
+    }
+    void RunCheckAt(const QString& baseURL, const std::function<void(TUpdateForm&)>& act) {
         bool acted = false;
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -199,7 +204,7 @@ protected:
             }
         });
         driver.start(10);
-        StartUpdateCheck(server.Url(""), "Lumora", "");
+        StartUpdateCheck(baseURL, "Lumora", "");
         for (int i = 0; i < 1500 && UpdateCheckRunning(); ++i)
             QTest::qWait(10);
         EXPECT_FALSE(UpdateCheckRunning());
@@ -212,6 +217,8 @@ protected:
     support::TempHome tmp;
     EnvGuard env; // changes of one test, undone before the home goes
     TestServer server;
+    // Real HTTPS, to the loopback server only.
+    support::UpdateTransportScope https{std::make_shared<HttpsTransport>()};
     RecordingUiServices* ui = nullptr;
     std::unique_ptr<common::UiServices> previous;
 };
@@ -260,6 +267,52 @@ TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {
     EXPECT_EQ(ui->Calls()[1], (RecordingUiServices::Call{"OpenLocalPath", {folder}}));
     EXPECT_TRUE(TUpdateForm::DownloadStarted());
     EXPECT_FALSE(Updates().QuietCheck);
+}
+
+// A transport answering from memory; a download writes the page as the file.
+class MemoryTransport final : public UpdateTransport {
+public:
+    explicit MemoryTransport(std::map<QString, QByteArray> pages) : pages_(std::move(pages)) {}
+    QString GetText(const QString& url, const HttpsOptions&) const override {
+        return QString::fromUtf8(Page(url));
+    }
+    void Download(const QString& url, const QString& fileName, const HttpsOptions&) const override {
+        if (!support::WriteFile(fileName, Page(url)))
+            throw Error("cannot write " + fileName);
+    }
+    QStringList Asked() const {
+        std::lock_guard lock(mutex_);
+        return asked_;
+    }
+
+private:
+    QByteArray Page(const QString& url) const {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ << url;
+        }
+        const auto it = pages_.find(url);
+        if (it == pages_.end())
+            throw Error("404 " + url);
+        return it->second;
+    }
+    const std::map<QString, QByteArray> pages_;
+    mutable std::mutex mutex_;
+    mutable QStringList asked_;
+};
+
+TEST_F(UpdateFlowTest, TheCheckAndTheDownloadGoThroughTheInstalledTransport) {
+    const QString list = "https://updates.invalid/Lumora//";
+    const auto transport = std::make_shared<MemoryTransport>(
+        std::map<QString, QByteArray>{{list, "<a href=\"Lumora_Setup.2.28.exe\">"},
+                                      {list + "Lumora_Setup.2.28.exe", "INSTALLER"}});
+    const support::UpdateTransportScope scope(transport);
+    RunCheckAt("https://updates.invalid", [](TUpdateForm& dialog) { dialog.YesBtn()->click(); });
+    EXPECT_EQ(transport->Asked(), QStringList({list, list + "Lumora_Setup.2.28.exe"}));
+    QFile f(tmp.path() + "/setup/Lumora_Setup.2.28.exe");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "INSTALLER");
+    EXPECT_EQ(server.Requests(), 0);
 }
 
 TEST_F(UpdateFlowTest, AFailedDownloadIsShownAndKeepsTheDialogOpen) {

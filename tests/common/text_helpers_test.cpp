@@ -51,11 +51,23 @@ TEST(TextHelpers, SplitTrimmed) {
 
 TEST(TextHelpers, CompactString) {
     const std::pair<const char16_t*, const char*> cases[] = {
-        {u"Alexa Fluor 488", "ALEXAFLUOR488"}, {u"PE-Cy5.5", "PECY55"}, {u"", ""},
-        {u"β-Phycoerythrin", "PHYCOERYTHRIN"}, {u"éclair_9", "CLAIR9"},
+        {u"Alexa Fluor 488", "ALEXAFLUOR488"},
+        {u"PE-Cy5.5", "PECY55"},
+        {u"", ""},
+        {u"β-Phycoerythrin", "PHYCOERYTHRIN"},
+        {u"éclair_9", "CLAIR9"},
+        {u"FITC", "FITC"},
+        {u"BV421", "BV421"},
+        {u"BV 421", "BV421"},
+        {u"bv421", "BV421"},
+        {u"ÉCLAIR", "CLAIR"},
+        {u"PE\u0130", "PE"},
     };
-    for (auto [text, expected] : cases)
-        EXPECT_EQ(CompactString(text), QString::fromLatin1(expected));
+    for (auto [text, expected] : cases) {
+        // The view and the string forms agree, also where the string is returned unchanged.
+        EXPECT_EQ(CompactString(QStringView(text)), QString::fromLatin1(expected));
+        EXPECT_EQ(CompactString(QString::fromUtf16(text)), QString::fromLatin1(expected));
+    }
 }
 
 TEST(TextHelpers, CommonSubstringScore) {

@@ -37,6 +37,24 @@ std::unique_ptr<TQZSpectrum> SyntheticDye(const QString& name, TQZPointList ex, 
     return dye;
 }
 
+std::unique_ptr<TLumoraList> GaussianDyeLibrary(int count, bool withSynonyms) {
+    auto list = std::make_unique<TLumoraList>();
+    for (int i = 0; i < count; ++i) {
+        const float exPeak = 350.0f + float((i * 37) % 400);
+        const float emPeak = exPeak + 15.0f + float((i * 13) % 120);
+        const auto ex = GaussianBand(exPeak - 80, exPeak + 40, exPeak, 18);
+        const auto em = GaussianBand(emPeak - 30, emPeak + 100, emPeak, 25);
+        auto dye = std::make_unique<TQZSpectrum>(
+            ex, em, QStringLiteral("Dye %1 Fluor %2").arg(i).arg(int(emPeak)));
+        if (withSynonyms) {
+            dye->AddSynonym(QStringLiteral("DF%1").arg(i));
+            dye->CompactSynonyms();
+        }
+        list->Add(std::move(dye));
+    }
+    return list;
+}
+
 std::vector<TChannelGeometry> TrainingGeometry(int channels) {
     std::vector<TChannelGeometry> g;
     const double lasers[] = {405, 488, 640};

@@ -4,6 +4,7 @@
 // computed the one way every test was written against (float operands, the power in double), so
 // literal expectations stay valid.
 #include "spectra/device_functions/device_training.h"
+#include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 
 #include <QString>
@@ -25,6 +26,11 @@ spectra::TQZPointList GaussianCurve(float from, float to, float peak, float widt
 // A dye of that name with those curves.
 std::unique_ptr<spectra::TQZSpectrum> SyntheticDye(const QString& name, spectra::TQZPointList ex,
                                                    spectra::TQZPointList em);
+
+// A library of count made-up dyes with Gaussian bands on a 1 nm step, the same ones every time:
+// excitation peaks stepping through 350-749 nm, emission peaks 15-134 nm above them, named
+// "Dye <i> Fluor <emission peak>"; withSynonyms gives dye i the synonym "DF<i>" too.
+std::unique_ptr<spectra::TLumoraList> GaussianDyeLibrary(int count, bool withSynonyms = false);
 
 // Training sets: channels of 16 nm bands spread over 420-800 nm on three lasers (405, 488, 640),
 // named "Ch0", "Ch1", ...

@@ -21,6 +21,7 @@
 #include "app/spillover_matrix_form.h"
 #include "app/update/update_check.h"
 #include "app/update/update_dialog.h"
+#include "app/update/update_transport.h"
 #include "common/program_folders.h"
 #include "fcs/gui/test_unmix.h"
 #include "spectra/device_functions/device_function_store.h"
@@ -28,6 +29,7 @@
 #include "spectra/device_functions/training_data.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/offline_update_transport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -226,6 +228,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The main window's update check stays off the network: no dialog pops up mid-run.
+    SetUpdateTransport(std::make_shared<lumora::support::OfflineUpdateTransport>());
     bool ok = true;
     ModuleLifetime modules;
     if (QString::fromLatin1(argv[1]) == QLatin1String("--help-window")) {

@@ -1,7 +1,7 @@
 #include "app/update/update_command.h"
 
-#include "app/update/https_client.h"
 #include "app/update/update_dialog.h"
+#include "app/update/update_transport.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
@@ -73,12 +73,12 @@ void StartUpdateCheck(const QString& baseURL, const QString& product, const QStr
     options.caFile = UpdateCAFile();
     options.cancel = &checkCancel;
     const int generation = ++checkGeneration;
-    checkThread = std::thread([options, listURL = ListURL(baseURL, product, subDir), product,
+    checkThread = std::thread([options, transport = CurrentUpdateTransport(),
+                               listURL = ListURL(baseURL, product, subDir), product,
                                current = state.CurrentVersion, generation] {
-        const HttpsClient client(options);
         const UpdateFindings found =
             CheckForUpdate(listURL, product, current,
-                           [&client](const QString& url) { return client.GetText(url); });
+                           [&](const QString& url) { return transport->GetText(url, options); });
         QMetaObject::invokeMethod(
             qApp,
             [found, generation] {

@@ -1,8 +1,8 @@
 #include "app/update/update_dialog.h"
 
-#include "app/update/https_client.h"
 #include "app/update/update_check.h"
 #include "app/update/update_command.h"
+#include "app/update/update_transport.h"
 #include "common/error.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
@@ -152,10 +152,11 @@ void TUpdateForm::YesBtnClick() {
             this, [this, percent] { progressBar1_->setValue(percent); }, Qt::QueuedConnection);
     };
     workerDone_ = false;
-    worker_ = std::thread([this, options, url = found.DownloadURL, file] {
+    const std::shared_ptr<const UpdateTransport> transport = CurrentUpdateTransport();
+    worker_ = std::thread([this, options, transport, url = found.DownloadURL, file] {
         QString error;
         try {
-            HttpsClient(options).Download(url, file);
+            transport->Download(url, file, options);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {

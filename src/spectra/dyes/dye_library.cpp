@@ -508,10 +508,28 @@ void TLumoraList::SaveToStream(QIODevice& st) {
     const QString name = FileNameOf(st);
     if (!name.isEmpty())
         DBFile = name;
-    WriteInt32(st, kListVersion);
-    WriteInt32(st, int32_t(items_.size()));
-    for (const TQZSpectrum* dye : items_)
-        dye->SaveToStream(st);
+    if (!WriteInPieces(st))
+        throw Error("Stream write error");
+}
+
+bool TLumoraList::WriteInPieces(QIODevice& device) const {
+    // Built in memory a piece at a time and written per piece: the many small fields cost no
+    // device calls, and the one buffer stays small enough to stay in the cache.
+    constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray bytes;
+    bytes.reserve(2 * kPiece);
+    ByteWriter writer(bytes);
+    writer.WriteInt32(kListVersion);
+    writer.WriteInt32(int32_t(items_.size()));
+    for (const TQZSpectrum* dye : items_) {
+        dye->SaveToBytes(writer);
+        if (bytes.size() >= kPiece) {
+            if (device.write(bytes) != bytes.size())
+                return false;
+            bytes.resize(0); // keeps its room
+        }
+    }
+    return device.write(bytes) == bytes.size();
 }
 
 void TLumoraList::SaveToFile(const QString& fname) {
@@ -519,20 +537,7 @@ void TLumoraList::SaveToFile(const QString& fname) {
     if (!file.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
     DBFile = fname;
-    // Built in memory and written in one piece: the many small fields then cost no file calls.
-    QByteArray bytes;
-    qsizetype points = 0;
-    for (const TQZSpectrum* dye : items_)
-        points += dye->em.Count() + dye->ex.Count();
-    bytes.reserve(points * 8 + qsizetype(items_.size()) * 256 + 8);
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        SaveToStream(buffer);
-    }
-    if (file.write(bytes) != bytes.size())
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
-    if (!file.commit())
+    if (!WriteInPieces(file) || !file.commit())
         throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
 }
 
@@ -545,15 +550,22 @@ void TLumoraList::LoadFromStream(QIODevice& st) {
     const QString name = FileNameOf(st);
     if (!name.isEmpty())
         DBFile = name;
-    ReadInt32(st); // the list version: one format so far
-    const int32_t count = ReadInt32(st);
+    TPointBlock block(PeekRest(st));
+    ByteReader reader(block.Bytes());
+    const MoveOnAfterReading moveOn(st, reader);
+    LoadFromBlock(block, reader);
+}
+
+void TLumoraList::LoadFromBlock(TPointBlock& block, ByteReader& reader) {
+    reader.ReadInt32(); // the list version: one format so far
+    const int32_t count = reader.ReadInt32();
     if (count <= 0)
         return;
     // Every block takes some bytes, so a damaged count cannot make us reserve beyond the file.
-    items_.reserve(size_t(std::min<qint64>(count, common::BytesLeft(st) / kMinDyeBlockBytes + 1)));
+    items_.reserve(size_t(std::min<qint64>(count, reader.BytesLeft() / kMinDyeBlockBytes + 1)));
     for (int32_t i = 0; i < count; ++i) {
         auto dye = std::make_unique<TQZSpectrum>();
-        dye->LoadFromStream(st);
+        dye->LoadFromBytes(reader, &block);
         Add(std::move(dye));
     }
 }
@@ -562,16 +574,17 @@ void TLumoraList::LoadFromFile(const QString& fname) {
     QFile file(fname);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(fname, file.errorString()));
-    // One read of the whole file into a buffer of its size: the many small field reads then cost
-    // no system calls, and no buffer grows. The buffer is read without a second buffer of its own.
+    // One read of the whole file into a buffer of its size, which the curves then show their
+    // points from: the many small fields cost no calls, and no buffer grows.
     QByteArray bytes = ReadAllBytes(file);
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(fname, file.errorString()));
     file.close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    Clear();
     DBFile = fname;
-    LoadFromStream(buffer);
+    TPointBlock block(std::move(bytes));
+    ByteReader reader(block.Bytes());
+    LoadFromBlock(block, reader);
 }
 
 QString TLumoraList::DBFileName() const {

@@ -132,6 +132,11 @@ public:
     QString DBFile;
 
 private:
+    // Writes what SaveToStream writes; false when the device refuses bytes.
+    bool WriteInPieces(QIODevice& device) const;
+    // Reads the list from the block's bytes (the reader reads them), after what is there.
+    void LoadFromBlock(TPointBlock& block, common::ByteReader& reader);
+
     template <typename Key> void SortByKey(Key key, bool ascending);
     std::vector<std::vector<float>> TotalSpectrum(bool excitation) const;
 

@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace lumora::spectra {
 
@@ -17,36 +18,41 @@ using namespace lumora::common;
 
 namespace {
 
-void WritePoints(QIODevice& st, const TQZPointList& curve) {
-    const int32_t count = curve.Count();
-    WriteInt32(st, count);
-    if (count <= 0)
+void WritePoints(ByteWriter& writer, const TQZPointList& curve) {
+    const std::span<const TPointF> points = curve.Points();
+    writer.WriteInt32(int32_t(points.size()));
+    if (points.empty())
         return;
-    QByteArray bytes(qsizetype(count) * 8, Qt::Uninitialized);
-    char* out = bytes.data();
-    for (const TPointF& p : curve.Points()) {
-        qToLittleEndian(p.X, out);
-        qToLittleEndian(p.Y, out + 4);
-        out += 8;
+    // A point is two little-endian Singles, as TPointF lies in memory.
+    char* out = writer.Extend(qsizetype(points.size_bytes()));
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        std::memcpy(out, points.data(), points.size_bytes());
+    } else {
+        for (const TPointF& p : points) {
+            qToLittleEndian(p.X, out);
+            qToLittleEndian(p.Y, out + 4);
+            out += 8;
+        }
     }
-    if (st.write(bytes) != bytes.size())
-        throw Error("Stream write error");
 }
 
 // The count comes first; the points are checked against the bytes left before anything is
-// allocated, and a stream that ends inside the list is a read error, not a shorter curve.
-void ReadPoints(QIODevice& st, TQZPointList& curve) {
+// allocated, and bytes that end inside the list are a read error, not a shorter curve.
+void ReadPoints(ByteReader& reader, TQZPointList& curve, TPointBlock* block) {
     curve.Reset();
-    const int32_t count = ReadInt32(st);
+    const int32_t count = reader.ReadInt32();
     if (count <= 0)
         return;
-    CheckCount(st, count, 8);
-    // Straight into the points: a point is two little-endian Singles, as TPointF lies in memory.
+    reader.CheckCount(count, 8);
+    const char* bytes = reader.Take(qint64(count) * 8);
+    if (block != nullptr) {
+        block->Place(bytes, size_t(count), curve);
+        return;
+    }
+    // A point is two little-endian Singles, as TPointF lies in memory.
     static_assert(sizeof(TPointF) == 8 && offsetof(TPointF, Y) == 4);
     std::vector<TPointF> points(static_cast<size_t>(count));
-    const qint64 want = qint64(count) * 8;
-    if (st.read(reinterpret_cast<char*>(points.data()), want) != want)
-        throw Error(kStreamReadError);
+    std::memcpy(points.data(), bytes, size_t(count) * 8);
     if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
         for (TPointF& p : points)
             p = TPointF{qFromLittleEndian(p.X), qFromLittleEndian(p.Y)};
@@ -250,36 +256,51 @@ TAlphaColor TQZSpectrum::Color() const {
 }
 
 void TQZSpectrum::SaveToStream(QIODevice& st) const {
-    WriteInt32(st, kDyeBlockVersion);
-    WriteByte(st, BadWL ? 1 : 0);
-    WriteUnicodeString(st, IUPAC);
-    WriteUnicodeString(st, Smiles);
-    WriteUnicodeString(st, Formula);
-    WriteUnicodeString(st, PubChem);
-    WriteStringList(st, &fSynonyms);
-    WritePoints(st, em);
-    WritePoints(st, ex);
+    QByteArray bytes;
+    ByteWriter writer(bytes);
+    SaveToBytes(writer);
+    if (st.write(bytes) != bytes.size())
+        throw Error("Stream write error");
+}
+
+void TQZSpectrum::SaveToBytes(ByteWriter& writer) const {
+    writer.WriteInt32(kDyeBlockVersion);
+    writer.WriteByte(BadWL ? 1 : 0);
+    writer.WriteUnicodeString(IUPAC);
+    writer.WriteUnicodeString(Smiles);
+    writer.WriteUnicodeString(Formula);
+    writer.WriteUnicodeString(PubChem);
+    writer.WriteStringList(&fSynonyms);
+    WritePoints(writer, em);
+    WritePoints(writer, ex);
 }
 
 void TQZSpectrum::LoadFromStream(QIODevice& st) {
-    const int32_t version = ReadInt32(st);
+    const QByteArray rest = PeekRest(st);
+    ByteReader reader(rest);
+    const MoveOnAfterReading moveOn(st, reader);
+    LoadFromBytes(reader);
+}
+
+void TQZSpectrum::LoadFromBytes(ByteReader& reader, TPointBlock* block) {
+    const int32_t version = reader.ReadInt32();
     if (version > 1)
-        BadWL = ReadByte(st) != 0;
+        BadWL = reader.ReadByte() != 0;
     if (version > 2) {
-        IUPAC = ReadUnicodeString(st);
-        Smiles = ReadUnicodeString(st);
-        Formula = ReadUnicodeString(st);
-        PubChem = ReadUnicodeString(st);
+        IUPAC = reader.ReadUnicodeString();
+        Smiles = reader.ReadUnicodeString();
+        Formula = reader.ReadUnicodeString();
+        PubChem = reader.ReadUnicodeString();
     }
     if (version > 4) {
-        ReadStringList(st, fSynonyms);
+        reader.ReadStringList(fSynonyms);
         CompactSynonyms();
     } else if (version == 4) {
-        ReadUnicodeString(st); // a field of that version that nothing uses
-        SetDye(ReadUnicodeString(st));
+        reader.ReadUnicodeString(); // a field of that version that nothing uses
+        SetDye(reader.ReadUnicodeString());
     }
-    ReadPoints(st, em);
-    ReadPoints(st, ex);
+    ReadPoints(reader, em, block);
+    ReadPoints(reader, ex, block);
     if (version == 1) {
         if (!em.IsWLCorrect())
             em.SortWL();

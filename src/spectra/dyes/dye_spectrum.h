@@ -3,6 +3,7 @@
 // emission curves and two marks. The dye block written here is the unit of every library and
 // subset file.
 #include "common/colour_tools.h"
+#include "common/stream_tools.h"
 #include "spectra/dyes/point_list.h"
 #include "spectra/instruments/channel_name.h"
 
@@ -79,8 +80,12 @@ public:
 
     // --- the dye block ---
     void SaveToStream(QIODevice& st) const;
+    void SaveToBytes(common::ByteWriter& writer) const;
     // Reads any block version; raises "Stream Read Error" for a stream that ends early.
     void LoadFromStream(QIODevice& st);
+    // The same from bytes in memory. With the block whose bytes the reader reads, the curves
+    // show their points where they lie in it.
+    void LoadFromBytes(common::ByteReader& reader, TPointBlock* block = nullptr);
 
     float ExValue = 0.0f; // excitation at the wavelength last given to SetExValue; not stored
     QString IUPAC;

@@ -5,8 +5,16 @@
 #include "common/rounding.h"
 #include "common/stable_sort.h"
 
+#include <QSysInfo>
+#include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace lumora::spectra {
@@ -23,21 +31,47 @@ int CompareSingle(float a, float b) {
     return a < b ? -1 : 1;
 }
 
-TQZPointList::TQZPointList(std::span<const TPointF> points)
-    : points_(std::make_shared<std::vector<TPointF>>(points.begin(), points.end())) {
+TQZPointList::TQZPointList(std::span<const TPointF> points) {
+    if (!points.empty())
+        Edit().assign(points.begin(), points.end());
     UpdateOrder();
 }
 
-void TQZPointList::UpdateOrder() {
-    // Without a branch per point: a NaN fails the comparison with its neighbours (and with the
-    // -infinity before the first point), as does a decreasing wavelength.
-    bool ordered = true;
-    float previous = -std::numeric_limits<float>::infinity();
-    for (const TPointF& p : *points_) {
-        ordered &= p.X >= previous;
-        previous = p.X;
+namespace {
+
+// Wavelengths never decrease and none is NaN. Without a branch per point: a NaN fails the
+// comparison with its neighbours (and with the -infinity before the first point), as does a
+// decreasing wavelength. Every curve of a library passes through here when it is read.
+bool WavelengthsNonDecreasing(std::span<const TPointF> points) {
+    const size_t n = points.size();
+    if (n == 0)
+        return true;
+    bool ordered = points[0].X >= -std::numeric_limits<float>::infinity();
+    size_t i = 1;
+#if defined(__SSE2__)
+    // Four points a step: their wavelengths against those of the four points before them.
+    __m128 failed = _mm_setzero_ps();
+    const float* x = &points[0].X;
+    for (; i + 4 <= n; i += 4) {
+        const float* here = x + 2 * i;
+        const __m128 current =
+            _mm_shuffle_ps(_mm_loadu_ps(here), _mm_loadu_ps(here + 4), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 before =
+            _mm_shuffle_ps(_mm_loadu_ps(here - 2), _mm_loadu_ps(here + 2), _MM_SHUFFLE(2, 0, 2, 0));
+        // "Not greater or equal" is also true when either is NaN.
+        failed = _mm_or_ps(failed, _mm_cmpnge_ps(current, before));
     }
-    nonDecreasing_ = ordered;
+    ordered &= _mm_movemask_ps(failed) == 0;
+#endif
+    for (; i < n; ++i)
+        ordered &= points[i].X >= points[i - 1].X;
+    return ordered;
+}
+
+} // namespace
+
+void TQZPointList::UpdateOrder() {
+    nonDecreasing_ = WavelengthsNonDecreasing(Points());
 }
 
 void TQZPointList::Add(TPointF point) {
@@ -66,23 +100,45 @@ void TQZPointList::Delete(int i) {
 }
 
 std::vector<TPointF>& TQZPointList::Edit() {
-    if (points_.use_count() > 1)
-        points_ = std::make_shared<std::vector<TPointF>>(*points_);
-    return *points_;
+    if (own_ == nullptr || store_.use_count() > 1) {
+        const std::span<const TPointF> points = Points();
+        auto own = std::make_shared<std::vector<TPointF>>(points.begin(), points.end());
+        own_ = own.get();
+        store_ = std::move(own);
+        view_ = {};
+    }
+    return *own_;
 }
 
 void TQZPointList::Reset() {
-    if (points_.use_count() > 1)
-        points_ = std::make_shared<std::vector<TPointF>>();
-    else
-        points_->clear();
+    if (own_ != nullptr && store_.use_count() == 1) {
+        own_->clear(); // keeps its room for the points that follow
+    } else {
+        store_.reset();
+        own_ = nullptr;
+        view_ = {};
+    }
     maxPeakWL_ = 0.0f;
     nonDecreasing_ = true;
 }
 
 void TQZPointList::SetPoints(std::vector<TPointF> points) {
     Reset();
-    *points_ = std::move(points);
+    if (!points.empty())
+        Edit() = std::move(points);
+    UpdateOrder();
+}
+
+void TQZPointList::SetSharedPoints(std::shared_ptr<const void> owner,
+                                   std::span<const TPointF> points) {
+    Reset();
+    store_.reset();
+    own_ = nullptr;
+    view_ = {};
+    if (!points.empty()) {
+        store_ = std::move(owner);
+        view_ = points;
+    }
     UpdateOrder();
 }
 
@@ -91,13 +147,15 @@ void TQZPointList::Assign(const TQZPointList* source) {
         throw Error("Source is nil");
     if (source == this)
         return;
-    points_ = source->points_;
+    store_ = source->store_;
+    own_ = source->own_;
+    view_ = source->view_;
     maxPeakWL_ = source->maxPeakWL_;
     nonDecreasing_ = source->nonDecreasing_;
 }
 
 std::vector<float> TQZPointList::XValues() const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     std::vector<float> result(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         result[i] = points[i].X;
@@ -105,7 +163,7 @@ std::vector<float> TQZPointList::XValues() const {
 }
 
 std::vector<float> TQZPointList::YValues() const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     std::vector<float> result(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         result[i] = points[i].Y;
@@ -113,17 +171,17 @@ std::vector<float> TQZPointList::YValues() const {
 }
 
 float TQZPointList::MinWL() const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     return points.empty() ? 0.0f : points.front().X;
 }
 
 float TQZPointList::MaxWL() const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     return points.empty() ? 0.0f : points.back().X;
 }
 
 float TQZPointList::MaxPeakWL() {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     if (maxPeakWL_ != 0.0f)
         return maxPeakWL_;
     float running = 0.0f;
@@ -137,7 +195,7 @@ float TQZPointList::MaxPeakWL() {
 }
 
 QString TQZPointList::PeakWL() const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     if (points.empty())
         return QString();
     float m = points.front().Y;
@@ -175,7 +233,7 @@ QString TQZPointList::PeakWL() const {
 }
 
 bool TQZPointList::IsWLCorrect() const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     if (points.size() < 2)
         return true;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -188,14 +246,18 @@ bool TQZPointList::IsWLCorrect() const {
 }
 
 void TQZPointList::SortWL() {
-    std::vector<TPointF>& points = Edit();
+    const std::span<const TPointF> current = Points();
+    std::vector<TPointF> sorted(current.begin(), current.end());
     common::StableMergeSort(
-        points, [](const TPointF& l, const TPointF& r) { return CompareSingle(l.X, r.X); });
+        sorted, [](const TPointF& l, const TPointF& r) { return CompareSingle(l.X, r.X); });
+    // Points already in order stay shared with the curve's copies.
+    if (!current.empty() && std::memcmp(sorted.data(), current.data(), current.size_bytes()) != 0)
+        Edit() = std::move(sorted);
     UpdateOrder();
 }
 
 void TQZPointList::RemoveVerticalTail() {
-    std::vector<TPointF>& points = Edit();
+    const std::span<const TPointF> points = Points();
     const int n = Count();
     if (n < 2)
         return;
@@ -215,9 +277,11 @@ void TQZPointList::RemoveVerticalTail() {
             keep = i;
         }
     }
+    // Only a tail that changes unshares the points.
+    std::vector<TPointF>& edited = Edit();
     for (int i = n - 1; i >= k; --i)
         if (i != keep)
-            points.erase(points.begin() + i);
+            edited.erase(edited.begin() + i);
     UpdateOrder();
 }
 
@@ -231,7 +295,7 @@ float Interpolate(const TPointF& a, const TPointF& b, float wl) {
 } // namespace
 
 float TQZPointList::ValueByScan(float wl) const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     const size_t n = points.size();
     if (n == 0)
         return 0.0f;
@@ -246,7 +310,7 @@ float TQZPointList::ValueByScan(float wl) const {
 }
 
 float TQZPointList::Value(float wl) const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     if (!nonDecreasing_)
         return ValueByScan(wl);
     const size_t n = points.size();
@@ -293,7 +357,7 @@ std::vector<float> TQZPointList::Spectrum(float fromWL, float toWL, float step) 
 }
 
 std::vector<float> TQZPointList::ValuesByScan(const std::vector<float>& grid) const {
-    const std::vector<TPointF>& points = *points_;
+    const std::span<const TPointF> points = Points();
     // The same values as ValueByScan at every wavelength of the (strictly increasing) grid, in
     // one pass over the intervals: each interval, in point order, takes the samples it holds
     // that no earlier interval took, as the scan's first matching interval would.
@@ -346,6 +410,28 @@ void TQZPointList::ScaleY(double divisor) {
     std::vector<TPointF>& points = Edit();
     for (TPointF& p : points)
         p.Y = float(double(p.Y) / divisor);
+}
+
+TPointBlock::TPointBlock(QByteArray bytes)
+    : bytes_(std::make_shared<QByteArray>(std::move(bytes))), base_(bytes_->data()),
+      size_(size_t(bytes_->size())) {}
+
+void TPointBlock::Place(const char* at, size_t count, TQZPointList& curve) {
+    static_assert(sizeof(TPointF) == 8 && offsetof(TPointF, Y) == 4);
+    const size_t offset = size_t(at - base_);
+    if (at < base_ || offset > size_ || count > (size_ - offset) / sizeof(TPointF))
+        throw Error("Points outside their block");
+    char* source = base_ + offset;
+    const size_t misalignment = reinterpret_cast<std::uintptr_t>(source) % alignof(TPointF);
+    if (misalignment > offset)
+        throw Error("Points outside their block"); // a count always lies before them
+    auto* points = reinterpret_cast<TPointF*>(source - misalignment);
+    if (misalignment != 0)
+        std::memmove(static_cast<void*>(points), source, count * sizeof(TPointF));
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        for (size_t i = 0; i < count; ++i)
+            points[i] = TPointF{qFromLittleEndian(points[i].X), qFromLittleEndian(points[i].Y)};
+    curve.SetSharedPoints(bytes_, std::span<const TPointF>(points, count));
 }
 
 void NormalizeCurve(TQZPointList* curve) {

@@ -3,6 +3,7 @@
 // interpolated lookup, resampling on a regular grid and the peak position.
 #include "common/point_f.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -27,10 +28,12 @@ public:
     TQZPointList(const TQZPointList&) = default;
     TQZPointList& operator=(const TQZPointList&) = default;
 
-    int Count() const { return int(points_->size()); }
-    bool IsEmpty() const { return points_->empty(); }
-    const TPointF& operator[](int i) const { return (*points_)[size_t(i)]; }
-    std::span<const TPointF> Points() const { return *points_; }
+    int Count() const { return int(Points().size()); }
+    bool IsEmpty() const { return Points().empty(); }
+    const TPointF& operator[](int i) const { return Points()[size_t(i)]; }
+    std::span<const TPointF> Points() const {
+        return own_ != nullptr ? std::span<const TPointF>(*own_) : view_;
+    }
 
     void Add(TPointF point);
     void Add(float x, float y) { Add(TPointF{x, y}); }
@@ -40,6 +43,9 @@ public:
     void Reset();
     // Reset, then takes the points over whole (as adding them one by one would).
     void SetPoints(std::vector<TPointF> points);
+    // Reset, then shows points that owner keeps alive (a block that holds the curves of a whole
+    // file): no copy until the curve changes.
+    void SetSharedPoints(std::shared_ptr<const void> owner, std::span<const TPointF> points);
     // Copies the points and the cached peak. A null source raises "Source is nil". The copies
     // share one store of points until either changes them.
     void Assign(const TQZPointList* source);
@@ -78,11 +84,32 @@ private:
     // The points to change, no longer shared with a copy.
     std::vector<TPointF>& Edit();
 
-    // Never null; shared by copies (a copied list or curve) until one of them changes it.
-    std::shared_ptr<std::vector<TPointF>> points_ = std::make_shared<std::vector<TPointF>>();
+    // The points are shared by copies (a copied list or curve) until one of them changes them:
+    // either a vector of their own (own_, kept alive by store_) or a view into a block store_
+    // keeps alive. No store for an empty curve.
+    std::shared_ptr<const void> store_;
+    std::vector<TPointF>* own_ = nullptr;
+    std::span<const TPointF> view_;
     float maxPeakWL_ = 0.0f;
     // Wavelengths never decrease (and none is NaN): Value may search by bisection.
     bool nonDecreasing_ = true;
+};
+
+// The bytes of a whole stored library kept in one buffer that its curves show their points
+// from: no copy and no allocation per curve. The buffer lives as long as one of them does.
+class TPointBlock {
+public:
+    // Takes the bytes over (copied only when they are not a buffer of their own).
+    explicit TPointBlock(QByteArray bytes);
+    std::span<const char> Bytes() const { return {base_, size_}; }
+    // The count points that lie at at (inside Bytes(), as little-endian Singles) become the
+    // curve's. They are moved back by up to 3 bytes to be aligned, over bytes already read.
+    void Place(const char* at, size_t count, TQZPointList& curve);
+
+private:
+    std::shared_ptr<QByteArray> bytes_;
+    char* base_ = nullptr;
+    size_t size_ = 0;
 };
 
 // Divides every intensity by the largest one (nothing for a null or empty curve, or a largest

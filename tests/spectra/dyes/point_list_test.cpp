@@ -280,3 +280,32 @@ TEST(PointList, CopiesChangeIndependently) {
     EXPECT_EQ(a.Count(), int(points.size()));
     EXPECT_EQ(b.Count(), int(points.size()));
 }
+
+// Tidying a curve that needs none leaves the points shared with its copies: a library copied
+// from the reference costs no memory per dye until a dye really changes.
+TEST(PointList, TidyingThatChangesNothingKeepsThePointsShared) {
+    const std::vector<TPointF> sorted = {{400, 0.1f}, {410, 0.9f}, {420, 0.2f}};
+    const std::vector<TPointF> tail = {{400, 0.1f}, {410, 0.9f}, {410, 0.5f}, {410, 0.8f}};
+    struct Case {
+        const char* name;
+        std::vector<TPointF> points;
+        std::function<void(TQZPointList&)> tidy;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"SortWL sorted", sorted, [](TQZPointList& c) { c.SortWL(); }, false},
+        {"SortWL unsorted", {{410, 1}, {400, 2}}, [](TQZPointList& c) { c.SortWL(); }, true},
+        {"RemoveVerticalTail none", sorted, [](TQZPointList& c) { c.RemoveVerticalTail(); }, false},
+        {"RemoveVerticalTail tail", tail, [](TQZPointList& c) { c.RemoveVerticalTail(); }, true},
+        {"SortWL empty", {}, [](TQZPointList& c) { c.SortWL(); }, false},
+    };
+    for (const Case& c : cases) {
+        const TQZPointList original(c.points);
+        TQZPointList copy(original);
+        c.tidy(copy);
+        EXPECT_EQ(copy.Points().data() == original.Points().data(), !c.changes) << c.name;
+        EXPECT_EQ(std::vector<TPointF>(original.Points().begin(), original.Points().end()),
+                  c.points)
+            << c.name;
+    }
+}
