@@ -1,5 +1,7 @@
 #include "app/commands.h"
 
+#include "common/gui/error_report.h"
+
 namespace lumora::app {
 
 namespace {
@@ -60,9 +62,10 @@ void CommandSet::Bind(Command command, std::function<void()> handler) {
     QAction* action = Action(command);
     if (auto it = bound_.find(command); it != bound_.end())
         disconnect(it->second);
+    // Every command shows its own error: none passes back through Qt's event delivery.
     bound_[command] = connect(action, &QAction::triggered, this, [h = std::move(handler)] {
         if (h)
-            h();
+            common::ReportErrors(h);
     });
 }
 

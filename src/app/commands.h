@@ -40,6 +40,7 @@ public:
 
     QAction* Action(Command command) const { return actions_.at(command); }
     // The command's behaviour; replaces an earlier one. Without one the command does nothing.
+    // An exception it throws is shown as an error message (common::ReportErrors).
     void Bind(Command command, std::function<void()> handler);
     void SetEnabled(Command command, bool enabled) { Action(command)->setEnabled(enabled); }
     // Every action, so that a window can make their shortcuts work (QWidget::addActions).

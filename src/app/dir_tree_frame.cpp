@@ -1,6 +1,7 @@
 #include "app/dir_tree_frame.h"
 
 #include "common/ascii_text.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/text_helpers.h"
 
@@ -184,7 +185,7 @@ TDirTreeFrame::TDirTreeFrame(QWidget* parent) : QWidget(parent) {
     // Opening a folder with its arrow lists it too.
     connect(FTree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { LoadChildren(item); });
-    connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(); });
+    connect(NewBtn, &QPushButton::clicked, this, common::Guarded([this] { NewBtnClick(); }));
 }
 
 void TDirTreeFrame::SetOpenDlg(bool value) {

@@ -3,6 +3,7 @@
 #include "chart/gui/snap_form.h"
 #include "common/gui/canvas.h"
 #include "common/gui/control_helpers.h"
+#include "common/gui/error_report.h"
 #include "common/gui/formula_text.h"
 #include "common/gui/ui_services.h"
 #include "spectra/dyes/dye_spectrum.h"
@@ -67,7 +68,7 @@ DyeInfoPanel::DyeInfoPanel(QWidget* parent) : QWidget(parent) {
     snapshot_->setIconSize(QSize(28, 22));
     snapshot_->setFixedSize(41, 33);
     snapshot_->setToolTip("Copy the plot to the clipboard and open it in its own window");
-    connect(snapshot_, &QToolButton::clicked, this, [this] { SnapBtnClick(); });
+    connect(snapshot_, &QToolButton::clicked, this, common::Guarded([this] { SnapBtnClick(); }));
     ih->addWidget(snapshot_);
     dyeName_ = new QLabel(QStringLiteral("Dye"), infoBar);
     dyeName_->setObjectName(QStringLiteral("DyeName"));

@@ -2,11 +2,11 @@
 
 #include "app/commands.h"
 #include "app/dye_table_delegate.h"
-#include "app/lumora_application.h"
 #include "app/suggest_edit.h"
 #include "common/ansi_codepage.h"
 #include "common/error.h"
 #include "common/gui/control_helpers.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
@@ -147,14 +147,7 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     h->addWidget(solo_);
     checkList_ =
         Button(bar, "CheckList", "Check List", "Check the dyes named in a text file, one per line");
-    // The error is shown here: an exception must not pass back through Qt's event delivery.
-    connect(checkList_, &QPushButton::clicked, this, [this] {
-        try {
-            CheckListClick();
-        } catch (...) {
-            ShowCurrentException();
-        }
-    });
+    connect(checkList_, &QPushButton::clicked, this, common::Guarded([this] { CheckListClick(); }));
     h->addWidget(checkList_);
     if (commands)
         h->addWidget(
@@ -189,8 +182,9 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
     table_->horizontalHeader()->viewport()->installEventFilter(this);
+    // A click on the sorted column writes the sort order to the settings file, which may fail.
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { HeaderClick(column); });
+            common::Guarded([this](int column) { HeaderClick(column); }));
     v->addWidget(table_, 1);
     fontSize_ = static_cast<float>(table_->font().pointSizeF());
 
@@ -198,7 +192,7 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     rowMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* del = rowMenu_->addAction(QStringLiteral("Delete Dye"));
     del->setObjectName(QStringLiteral("MenuItem1"));
-    connect(del, &QAction::triggered, this, [this] { DeleteDyeClick(); });
+    connect(del, &QAction::triggered, this, common::Guarded([this] { DeleteDyeClick(); }));
 }
 
 // ---------------------------------------------------------------------------- filling

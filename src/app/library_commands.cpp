@@ -4,10 +4,10 @@
 #include "app/dye_edit_form.h"
 #include "app/dye_table_view.h"
 #include "app/library_files.h"
-#include "app/lumora_application.h"
 #include "app/main_window.h"
 #include "app/select_dir_form.h"
 #include "common/error.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
@@ -61,14 +61,6 @@ QString DataDir() {
 
 LibraryCommands::LibraryCommands(MainWindow& window) : QObject(&window), window_(window) {}
 
-template <typename F> void LibraryCommands::Guarded(F&& command) {
-    try {
-        command();
-    } catch (...) {
-        ShowCurrentException();
-    }
-}
-
 void LibraryCommands::Bind(CommandSet& commands) {
     commands.Bind(Command::OpenDb, [this] { OpenDbBtnClick(); });
     commands.Bind(Command::SaveDb, [this] { SaveBtnClick(); });
@@ -78,7 +70,8 @@ void LibraryCommands::Bind(CommandSet& commands) {
     commands.Bind(Command::AddSubset, [this] { AddSetbtnClick(); });
     commands.Bind(Command::EditDye, [this] { EditBtnClick(); });
     // "Del Set" stays without a behaviour.
-    connect(window_.Subsets(), &QComboBox::currentIndexChanged, this, [this] { SubsetsChange(); });
+    connect(window_.Subsets(), &QComboBox::currentIndexChanged, this,
+            common::Guarded([this] { SubsetsChange(); }));
 }
 
 std::unique_ptr<spectra::TLumoraList> LibraryCommands::LoadDyeDatabase(const QString& fileName) {
@@ -87,12 +80,8 @@ std::unique_ptr<spectra::TLumoraList> LibraryCommands::LoadDyeDatabase(const QSt
 
 bool LibraryCommands::ReplaceLibrary(const QString& fileName, const QStringList& checkNames) {
     std::unique_ptr<spectra::TLumoraList> list;
-    try {
-        list = LoadDyeDatabase(fileName);
-    } catch (...) {
-        ShowCurrentException();
+    if (!common::ReportErrors([&] { list = LoadDyeDatabase(fileName); }))
         return false;
-    }
     list->Check(checkNames);
     window_.SetLibrary(std::move(list));
     window_.PlotSelected();
@@ -125,7 +114,7 @@ void LibraryCommands::SaveBtnClick() {
         return;
     // Library files list their dyes by name; the table shows them in its own order again below.
     SortForSaving(*list);
-    Guarded([&] {
+    common::ReportErrors([&] {
         list->SaveToFile(*file);
         list->DBFile = *file;
         window_.UpdateCaption();
@@ -168,7 +157,7 @@ bool LibraryCommands::BuildDatabaseFromFolder(spectra::TLumoraList& list) {
 }
 
 void LibraryCommands::NewDbClick() {
-    Guarded([&] {
+    common::ReportErrors([&] {
         spectra::TLumoraList list;
         if (BuildDatabaseFromFolder(list))
             ReplaceLibrary(list.DBFile);
@@ -176,7 +165,7 @@ void LibraryCommands::NewDbClick() {
 }
 
 void LibraryCommands::UpdateDBbtnClick() {
-    Guarded([&] {
+    common::ReportErrors([&] {
         spectra::TLumoraList list;
         list.Assign(window_.Library()); // "Source is nil" without a library
         if (BuildDatabaseFromFolder(list))
@@ -189,7 +178,7 @@ void LibraryCommands::ReadSVGClick() {
         Ui().OpenFileNames(QStringLiteral("Open"), DataDir(), kSvgFilter);
     if (!files)
         return;
-    Guarded([&] {
+    common::ReportErrors([&] {
         spectra::TLumoraList list;
         list.Assign(window_.Library()); // "Source is nil" without a library
         QStringList unusable;
@@ -241,7 +230,7 @@ void LibraryCommands::AddSetbtnClick() {
     if (QFileInfo::exists(path) &&
         Ui().Question(QStringLiteral("Set Exists. Overwrite?")) != common::DialogAnswer::Yes)
         return;
-    Guarded([&] {
+    common::ReportErrors([&] {
         sel.SaveToFile(path);
         if (!ReplaceLibrary(path, names))
             return;

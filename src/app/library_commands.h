@@ -56,8 +56,6 @@ private:
     // Loads the file and shows it in place of the window's library, with the named dyes
     // checked; false (the failure shown) when it cannot be read.
     bool ReplaceLibrary(const QString& fileName, const QStringList& checkNames = {});
-    // Runs a command; a failure is shown in a message box.
-    template <typename F> void Guarded(F&& command);
 
     MainWindow& window_;
     TDyeStructureTable structures_;

@@ -1,7 +1,5 @@
 #include "app/lumora_application.h"
 
-#include "common/gui/ui_services.h"
-
 #include <exception>
 
 namespace lumora::app {
@@ -19,18 +17,6 @@ bool LumoraApplication::notify(QObject* receiver, QEvent* event) {
         ShowCurrentException();
     }
     return false;
-}
-
-void ShowCurrentException() {
-    using lumora::common::MessageKind;
-    using lumora::common::Ui;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Ui().ShowMessage(QString::fromUtf8(e.what()), MessageKind::Error);
-    } catch (...) {
-        Ui().ShowMessage(QStringLiteral("Unknown error"), MessageKind::Error);
-    }
 }
 
 void ReportCurrentExceptionLater() {

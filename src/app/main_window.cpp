@@ -20,6 +20,7 @@
 #include "chart/gui/chart_editor.h"
 #include "chart/kw_chart.h"
 #include "common/common_helpers.h"
+#include "common/gui/error_report.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
@@ -203,16 +204,17 @@ QWidget* MainWindow::BuildPlotArea() {
 }
 
 void MainWindow::Wire() {
-    connect(dyeTable_, &DyeTableView::CheckedChanged, this, [this] { PlotSelected(); });
-    connect(dyeTable_, &DyeTableView::AllUnchecked, this, [this] {
-        PlotSelected();
-        DrawStructure();
-    });
+    using common::Guarded;
+    connect(dyeTable_, &DyeTableView::CheckedChanged, this, Guarded([this] { PlotSelected(); }));
+    connect(dyeTable_, &DyeTableView::AllUnchecked, this, Guarded([this] {
+                PlotSelected();
+                DrawStructure();
+            }));
     connect(dyeTable_, &DyeTableView::LibraryChanged, this, [this] { UpdateCaption(); });
     connect(dyeTable_, &DyeTableView::PreferredWidthChanged, this,
             [this](int width) { FitTableWidth(width); });
     connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this,
-            [this] { PlotSelected(); });
+            Guarded([this] { PlotSelected(); }));
 }
 
 void MainWindow::BindPlotCommands() {
@@ -220,11 +222,15 @@ void MainWindow::BindPlotCommands() {
     plots_ = new SpectraPlots(
         *chart_, dyeTable_->Model(), *instruments_, *spillover_, [this] { return qzList_.get(); },
         this);
-    connect(plots_, &SpectraPlots::CursorMoved, this, [this](double x) { CursorMove(x); });
+    using common::Guarded;
+    connect(plots_, &SpectraPlots::CursorMoved, this, Guarded([this](double x) { CursorMove(x); }));
     chartEdit_ = new chart::TKwChartEdit(this);
-    chart_->OnDblClick = [this](chart::ChartCore*) { chartEdit_->Execute(*chart_); };
-    connect(wls_, &WavelengthBox::Changed, this, [this] { WlsChange(); });
-    connect(instruments_, &InstrumentPanel::ChoiceChanged, this, [this] { PlotSelected(); });
+    chart_->OnDblClick = [this](chart::ChartCore*) {
+        common::ReportErrors([this] { chartEdit_->Execute(*chart_); });
+    };
+    connect(wls_, &WavelengthBox::Changed, this, Guarded([this] { WlsChange(); }));
+    connect(instruments_, &InstrumentPanel::ChoiceChanged, this,
+            Guarded([this] { PlotSelected(); }));
     commands_->Bind(Command::AddWavelength, [this] { wls_->AddWLClick(); });
     commands_->Bind(Command::DeleteWavelength, [this] { wls_->DelWLClick(); });
     commands_->Bind(Command::UnitedSpectrum, [this] { plots_->PlotUnitedSpectrum(); });
@@ -262,11 +268,12 @@ void MainWindow::SelectColorsClick() {
 
 void MainWindow::BindWindowCommands() {
     training_ = new DeviceTrainingCommand(this);
-    connect(training_, &DeviceTrainingCommand::FunctionTrained, this, [this](int index) {
-        FillMyDevGrid(index);
-        instruments_->Tabs()->setCurrentIndex(1); // the new function is what the plots show
-        PlotSelected();
-    });
+    connect(training_, &DeviceTrainingCommand::FunctionTrained, this,
+            common::Guarded([this](int index) {
+                FillMyDevGrid(index);
+                instruments_->Tabs()->setCurrentIndex(1); // the new function is what the plots show
+                PlotSelected();
+            }));
     commands_->Bind(Command::Training, [this] {
         if (!devFns_)
             return;

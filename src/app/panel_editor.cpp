@@ -10,6 +10,7 @@
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/error_log.h"
+#include "common/gui/error_report.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/ui_services.h"
 #include "common/gui/update_block.h"
@@ -126,8 +127,8 @@ void TPanelEdit::BuildLayout() {
     gridPopup_ = new QMenu(grid_);
     QAction* deleteRow = gridPopup_->addAction(QStringLiteral("Delete Row"));
     QAction* insertRow = gridPopup_->addAction(QStringLiteral("Insert Row"));
-    connect(deleteRow, &QAction::triggered, this, [this] { MenuItem1Click(); });
-    connect(insertRow, &QAction::triggered, this, [this] { MenuItem2Click(); });
+    connect(deleteRow, &QAction::triggered, this, common::Guarded([this] { MenuItem1Click(); }));
+    connect(insertRow, &QAction::triggered, this, common::Guarded([this] { MenuItem2Click(); }));
 
     auto* side = new QWidget(this);
     side->setFixedWidth(145);
@@ -157,19 +158,22 @@ void TPanelEdit::BuildLayout() {
     layout->addWidget(top);
     layout->addLayout(body, 1);
 
-    connect(exportBtn_, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
-    connect(importBtn_, &QPushButton::clicked, this, [this] { InportBtnClick(); });
-    connect(printBtn_, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
-    connect(grid_, &QTableView::clicked, this,
-            [this](const QModelIndex& index) { GridCellClick(index.column(), index.row()); });
+    using common::Guarded;
+    connect(exportBtn_, &QPushButton::clicked, this, Guarded([this] { ExportBtnClick(); }));
+    connect(importBtn_, &QPushButton::clicked, this, Guarded([this] { InportBtnClick(); }));
+    connect(printBtn_, &QPushButton::clicked, this, Guarded([this] { PrintBtnClick(); }));
+    connect(grid_, &QTableView::clicked, this, Guarded([this](const QModelIndex& index) {
+                GridCellClick(index.column(), index.row());
+            }));
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](QPoint pos) {
         GridMouseDown(pos);
         gridPopup_->popup(grid_->viewport()->mapToGlobal(pos));
     });
-    connect(delegate_, &QAbstractItemDelegate::closeEditor, this, [this] { GridEditingDone(); });
-    connect(devs_, &QComboBox::currentIndexChanged, this, [this] { DevsChange(); });
+    connect(delegate_, &QAbstractItemDelegate::closeEditor, this,
+            Guarded([this] { GridEditingDone(); }));
+    connect(devs_, &QComboBox::currentIndexChanged, this, Guarded([this] { DevsChange(); }));
     connect(lasers_, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* item) { Lasers1ChangeCheck(item); });
+            Guarded([this](QListWidgetItem* item) { Lasers1ChangeCheck(item); }));
 }
 
 void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdDatabaseFile) {

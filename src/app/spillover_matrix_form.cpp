@@ -1,6 +1,7 @@
 #include "app/spillover_matrix_form.h"
 
 #include "app/fixed_column_grid.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/matrix_algebra.h"
 #include "common/number_text.h"
@@ -46,7 +47,8 @@ TSpillOverMatrixForm::TSpillOverMatrixForm(QWidget* parent) : QWidget(parent, Qt
     grid_->SetModel(model_, 1);
     layout->addWidget(grid_, 1);
 
-    connect(comboBox_, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
+    connect(comboBox_, &QComboBox::currentIndexChanged, this,
+            common::Guarded([this] { ComboBoxChange(); }));
     connect(exportBtn_, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
 }
 
@@ -111,11 +113,7 @@ void TSpillOverMatrixForm::ExportBtnClick() {
     QString fileName = *chosen;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".csv");
-    try {
-        grid_->ExportToCSV(fileName);
-    } catch (const std::exception& e) {
-        common::Ui().ShowMessage(QString::fromUtf8(e.what()), common::MessageKind::Error);
-    }
+    common::ReportErrors([&] { grid_->ExportToCSV(fileName); });
 }
 
 } // namespace lumora::app

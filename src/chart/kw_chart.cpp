@@ -3,6 +3,7 @@
 #include "chart/gui/chart_editor.h"
 #include "chart/gui/snap_form.h"
 #include "common/gui/control_helpers.h"
+#include "common/gui/error_report.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -145,7 +146,8 @@ void TKwChart::ChartDragDrop(const TDragData& data, QPointF point) {
                 MouseUp(Qt::LeftButton, {}, float(point.x()), float(point.y()));
             }
         } else if (OnDragDropLink) {
-            OnDragDropLink(this, data, point);
+            // A receiver that fails shows its error here; the drop still ends as any drop does.
+            common::ReportErrors([&] { OnDragDropLink(this, data, point); });
         }
     }
     FreeCurrentDragControl();

@@ -1,5 +1,6 @@
 // The chart's axis transforms and their scale bars.
 #include "chart/kw_chart.h"
+#include "common/gui/error_report.h"
 #include "common/message_bus.h"
 
 #include <QLocale>
@@ -109,9 +110,9 @@ bool TKwChart::UpdateScaleBars() {
                 bar->setFocusPolicy(Qt::NoFocus);
                 bar->hide();
                 connect(bar, &QSlider::sliderMoved, this,
-                        [this, axis] { ScaleBarMoved(axis, false); });
+                        common::Guarded([this, axis] { ScaleBarMoved(axis, false); }));
                 connect(bar, &QSlider::valueChanged, this,
-                        [this, axis] { ScaleBarMoved(axis, true); });
+                        common::Guarded([this, axis] { ScaleBarMoved(axis, true); }));
                 changed = true;
             }
             {

@@ -3,6 +3,9 @@
 #include "chart/gui/drag_drop.h"
 #include "chart/kw_chart.h"
 #include "chart_test_support.h"
+#include "common/error.h"
+#include "common/gui/ui_services.h"
+#include "support/recording_ui_scope.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -184,6 +187,29 @@ TEST_F(ChartPair, QtDropEventsReachTheChart) {
     QDragEnterEvent other(QPoint(30, 40), Qt::CopyAction, &foreign, Qt::LeftButton, {});
     QApplication::sendEvent(right, &other);
     EXPECT_FALSE(other.isAccepted()) << "only chart drags";
+}
+
+TEST_F(ChartPair, ADropWhoseReceiverFailsShowsTheErrorAndEndsTheDrag) {
+    lumora::support::RecordingUiScope ui;
+    int links = 0;
+    right->OnDragDropLink = [&](ChartCore*, const TDragData&, QPointF) {
+        if (++links == 1)
+            throw lumora::Error("Cannot link the cursor");
+    };
+    TDragMimeData mime(TDragData{tool, nullptr});
+    for (int i = 0; i < 2; ++i) {
+        SetCurrentDragControl(new TDragControl(left, {}, QRectF(10, 10, 20, 20), 15, 15));
+        QDragEnterEvent enter(QPoint(30, 40), Qt::LinkAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(right, &enter);
+        QDropEvent drop(QPointF(30, 40), Qt::LinkAction, &mime, Qt::LeftButton, {});
+        // A plain QApplication delivers it: nothing catches an error the chart lets through.
+        ASSERT_NO_THROW(QApplication::sendEvent(right, &drop));
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(CurrentDragControl(), nullptr) << "the outline goes with a failed drop too";
+    }
+    EXPECT_EQ(links, 2);
+    EXPECT_EQ(ui->Calls(), (std::vector<lumora::common::RecordingUiServices::Call>{
+                               {"ShowMessage", {"Cannot link the cursor", "Error"}}}));
 }
 
 TEST_F(ChartPair, RightClickPopsUpTheMenuAtThePressPoint) {

@@ -2,6 +2,7 @@
 
 #include "app/update/update_dialog.h"
 #include "app/update/update_transport.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 
@@ -82,7 +83,7 @@ void StartUpdateCheck(const QString& baseURL, const QString& product, const QStr
             qApp,
             [found, generation] {
                 if (generation == checkGeneration)
-                    UpdateDownload(found);
+                    common::ReportErrors([&] { UpdateDownload(found); });
             },
             Qt::QueuedConnection);
     });

@@ -4,6 +4,7 @@
 #include "app/update/update_command.h"
 #include "app/update/update_transport.h"
 #include "common/error.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 
 #include <QDir>
@@ -56,7 +57,7 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     memo_->setReadOnly(true);
     layout->addWidget(memo_, 1);
 
-    connect(yesBtn_, &QPushButton::clicked, this, &TUpdateForm::YesBtnClick);
+    connect(yesBtn_, &QPushButton::clicked, this, common::Guarded([this] { YesBtnClick(); }));
     connect(noBtn_, &QPushButton::clicked, this, &QDialog::reject);
     connect(cancelBtn_, &QPushButton::clicked, this, &TUpdateForm::CancelBtnClick);
 }
@@ -162,7 +163,9 @@ void TUpdateForm::YesBtnClick() {
             error = QStringLiteral("The download failed");
         }
         QMetaObject::invokeMethod(
-            this, [this, file, error] { DownloadFinished(file, error); }, Qt::QueuedConnection);
+            this,
+            [this, file, error] { common::ReportErrors([&] { DownloadFinished(file, error); }); },
+            Qt::QueuedConnection);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/gui/canvas.h"
 #include "common/gui/control_helpers.h"
+#include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/rounding.h"
 #include "common/scales.h"
@@ -169,29 +170,41 @@ void TKwChartEdit::BuildOptionsTab(QWidget* tab) {
     Resolution = new QLineEdit(tab);
     Resolution->hide();
 
-    connect(DotSize, &QSpinBox::valueChanged, this, &TKwChartEdit::DotSizeChange);
-    connect(BackgroundColorBox, &TColorBox::Changed, this, &TKwChartEdit::BackgroundColorBoxChange);
-    connect(SeriesBox, &QComboBox::currentIndexChanged, this, &TKwChartEdit::SeriesBoxChange);
-    connect(SeriesColorBox, &TColorBox::Changed, this, &TKwChartEdit::SeriesColorBoxChange);
-    connect(DefautColorBtn, &QPushButton::clicked, this, &TKwChartEdit::DefautColorBtnClick);
-    connect(XScaleCombo, &QComboBox::currentIndexChanged, this, &TKwChartEdit::XScaleComboChange);
-    connect(YScaleCombo, &QComboBox::currentIndexChanged, this, &TKwChartEdit::YScaleComboChange);
+    using common::Guarded;
+    // Every change redraws the chart, which can fail on a scale it cannot label.
+    connect(DotSize, &QSpinBox::valueChanged, this, Guarded(this, &TKwChartEdit::DotSizeChange));
+    connect(BackgroundColorBox, &TColorBox::Changed, this,
+            Guarded(this, &TKwChartEdit::BackgroundColorBoxChange));
+    connect(SeriesBox, &QComboBox::currentIndexChanged, this,
+            Guarded(this, &TKwChartEdit::SeriesBoxChange));
+    connect(SeriesColorBox, &TColorBox::Changed, this,
+            Guarded(this, &TKwChartEdit::SeriesColorBoxChange));
+    connect(DefautColorBtn, &QPushButton::clicked, this,
+            Guarded(this, &TKwChartEdit::DefautColorBtnClick));
+    connect(XScaleCombo, &QComboBox::currentIndexChanged, this,
+            Guarded(this, &TKwChartEdit::XScaleComboChange));
+    connect(YScaleCombo, &QComboBox::currentIndexChanged, this,
+            Guarded(this, &TKwChartEdit::YScaleComboChange));
     connect(DensityPlotCombo, &QComboBox::currentIndexChanged, this,
-            &TKwChartEdit::DensityPlotComboChange);
-    connect(MinColor, &TColorBox::Changed, this, &TKwChartEdit::MinColorChange);
-    connect(MaxColor, &TColorBox::Changed, this, &TKwChartEdit::MaxColorChange);
-    connect(TrackBar1, &QSlider::valueChanged, this, &TKwChartEdit::TrackBar1Change);
-    connect(Button1, &QPushButton::clicked, this, &TKwChartEdit::Button1Click);
-    connect(ResetBtn, &QPushButton::clicked, this, &TKwChartEdit::ResetBtnClick);
-    connect(ShowGrid, &QCheckBox::toggled, this, &TKwChartEdit::ShowGridChange);
-    connect(AutoscaleBtn, &QPushButton::clicked, this, &TKwChartEdit::AutoscaleBtnClick);
-    connect(XSuperMaxBox, &QCheckBox::toggled, this, &TKwChartEdit::XSuperMaxBoxChange);
-    connect(YSuperMaxBox, &QCheckBox::toggled, this, &TKwChartEdit::YSuperMaxBoxChange);
+            Guarded(this, &TKwChartEdit::DensityPlotComboChange));
+    connect(MinColor, &TColorBox::Changed, this, Guarded(this, &TKwChartEdit::MinColorChange));
+    connect(MaxColor, &TColorBox::Changed, this, Guarded(this, &TKwChartEdit::MaxColorChange));
+    connect(TrackBar1, &QSlider::valueChanged, this, Guarded(this, &TKwChartEdit::TrackBar1Change));
+    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TKwChartEdit::Button1Click));
+    connect(ResetBtn, &QPushButton::clicked, this, Guarded(this, &TKwChartEdit::ResetBtnClick));
+    connect(ShowGrid, &QCheckBox::toggled, this, Guarded(this, &TKwChartEdit::ShowGridChange));
+    connect(AutoscaleBtn, &QPushButton::clicked, this,
+            Guarded(this, &TKwChartEdit::AutoscaleBtnClick));
+    connect(XSuperMaxBox, &QCheckBox::toggled, this,
+            Guarded(this, &TKwChartEdit::XSuperMaxBoxChange));
+    connect(YSuperMaxBox, &QCheckBox::toggled, this,
+            Guarded(this, &TKwChartEdit::YSuperMaxBoxChange));
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Exportascsv, &QPushButton::clicked, this, &TKwChartEdit::ExportascsvClick);
+    connect(Exportascsv, &QPushButton::clicked, this,
+            Guarded(this, &TKwChartEdit::ExportascsvClick));
     connect(CopyToClipboardBtn, &QPushButton::clicked, this,
-            &TKwChartEdit::CopyToClipboardBtnClick);
+            Guarded(this, &TKwChartEdit::CopyToClipboardBtnClick));
 }
 
 void TKwChartEdit::BuildDataTab(QWidget* tab) {
@@ -209,7 +222,8 @@ void TKwChartEdit::BuildDataTab(QWidget* tab) {
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(top);
     layout->addWidget(Grid);
-    connect(Digits, &QSpinBox::valueChanged, this, &TKwChartEdit::DigitsChange);
+    connect(Digits, &QSpinBox::valueChanged, this,
+            common::Guarded(this, &TKwChartEdit::DigitsChange));
 }
 
 TAlphaColor TKwChartEdit::BackgroundColor() const {
@@ -435,11 +449,7 @@ void TKwChartEdit::ExportascsvClick() {
     QString fileName = *chosen;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".csv");
-    try {
-        WriteChartCsv(*chart_, fileName);
-    } catch (const Error& e) {
-        common::Ui().ShowMessage(QString::fromStdString(e.what()), common::MessageKind::Error);
-    }
+    common::ReportErrors([&] { WriteChartCsv(*chart_, fileName); });
 }
 
 void TKwChartEdit::DigitsChange() {

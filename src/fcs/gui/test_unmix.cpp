@@ -2,6 +2,7 @@
 
 #include "common/ascii_text.h"
 #include "common/error.h"
+#include "common/gui/error_report.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/grid_helpers.h"
 #include "common/gui/ui_services.h"
@@ -187,6 +188,8 @@ void TTestUnmix::SaveBtnClick() {
         common::Ui().ShowMessage(e.message(), common::MessageKind::Error);
     } catch (const std::bad_alloc&) {
         common::Ui().ShowMessage(QStringLiteral("Out of memory"), common::MessageKind::Error);
+    } catch (...) {
+        common::ShowCurrentException();
     }
 }
 
