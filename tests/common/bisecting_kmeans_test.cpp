@@ -1,6 +1,7 @@
 #include "common/bisecting_kmeans.h"
 #include "common/error.h"
 #include "gtest_qt.h"
+#include "support/error_of.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,16 +9,9 @@
 
 using namespace lumora::common;
 
-namespace {
+using lumora::support::ErrorOf;
 
-QString ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const lumora::Error& e) {
-        return e.message();
-    }
-    return QString();
-}
+namespace {
 
 const SingleMatrix kTwoPairs{{0}, {0.1f}, {10}, {10.1f}};
 

@@ -6,6 +6,7 @@
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/byte_builder.h"
+#include "support/error_of.h"
 #include "support/plain_dye_reader.h"
 
 #include <QBuffer>
@@ -23,17 +24,9 @@ using namespace lumora;
 using namespace lumora::spectra;
 using support::PlainLibrary;
 
-namespace {
+using lumora::support::ErrorOf;
 
-// The message of the error the call raised; empty when it raised none.
-QString ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const lumora::Error& e) {
-        return e.message();
-    }
-    return QString();
-}
+namespace {
 
 // Loads the bytes both ways (from a stream and from a file) and compares each with the plain read.
 void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
