@@ -48,15 +48,20 @@ void BM_FillDyeTable(benchmark::State& state) {
 }
 BENCHMARK(BM_FillDyeTable)->Unit(benchmark::kMillisecond);
 
+// The cursor one nanometre on (back to 400 after 700), as a drag moves it: the "Ex %" values
+// anew and the table repainted.
+void MoveCursor(Env& env, float& wl) {
+    wl = wl >= 700 ? 400 : wl + 1;
+    env.library->SetExValue(wl);
+    env.table->RefreshExColumn(wl);
+    QApplication::processEvents();
+}
+
 void BM_RefreshExColumn(benchmark::State& state) {
     Env& env = Shared();
     float wl = 400;
-    for (auto _ : state) {
-        wl = wl >= 700 ? 400 : wl + 1;
-        env.library->SetExValue(wl);
-        env.table->RefreshExColumn(wl);
-        QApplication::processEvents();
-    }
+    for (auto _ : state)
+        MoveCursor(env, wl);
 }
 BENCHMARK(BM_RefreshExColumn)->Unit(benchmark::kMillisecond);
 
@@ -93,12 +98,8 @@ void BM_CursorMoveSortedByEx(benchmark::State& state) {
         env.table->HeaderClick(app::DyeTableModel::kExAtCursorColumn);
     QApplication::processEvents();
     float wl = 400;
-    for (auto _ : state) {
-        wl = wl >= 700 ? 400 : wl + 1;
-        env.library->SetExValue(wl);
-        env.table->RefreshExColumn(wl);
-        QApplication::processEvents();
-    }
+    for (auto _ : state)
+        MoveCursor(env, wl);
     env.table->HeaderClick(app::DyeTableModel::kDyeColumn);
 }
 BENCHMARK(BM_CursorMoveSortedByEx)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -49,14 +49,25 @@ struct Env {
         window.reset();
         modules.reset();
     }
+    // False (and the benchmark skipped) when the sample instrument did not load.
+    bool Ready(benchmark::State& state) const {
+        if (spectra::InstalledDevices() && spectra::InstalledDevices()->Count() > 0)
+            return true;
+        state.SkipWithError("the 64-band sample instrument is missing");
+        return false;
+    }
+    // Select Colors for the benchmark's second argument, pressed once.
+    void PressSelectColors(benchmark::State& state) {
+        window->Instruments().SetSize()->setValue(int(state.range(1)));
+        window->Commands().Action(app::Command::SelectColors)->trigger();
+        QApplication::processEvents();
+    }
 };
 
 void BM_SelectColors(benchmark::State& state) {
     Env env(int(state.range(0)));
-    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
-        state.SkipWithError("the 64-band sample instrument is missing");
+    if (!env.Ready(state))
         return;
-    }
     env.window->Instruments().SetSize()->setValue(int(state.range(1)));
     QAction* press = env.window->Commands().Action(app::Command::SelectColors);
     for (auto _ : state) {
@@ -74,10 +85,8 @@ BENCHMARK(BM_SelectColors)
 // spillover window for the picks alone.
 void BM_SelectColorsSubsetOnly(benchmark::State& state) {
     Env env(int(state.range(0)));
-    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
-        state.SkipWithError("the 64-band sample instrument is missing");
+    if (!env.Ready(state))
         return;
-    }
     const spectra::TDeviceInfo& device = (*spectra::InstalledDevices())[0];
     for (auto _ : state)
         benchmark::DoNotOptimize(
@@ -87,13 +96,9 @@ BENCHMARK(BM_SelectColorsSubsetOnly)->Args({2000, 20})->Unit(benchmark::kMillise
 
 void BM_SelectColorsRefreshOnly(benchmark::State& state) {
     Env env(int(state.range(0)));
-    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
-        state.SkipWithError("the 64-band sample instrument is missing");
+    if (!env.Ready(state))
         return;
-    }
-    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
-    env.window->Commands().Action(app::Command::SelectColors)->trigger();
-    QApplication::processEvents();
+    env.PressSelectColors(state);
     for (auto _ : state) {
         env.window->DyeTable().Fill();
         env.window->PlotSelected();
@@ -105,13 +110,9 @@ BENCHMARK(BM_SelectColorsRefreshOnly)->Args({2000, 20})->Unit(benchmark::kMillis
 // The chart, the spillover window and their painting, without the table.
 void BM_SelectColorsPlotOnly(benchmark::State& state) {
     Env env(int(state.range(0)));
-    if (!spectra::InstalledDevices() || spectra::InstalledDevices()->Count() == 0) {
-        state.SkipWithError("the 64-band sample instrument is missing");
+    if (!env.Ready(state))
         return;
-    }
-    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
-    env.window->Commands().Action(app::Command::SelectColors)->trigger();
-    QApplication::processEvents();
+    env.PressSelectColors(state);
     for (auto _ : state) {
         env.window->PlotSelected();
         QApplication::processEvents();

@@ -12,21 +12,26 @@ constexpr TAlphaColor kQuickPlotRed = 0xFFFF0000u;
 
 } // namespace
 
-void ChartCore::QuickPlot(const std::vector<int32_t>& vector) {
-    SeriesClear();
-    auto* s = AddSeries<TKwAreaSeries>();
+namespace {
+
+// One red area of the values against their indices.
+template <typename Value> void QuickPlotArea(ChartCore& chart, const std::vector<Value>& values) {
+    chart.SeriesClear();
+    auto* s = chart.AddSeries<TKwAreaSeries>();
     s->SetColor(kQuickPlotRed);
-    for (size_t i = 0; i < vector.size(); ++i)
-        s->AddXY(float(i), float(vector[i]));
+    for (size_t i = 0; i < values.size(); ++i)
+        s->AddXY(float(i), float(values[i]));
+}
+
+} // namespace
+
+void ChartCore::QuickPlot(const std::vector<int32_t>& vector) {
+    QuickPlotArea(*this, vector);
     FinishQuickPlot();
 }
 
 void ChartCore::QuickPlot(const std::vector<double>& vector) {
-    SeriesClear();
-    auto* s = AddSeries<TKwAreaSeries>();
-    s->SetColor(kQuickPlotRed);
-    for (size_t i = 0; i < vector.size(); ++i)
-        s->AddXY(float(i), float(vector[i]));
+    QuickPlotArea(*this, vector);
     FinishQuickPlot();
 }
 

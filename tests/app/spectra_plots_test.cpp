@@ -121,6 +121,14 @@ protected:
         return nullptr;
     }
     void Trigger(app::Command command) { window->Commands().Action(command)->trigger(); }
+    // The library indexes of the checked dyes, ascending.
+    std::vector<int> CheckedIndexes() {
+        std::vector<int> checked;
+        for (int i = 0; i < Library().Count(); ++i)
+            if (Library()[i].Checked)
+                checked.push_back(i);
+        return checked;
+    }
     QStringList CheckedNames() {
         QStringList names;
         for (int i = 0; i < Library().Count(); ++i)
@@ -424,11 +432,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionChecksExactlyItsPicks) {
     std::vector<int> expected = Panel().SelectedDeviceFunction()->FindSubset(Library(), 4);
     std::sort(expected.begin(), expected.end());
     Trigger(app::Command::SelectColors);
-    std::vector<int> checked;
-    for (int i = 0; i < Library().Count(); ++i)
-        if (Library()[i].Checked)
-            checked.push_back(i);
-    EXPECT_EQ(checked, expected);
+    EXPECT_EQ(CheckedIndexes(), expected);
     EXPECT_EQ(Model().CheckedCount(), 4);
     EXPECT_EQ(Bars().size(), 4u);
     EXPECT_EQ(Chart().Title(), "Dev 1 (device function)");
@@ -583,11 +587,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     for (int i : device.FindSubset(Library(), 8, false))
         expected.push_back(i);
     std::sort(expected.begin(), expected.end());
-    std::vector<int> checked;
-    for (int i = 0; i < Library().Count(); ++i)
-        if (Library()[i].Checked)
-            checked.push_back(i);
-    EXPECT_EQ(checked, expected);
+    EXPECT_EQ(CheckedIndexes(), expected);
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), 64);
     app::TSpillOverMatrixForm* spill = window->SpillOver();
@@ -651,11 +651,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) 
     std::vector<int> expected = f->FindSubset(Library(), 8);
     std::sort(expected.begin(), expected.end());
     Trigger(app::Command::SelectColors);
-    std::vector<int> checked;
-    for (int i = 0; i < Library().Count(); ++i)
-        if (Library()[i].Checked)
-            checked.push_back(i);
-    EXPECT_EQ(checked, expected);
+    EXPECT_EQ(CheckedIndexes(), expected);
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), f->ChannelCount());
     EXPECT_EQ(Chart().Title(), f->Caption() + " (device function)");

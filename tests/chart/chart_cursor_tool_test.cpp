@@ -12,20 +12,14 @@
 using namespace lumora::chart;
 using lumora::chart::testing::FixedMeasurer;
 using lumora::chart::testing::Pixel;
+using lumora::chart::testing::ShowFixedRange;
 
 namespace {
 
 // A drawn 400 x 300 chart showing X 0 .. 100 and Y 0 .. 10.
 struct CursorFixture : ::testing::Test {
     void SetUp() override {
-        chart.SetSize(400, 300);
-        chart.SetBackColor(0xFFFFFFFFu);
-        chart.SetXAutoScale(false);
-        chart.SetYAutoScale(false);
-        chart.MinX = 0;
-        chart.MaxX = 100;
-        chart.MinY = 0;
-        chart.MaxY = 10;
+        ShowFixedRange(chart);
         chart.Tag = 7;
         cursor = chart.AddTool<TKwHorCursorTool>();
         cursor->Tag = 3;

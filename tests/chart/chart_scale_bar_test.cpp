@@ -32,6 +32,16 @@ struct ScaleFixture : ::testing::Test {
         s->AddXY(std::vector<float>{0, 1, 2, 3, 4}, std::vector<float>{0, 1, 2, 3, 4});
         chart.Draw();
     }
+    // A log X axis showing 10 .. 5000, drawn; the scale it set.
+    TScale ShowLogX() {
+        const TScale log = MakeScale(lumora::common::stLog);
+        chart.SetXScale(log);
+        chart.SetXAutoScale(false);
+        chart.MinX = float(log.Transform(10.0));
+        chart.MaxX = float(log.Transform(5000.0));
+        chart.Draw();
+        return log;
+    }
     QSlider* XBar() const { return chart.ScaleBarOf(TKwScaleAxis::saX); }
     // Drags the X bar to position and lets go: moves while held, a change at the release.
     void DragXBar(int position) {
@@ -122,12 +132,7 @@ TEST_F(ScaleFixture, DraggingKeepsTheDataInViewAndReportsOnceAtTheRelease) {
     std::vector<int> posted;
     const int handler = lumora::common::MessageBus()->AddDataHandler(
         110, [&](QObject*, int data) { posted.push_back(data); });
-    const TScale log = MakeScale(lumora::common::stLog);
-    chart.SetXScale(log);
-    chart.SetXAutoScale(false);
-    chart.MinX = float(log.Transform(10.0));
-    chart.MaxX = float(log.Transform(5000.0));
-    chart.Draw();
+    const TScale log = ShowLogX();
     chart.XParIndex = 3;
     int changes = 0, tracks = 0;
     chart.OnScaleChanged = [&](ChartCore*, TKwScaleAxis axis) {
@@ -162,12 +167,7 @@ TEST_F(ScaleFixture, DraggingKeepsTheDataInViewAndReportsOnceAtTheRelease) {
 }
 
 TEST_F(ScaleFixture, ChangeScaleTypeRedrawsOnceAndKeepsTheData) {
-    const TScale log = MakeScale(lumora::common::stLog);
-    chart.SetXScale(log);
-    chart.SetXAutoScale(false);
-    chart.MinX = float(log.Transform(10.0));
-    chart.MaxX = float(log.Transform(5000.0));
-    chart.Draw();
+    const TScale log = ShowLogX();
     int changes = 0;
     chart.OnScaleChanged = [&](ChartCore*, TKwScaleAxis) { ++changes; };
     const int paints = chart.AxesPaintCount();

@@ -8,18 +8,13 @@
 
 using namespace lumora::chart;
 using lumora::chart::testing::FixedMeasurer;
+using lumora::chart::testing::ShowFixedRange;
 
 namespace {
 
 struct RemovalFixture : ::testing::Test {
     void SetUp() override {
-        chart.SetSize(400, 300);
-        chart.SetXAutoScale(false);
-        chart.SetYAutoScale(false);
-        chart.MinX = 0;
-        chart.MaxX = 100;
-        chart.MinY = 0;
-        chart.MaxY = 10;
+        ShowFixedRange(chart);
         cursor = chart.AddTool<TKwHorCursorTool>();
         cursor->XValue = 40;
         chart.Draw();

@@ -131,14 +131,11 @@ void TQZPointList::SetPoints(std::vector<TPointF> points) {
 
 void TQZPointList::SetSharedPoints(std::shared_ptr<const void> owner,
                                    std::span<const TPointF> points) {
-    Reset();
-    store_.reset();
+    // As Reset, without keeping a vector's room that the view replaces.
+    store_ = points.empty() ? nullptr : std::move(owner);
     own_ = nullptr;
-    view_ = {};
-    if (!points.empty()) {
-        store_ = std::move(owner);
-        view_ = points;
-    }
+    view_ = points;
+    maxPeakWL_ = 0.0f;
     UpdateOrder();
 }
 
