@@ -71,20 +71,44 @@ void ChartCore::SetSize(int aWidth, int aHeight) {
 
 // --- mapping ---
 
+TKwValueMapping::TKwValueMapping(const ChartCore& chart)
+    : minX_(chart.MinX), minY_(chart.MinY), w_(chart.SerBitmap.width()),
+      h_(chart.SerBitmap.height()), flatX_(chart.MinX == chart.MaxX),
+      flatY_(chart.MinY == chart.MaxY),
+      rangeX_(double(chart.MaxX) + double(chart.MaxXPlus) - double(chart.MinX)),
+      rangeY_(double(chart.MaxY) - double(chart.MinY)) {}
+
+double TKwValueMapping::XF(double x) const {
+    if (flatX_)
+        return double(w_ / 2);
+    return (x - minX_) / rangeX_ * (w_ - 1);
+}
+
+float TKwValueMapping::X(double x) const {
+    if (flatX_)
+        return float(w_ / 2);
+    return float(std::nearbyint(XF(x)));
+}
+
+double TKwValueMapping::YF(double y) const {
+    if (flatY_)
+        return h_ / 2.0;
+    return (1 - (y - minY_) / rangeY_) * (h_ - 1);
+}
+
+float TKwValueMapping::Y(double y) const {
+    // Through memory: GCC may otherwise keep the double where the Single is handed on to a
+    // double (its excess precision for C++), so two callers would see different positions.
+    const volatile float single = float(YF(y));
+    return single;
+}
+
 float ChartCore::XValueToBitmap(double x) const {
-    const int w = SerBitmap.width();
-    if (MinX == MaxX)
-        return float(w / 2);
-    const double range = double(MaxX) + double(MaxXPlus) - double(MinX);
-    return float(std::nearbyint((x - MinX) / range * (w - 1)));
+    return TKwValueMapping(*this).X(x);
 }
 
 double ChartCore::XValueToBitmapF(double x) const {
-    const int w = SerBitmap.width();
-    if (MinX == MaxX)
-        return double(w / 2);
-    const double range = double(MaxX) + double(MaxXPlus) - double(MinX);
-    return (x - MinX) / range * (w - 1);
+    return TKwValueMapping(*this).XF(x);
 }
 
 float ChartCore::XValueToScreen(double x) const {
@@ -112,15 +136,11 @@ double ChartCore::XAddPointSize(double x, float size) const {
 }
 
 float ChartCore::YValueToBitmap(double y) const {
-    return float(YValueToBitmapF(y));
+    return TKwValueMapping(*this).Y(y);
 }
 
 double ChartCore::YValueToBitmapF(double y) const {
-    const int h = SerBitmap.height();
-    if (MinY == MaxY)
-        return h / 2.0;
-    const double range = double(MaxY) - double(MinY);
-    return (1 - (y - MinY) / range) * (h - 1);
+    return TKwValueMapping(*this).YF(y);
 }
 
 float ChartCore::YValueToScreen(double y) const {

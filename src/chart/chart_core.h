@@ -100,6 +100,27 @@ struct TKwAxesState {
     bool operator!=(const TKwAxesState& other) const { return !(*this == other); }
 };
 
+// The chart's value-to-bitmap mapping with its terms taken once (a series maps all its points
+// with one). The chart's own XValueToBitmap and YValueToBitmap map through it too: one function
+// and one rounding for every position, so all paths give the same pixels at any optimisation
+// level.
+class TKwValueMapping {
+public:
+    explicit TKwValueMapping(const ChartCore& chart);
+    // Whole pixels (halves to even); half the width for an empty range.
+    float X(double x) const;
+    double XF(double x) const;
+    // Not rounded; half the height for an empty range.
+    float Y(double y) const;
+    double YF(double y) const;
+
+private:
+    double minX_, minY_;
+    int w_, h_;
+    bool flatX_, flatY_;
+    double rangeX_, rangeY_;
+};
+
 class ChartCore {
 public:
     ChartCore();
@@ -159,8 +180,8 @@ public:
     // --- size of the control ---
     float Width() const { return fWidth; }
     float Height() const { return fHeight; }
-    // The control's width, then its height.
-    void SetSize(int aWidth, int aHeight);
+    // The control's width, then its height (a widget resizes itself).
+    virtual void SetSize(int aWidth, int aHeight);
 
     // --- value <-> pixel ---
     float XValueToBitmap(double x) const;
@@ -294,16 +315,20 @@ public:
     // grabbed at the press point. Nothing without a window.
     virtual void StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRectF& rect,
                                QPointF grab) {}
+    // The outline of the running drag, when there is one: moved so that its grab point lies on
+    // point (control coordinates), or freed. Nothing without a window.
+    virtual void MoveDragOutline(QPointF point) {}
+    virtual void FreeDragOutline() {}
 
     // --- export, quick plots and contours (chart_export.cpp, chart_quick_plot.cpp) ---
-    // The chart drawn scale times larger (mark size, font and strokes too) without its icons
-    // onto the clipboard;
+    // The chart drawn scale times larger (mark size, font and strokes too) onto the clipboard;
     // with stretch the on-screen plot area is stretched into the enlarged panel instead of
     // being drawn afresh. The chart is as before afterwards. No clipboard: nothing is copied.
     void CopyToClipboard(float scale, bool stretch);
     // The picture at the bitmap's own size (a null bitmap is left alone).
     void CopyToBitmap(QImage& bmap);
-    // Saves the picture of AsBitmap whole; the format follows the extension. Raises
+    // Draws and saves Buffer as the screen shows it (icons included), whole; the format
+    // follows the extension. Raises
     // lumora::Error when the format is unknown or the file cannot be written.
     void SaveToFile(const QString& fileName);
     // One new series from plain arrays (the ones that replace the series say so), then

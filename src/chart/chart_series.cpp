@@ -11,38 +11,6 @@
 
 namespace lumora::chart {
 
-namespace {
-
-// The chart's value-to-bitmap mapping with its terms taken once per drawing; the same
-// arithmetic as ChartCore::XValueToBitmap and YValueToBitmap.
-class ValueMapping {
-public:
-    explicit ValueMapping(const ChartCore& chart)
-        : minX_(chart.MinX), minY_(chart.MinY), w_(chart.SerBitmap.width()),
-          h_(chart.SerBitmap.height()), flatX_(chart.MinX == chart.MaxX),
-          flatY_(chart.MinY == chart.MaxY),
-          rangeX_(double(chart.MaxX) + double(chart.MaxXPlus) - double(chart.MinX)),
-          rangeY_(double(chart.MaxY) - double(chart.MinY)) {}
-    float X(double x) const {
-        if (flatX_)
-            return float(w_ / 2);
-        return float(std::nearbyint((x - minX_) / rangeX_ * (w_ - 1)));
-    }
-    float Y(double y) const {
-        if (flatY_)
-            return float(h_ / 2.0);
-        return float((1 - (y - minY_) / rangeY_) * (h_ - 1));
-    }
-
-private:
-    double minX_, minY_;
-    int w_, h_;
-    bool flatX_, flatY_;
-    double rangeX_, rangeY_;
-};
-
-} // namespace
-
 // --- TKwPointSeries ---
 
 TKwPointSeries::TKwPointSeries(ChartCore* aChart) : TKwSeries(aChart) {}
@@ -50,7 +18,7 @@ TKwPointSeries::TKwPointSeries(ChartCore* aChart) : TKwSeries(aChart) {}
 void TKwPointSeries::PaintPoints() {
     ChartCore& chart = *fChart;
     Points.resize(size_t(FCount));
-    const ValueMapping map(chart);
+    const TKwValueMapping map(chart);
     for (size_t i = 0; i < Points.size(); ++i)
         Points[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
     // An empty range is widened for the next drawing; these positions are already taken.
@@ -192,7 +160,7 @@ void TKwAreaSeries::Paint() {
     if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY)
         return;
     std::vector<QPointF> p(static_cast<size_t>(FCount));
-    const ValueMapping map(chart);
+    const TKwValueMapping map(chart);
     for (size_t i = 0; i < p.size(); ++i)
         p[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
     const double y0 = chart.YValueToBitmap(0);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace lumora::chart {
 
@@ -21,7 +22,13 @@ TKwChart::TKwChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);
-    SetSize(width(), height());
+    ChartCore::SetSize(width(), height());
+}
+
+void TKwChart::SetSize(int aWidth, int aHeight) {
+    resize(std::max(aWidth, 0), std::max(aHeight, 0));
+    // A hidden widget reports its resize only when shown; the chart takes the size now.
+    ChartCore::SetSize(width(), height());
 }
 
 void TKwChart::DoRepaint() {
@@ -72,7 +79,7 @@ void TKwChart::paintEvent(QPaintEvent*) {
 }
 
 void TKwChart::resizeEvent(QResizeEvent* event) {
-    SetSize(event->size().width(), event->size().height());
+    ChartCore::SetSize(event->size().width(), event->size().height());
     // A bar comes or goes as the chart passes 80 pixels.
     if (UpdateScaleBars())
         DoDrawRepaint();
@@ -128,6 +135,11 @@ Qt::DropAction TKwChart::ChartDragOver(const TDragData& data, QPointF point) {
         else if (data.Tool->MovesByDrop())
             action = Qt::MoveAction;
     }
+    MoveDragOutline(point);
+    return action;
+}
+
+void TKwChart::MoveDragOutline(QPointF point) {
     if (TDragControl* control = CurrentDragControl()) {
         QWidget* owner = control->parentWidget();
         if (owner == this)
@@ -135,7 +147,10 @@ Qt::DropAction TKwChart::ChartDragOver(const TDragData& data, QPointF point) {
         else if (owner != nullptr)
             control->SetTopLeft(owner->mapFromGlobal(mapToGlobal(point)));
     }
-    return action;
+}
+
+void TKwChart::FreeDragOutline() {
+    FreeCurrentDragControl();
 }
 
 void TKwChart::ChartDragDrop(const TDragData& data, QPointF point) {

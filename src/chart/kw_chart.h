@@ -25,6 +25,8 @@ class TKwChart : public QWidget, public ChartCore, public TDragEndTarget {
 public:
     explicit TKwChart(QWidget* parent = nullptr);
 
+    // The widget's size, which the chart then draws at.
+    void SetSize(int aWidth, int aHeight) override;
     void DoRepaint() override;
     void SetCursorShape(TCursorKind shape) override;
     QPointF ControlToAbsolute(QPointF p) const override;
@@ -58,6 +60,8 @@ public:
     // The drag takes the button's release, so the tool holds the mouse no longer afterwards.
     void StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRectF& rect,
                        QPointF grab) override;
+    void MoveDragOutline(QPointF point) override;
+    void FreeDragOutline() override;
     TOnDragDropLink OnDragDropLink;
 
     // --- axis transforms and their scale bars (kw_chart_scales.cpp) ---
