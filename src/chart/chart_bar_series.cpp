@@ -64,7 +64,7 @@ TKwBarSeries::TKwBarSeries(ChartCore* aChart) : TKwSeries(aChart) {
 
 void TKwBarSeries::StoreTag(int32_t aTag) {
     if (int(fTags.size()) <= FCount)
-        fTags.resize(size_t(FCount) + kGrowBy, -1);
+        fTags.resize(size_t(FCount) + kGrowBy);
     fTags[size_t(FCount)] = aTag;
 }
 

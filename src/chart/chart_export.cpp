@@ -2,6 +2,7 @@
 // turned into select tools and screen polygons.
 #include "chart/chart_core.h"
 #include "chart/chart_select_tool.h"
+#include "chart/chart_text.h"
 #include "common/error.h"
 
 #include <QClipboard>
@@ -35,28 +36,25 @@ void ChartCore::CopyToClipboard(float scale, bool stretch) {
     if (stretch)
         plot = ToolBitmap.copy(); // the plot as the screen shows it
     {
-        // Everything scaled goes back, also when drawing raises.
+        // Everything scaled goes back, also when drawing raises; the font as a whole, so a
+        // point size stays a point size.
         struct Restore {
             ChartCore& chart;
-            int fontSize = chart.bufferCanvas_.Font().pixelSize() > 0
-                               ? chart.bufferCanvas_.Font().pixelSize()
-                               : 12;
+            QFont font = chart.bufferCanvas_.Font();
             float thickness = chart.bufferCanvas_.Stroke().Thickness;
             int markSize = chart.MarkSize;
             QSize bufferSize = chart.BufferSizeOverride;
             ~Restore() {
-                chart.bufferCanvas_.Font().setPixelSize(fontSize);
+                chart.bufferCanvas_.Font() = font;
                 chart.bufferCanvas_.Stroke().Thickness = thickness;
                 chart.MarkSize = markSize;
                 chart.BufferSizeOverride = bufferSize;
-                chart.ForCamera = false;
             }
         } restore{*this};
         MarkSize = Rounded(scale * restore.markSize);
-        bufferCanvas_.Font().setPixelSize(std::max(1, Rounded(scale * restore.fontSize)));
+        SetFontSize(bufferCanvas_.Font(), std::max(1, Rounded(scale * FontSizeOf(restore.font))));
         bufferCanvas_.Stroke().Thickness = float(Rounded(scale * restore.thickness));
         BufferSizeOverride = QSize(Rounded(fWidth * scale), Rounded(fHeight * scale));
-        ForCamera = true; // a picture for others: without the chart's icons
         Draw();
         if (stretch && !plot.isNull() && !Buffer.isNull()) {
             const QRect panel(PanelCorner(), ToolBitmap.size());
@@ -82,7 +80,8 @@ void ChartCore::CopyToBitmap(QImage& bmap) {
 }
 
 void ChartCore::SaveToFile(const QString& fileName) {
-    const QImage picture = AsBitmap();
+    Draw();
+    const QImage picture = Buffer; // as the screen shows it, icons included
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         throw Error(QStringLiteral("No picture format for the file name %1.").arg(fileName));

@@ -19,6 +19,12 @@ int Round(double v) {
     return int(std::clamp(r, -2147483648.0, 2147483647.0));
 }
 
+// The first bin of level k of n (n > 1) over count bins, as the resampling rounds it.
+int64_t BinOf(int64_t k, int64_t count, int64_t n) {
+    const double v = std::nearbyint(double(k) * double(count - 1) / double(n - 1));
+    return int64_t(std::clamp(v, -1.0, double(count)));
+}
+
 // Rows lo..hi of the strip (row 0 at R's bottom) that the histogram covers, and the visible
 // part of them (0..Hp). False when nothing is drawn.
 struct StripRows {
@@ -46,33 +52,95 @@ bool RowsOf(const common::TSimplehistogram& h, const QRectF& r, float yMin, floa
     return rows.from <= rows.to;
 }
 
-// The levels of rows from..to of a resampling of the counts to n = hi - lo + 1 levels (level k
-// belongs to row lo + k): each level is the mean of the bins it spans. Only the visible levels
-// are computed.
-std::vector<double> VisibleLevels(const common::TSimplehistogram& h, const StripRows& rows) {
-    const std::vector<double>& y = h.Yvalue;
+// Level k of the histogram's counts resampled to n levels (level k belongs to row lo + k): the
+// mean of the bins it spans, in single precision as Rescale computes it or in double as
+// RescaleD does.
+double LevelOf(const std::vector<double>& y, int64_t k, int64_t n, bool single) {
     const int64_t count = int64_t(y.size());
+    if (count == 0)
+        return 0.0;
+    if (n == 1)
+        return single ? double(float(y[0])) : y[0];
+    const int64_t from = BinOf(k, count, n);
+    const int64_t to = std::min(count - 1, BinOf(k + 1, count, n));
+    if (to < from)
+        return 0.0;
+    if (single) {
+        float sum = 0;
+        for (int64_t i = from; i <= to; ++i)
+            sum = float(sum + float(y[size_t(i)]));
+        return double(float(sum / float(to - from + 1)));
+    }
+    double sum = 0;
+    for (int64_t i = from; i <= to; ++i)
+        sum += y[size_t(i)];
+    return sum / double(to - from + 1);
+}
+
+// The levels of the visible rows from..to.
+std::vector<double> VisibleLevels(const common::TSimplehistogram& h, const StripRows& rows,
+                                  bool single) {
     const int64_t n = rows.hi - rows.lo + 1;
     std::vector<double> levels(size_t(rows.to - rows.from + 1), 0.0);
-    for (int64_t row = rows.from; row <= rows.to; ++row) {
-        const int64_t k = row - rows.lo;
-        double value;
-        if (n == 1) {
-            value = y[0];
-        } else {
-            const auto from =
-                int64_t(std::nearbyint(double(k) * double(count - 1) / double(n - 1)));
-            const auto to = std::min<int64_t>(
-                count - 1,
-                int64_t(std::nearbyint(double(k + 1) * double(count - 1) / double(n - 1))));
-            double sum = 0;
-            for (int64_t i = from; i <= to; ++i)
-                sum += y[size_t(i)];
-            value = to >= from ? sum / double(to - from + 1) : 0.0;
-        }
-        levels[size_t(row - rows.from)] = value;
-    }
+    for (int64_t row = rows.from; row <= rows.to; ++row)
+        levels[size_t(row - rows.from)] = LevelOf(h.Yvalue, row - rows.lo, n, single);
     return levels;
+}
+
+// Visits all n levels (in double precision) in runs of levels that span the same bins, so a
+// strip zoomed far into costs no more than the histogram has bins: fn(first level, number of
+// levels, value).
+void ForEachLevelRun(const std::vector<double>& y, int64_t n,
+                     const std::function<void(int64_t, int64_t, double)>& fn) {
+    const int64_t count = int64_t(y.size());
+    if (count == 0 || n == 1) {
+        fn(0, n, LevelOf(y, 0, n, false));
+        return;
+    }
+    int64_t k = 0;
+    while (k < n) {
+        const int64_t bin = BinOf(k, count, n);
+        // The last level whose first bin is the same (the first bin never falls as k grows).
+        int64_t low = k, high = n - 1;
+        while (low < high) {
+            const int64_t mid = low + (high - low + 1) / 2;
+            if (BinOf(mid, count, n) == bin)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        if (low > k) // these levels end where the next one starts: on their first bin
+            fn(k, low - k, LevelOf(y, k, n, false));
+        fn(low, 1, LevelOf(y, low, n, false));
+        k = low + 1;
+    }
+}
+
+// The rank map of the equalisation for values that occur the given numbers of times: they keep
+// their range but become evenly spread by rank.
+std::function<int32_t(int32_t)>
+EqualizingMap(const std::vector<std::pair<int32_t, int64_t>>& counted) {
+    int64_t lo = counted.front().first, hi = lo;
+    for (const auto& [value, count] : counted) {
+        lo = std::min<int64_t>(lo, value);
+        hi = std::max<int64_t>(hi, value);
+    }
+    const int64_t m = hi - lo + 1;
+    if (m <= 1)
+        return [](int32_t v) { return v; };
+    std::vector<int64_t> cum(size_t(m), 0);
+    for (const auto& [value, count] : counted)
+        cum[size_t(value - lo)] += count;
+    for (size_t k = 1; k < cum.size(); ++k)
+        cum[k] += cum[k - 1];
+    const double span = double(cum.back() - cum.front());
+    std::vector<int32_t> map(static_cast<size_t>(m));
+    for (size_t k = 0; k < map.size(); ++k)
+        map[k] = span == 0 ? int32_t(lo + int64_t(k))
+                           : Round(double(cum[k] - cum[0]) / span * double(hi - lo) + double(lo));
+    return [map = std::move(map), lo, hi](int32_t v) {
+        return v >= lo && v <= hi ? map[size_t(v - lo)] : v;
+    };
 }
 
 void DrawRows(common::Canvas& canvas, const QRectF& r, const StripRows& rows, bool violin,
@@ -115,7 +183,7 @@ void DrawGammaStrip(const common::TSimplehistogram& h, common::Canvas& canvas, c
     StripRows rows;
     if (!RowsOf(h, r, yMin, yMax, rows))
         return;
-    const std::vector<double> levels = VisibleLevels(h, rows);
+    const std::vector<double> levels = VisibleLevels(h, rows, true);
     common::TGammaScale scale(false);
     scale.SetGamma(gamma);
     scale.SetShape(shape);
@@ -123,7 +191,7 @@ void DrawGammaStrip(const common::TSimplehistogram& h, common::Canvas& canvas, c
     const double vMin = colMin;
     const double range = colMax == colMin ? 1.0 : double(colMax) - double(colMin);
     DrawRows(canvas, r, rows, violin, [&](size_t i, TAlphaColor& color, int& w) {
-        const double level = double(float(levels[i]));
+        const double level = levels[i];
         if (level == 0)
             return false;
         color = scale.GetColor(level);
@@ -138,14 +206,53 @@ void DrawEqualizedStrip(const common::TSimplehistogram& h, common::Canvas& canva
     StripRows rows;
     if (!RowsOf(h, r, yMin, yMax, rows))
         return;
-    const std::vector<double> d = VisibleLevels(h, rows);
-    const auto [mn, mx] = std::minmax_element(d.begin(), d.end());
+    // The colour statistics run over every level of the strip, also the rows the range cuts
+    // off, so a strip keeps its colours when the Y range changes.
+    const int64_t n = rows.hi - rows.lo + 1;
+    struct Run {
+        int64_t first, length;
+        double value;
+    };
+    std::vector<Run> runs;
+    ForEachLevelRun(h.Yvalue, n, [&](int64_t first, int64_t length, double value) {
+        runs.push_back({first, length, value});
+    });
+    double mn = runs.front().value, mx = mn;
+    for (const Run& run : runs) {
+        mn = std::min(mn, run.value);
+        mx = std::max(mx, run.value);
+    }
     common::TColorScale scale(false);
-    scale.SetMinMax(*mn, *mx);
+    scale.SetMinMax(mn, mx);
+    common::DoubleVector runValues;
+    runValues.reserve(runs.size());
+    for (const Run& run : runs)
+        runValues.push_back(run.value);
+    const common::IntVector runIdx = scale.ColorIndices(runValues);
+    // Equalised without the lowest level, which takes the new index of the level above it.
+    std::vector<std::pair<int32_t, int64_t>> counted; // index, how many levels above level 0
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int64_t skip = runs[i].first == 0 ? 1 : 0;
+        if (runs[i].length > skip)
+            counted.emplace_back(runIdx[i], runs[i].length - skip);
+    }
+    const common::DoubleVector d = [&] {
+        common::DoubleVector values;
+        for (int64_t row = rows.from; row <= rows.to; ++row)
+            values.push_back(LevelOf(h.Yvalue, row - rows.lo, n, false));
+        return values;
+    }();
     common::IntVector idx = scale.ColorIndices(d);
-    EqualizeIndices(idx, true);
-    const double vMin = *mn;
-    const double range = *mx == *mn ? 1.0 : *mx - *mn;
+    if (!counted.empty()) {
+        const std::function<int32_t(int32_t)> map = EqualizingMap(counted);
+        const int32_t firstAbove = map(scale.ColorIndices({LevelOf(h.Yvalue, 1, n, false)})[0]);
+        for (int64_t row = rows.from; row <= rows.to; ++row) {
+            int32_t& v = idx[size_t(row - rows.from)];
+            v = row == rows.lo ? firstAbove : map(v);
+        }
+    }
+    const double vMin = mn;
+    const double range = mx == mn ? 1.0 : mx - mn;
     DrawRows(canvas, r, rows, violin, [&](size_t i, TAlphaColor& color, int& w) {
         if (idx[i] == 0)
             return false;
@@ -168,23 +275,13 @@ void EqualizeIndices(common::IntVector& a, bool skipFirst) {
         a[0] = b[0];
         return;
     }
-    const auto [pmin, pmax] = std::minmax_element(a.begin(), a.end());
-    const int64_t lo = *pmin, hi = *pmax;
-    const int64_t m = hi - lo + 1;
-    if (m <= 1)
-        return;
-    std::vector<int64_t> cum(size_t(m), 0);
+    std::vector<std::pair<int32_t, int64_t>> counted;
+    counted.reserve(a.size());
     for (int32_t v : a)
-        ++cum[size_t(v - lo)];
-    for (size_t k = 1; k < cum.size(); ++k)
-        cum[k] += cum[k - 1];
-    const double span = double(cum.back() - cum.front());
-    std::vector<int32_t> map(static_cast<size_t>(m));
-    for (size_t k = 0; k < map.size(); ++k)
-        map[k] = span == 0 ? int32_t(lo + int64_t(k))
-                           : Round(double(cum[k] - cum[0]) / span * double(hi - lo) + double(lo));
+        counted.emplace_back(v, 1);
+    const std::function<int32_t(int32_t)> map = EqualizingMap(counted);
     for (int32_t& v : a)
-        v = map[size_t(v - lo)];
+        v = map(v);
 }
 
 int ViolinHalfWidth(double value, double vMin, double range, double halfWidth, bool logWidth) {

@@ -2,7 +2,9 @@
 // A histogram drawn as a vertical colour strip inside a bar: every pixel row of the value axis
 // that the histogram covers becomes one line whose colour tells the count at that value,
 // through a gamma colour ramp or a histogram-equalised rainbow. Only the rows inside the strip's
-// rectangle are resampled, so a far zoom costs no more than a near one.
+// rectangle are drawn; the equalised colours come from every level of the strip, counted in runs
+// of levels over the same bins, so a far zoom costs no more than a near one and a strip keeps its
+// colours when the Y range cuts it.
 #include "common/colour_scale.h"
 #include "common/gui/canvas.h"
 #include "common/numeric_arrays.h"

@@ -245,6 +245,16 @@ void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float 
     }
 }
 
+void TKwSelectTool::DragOver(const QMimeData*, QPointF point, Qt::DropAction&) {
+    if (fChart != nullptr)
+        fChart->MoveDragOutline(point);
+}
+
+void TKwSelectTool::DragDrop(const QMimeData*, QPointF) {
+    if (fChart != nullptr)
+        fChart->FreeDragOutline();
+}
+
 void TKwSelectTool::StartDragOut(float x, float y) {
     Moving = false;
     QRectF bounds = fChart->PanelRect();

@@ -50,6 +50,10 @@ public:
     // Dropped on its own chart, the polygon moves by (drop point - press point); the chart's
     // release that follows reports the change.
     bool MovesByDrop() const override { return true; }
+    // Its own drag handlers (the chart drives a drag with its own): the drag's outline follows
+    // the point (chart coordinates); a drop frees it. The operation is left as it is.
+    void DragOver(const QMimeData* data, QPointF point, Qt::DropAction& operation) override;
+    void DragDrop(const QMimeData* data, QPointF point) override;
     void DropMoveTo(QPointF point) override;
 
     void MoveVertexTo(int n, int x, int y);

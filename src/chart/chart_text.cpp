@@ -30,7 +30,7 @@ int RoundHalfUp(double v) {
 }
 
 int FontSize(const QFont& font) {
-    return font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF()));
+    return int(std::lround(FontSizeOf(font)));
 }
 
 // A fixed-notation text of a value: the digits padded as the label layout wants (see
@@ -100,6 +100,17 @@ bool Intersects(const QRectF& a, const QRectF& b) {
 }
 
 } // namespace
+
+double FontSizeOf(const QFont& font) {
+    return font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF();
+}
+
+void SetFontSize(QFont& font, int size) {
+    if (font.pixelSize() > 0)
+        font.setPixelSize(size);
+    else
+        font.setPointSize(size);
+}
 
 const TextMeasurer& CurrentTextMeasurer() {
     return gMeasurer ? *gMeasurer : kFontMetrics;
@@ -257,17 +268,17 @@ void PowerOut(common::Canvas& canvas, float x, float y, int base, int exponent) 
     TextOutAt(canvas, x, y, baseText);
     const QSize s = TextExtentRounded(canvas, baseText);
     QFont& font = canvas.Font();
-    const int size = FontSize(font);
-    font.setPixelSize(std::max(1, size * 3 / 4));
+    const QFont saved = font;
+    SetFontSize(font, std::max(1, FontSize(saved) * 3 / 4));
     TextOutAt(canvas, x + float(s.width()), y - float(s.height()) / 4.0f,
               QString::number(exponent));
-    font.setPixelSize(size);
+    font = saved;
 }
 
 QSizeF PowerExtent(const common::Canvas& canvas, int base, int exponent) {
     const QSize b = TextExtentRounded(canvas, QString::number(base));
     QFont small = canvas.Font();
-    small.setPixelSize(std::max(1, FontSize(small) * 3 / 4));
+    SetFontSize(small, std::max(1, FontSize(small) * 3 / 4));
     const QSizeF e = CurrentTextMeasurer().Extent(small, QString::number(exponent));
     return QSizeF(b.width() + RoundHalfUp(e.width()), b.height());
 }

@@ -52,6 +52,11 @@ constexpr int kAnchorNear = 0;
 constexpr int kAnchorCentre = 1;
 constexpr int kAnchorFar = 2;
 
+// A font's size in its own unit: pixels when it has a pixel size, else points.
+double FontSizeOf(const QFont& font);
+// Sets the size in the font's own unit, so a point size stays a point size.
+void SetFontSize(QFont& font, int size);
+
 QSizeF TextExtentF(const common::Canvas& canvas, const QString& text);
 // Each side rounded half up to whole pixels.
 QSize TextExtentRounded(const common::Canvas& canvas, const QString& text);

@@ -3,8 +3,8 @@
 // million points): column 0 the row number, then an X and a Y column per series. Numbers are
 // rounded to the power of ten Digits gives (halves to even) and shown in the user's locale.
 //
-// The model reads the chart it was given until SetChart(nullptr); the owner must detach it
-// before the chart goes away.
+// The model reads the chart it was given until SetChart(nullptr) or Detach; the owner must let
+// go of it before the chart goes away.
 #include <QAbstractTableModel>
 #include <QString>
 #include <vector>
@@ -24,6 +24,8 @@ public:
     void SetDigits(int digits);
     // Reads the chart's series again (a reset).
     void Refill();
+    // Keeps showing what it shows now from a copy of the points, and lets go of the chart.
+    void Detach();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,8 +35,13 @@ public:
 
 private:
     QString Number(float value) const;
+    // X and Y of the point, false past the series' end.
+    bool Point(int s, int row, float& x, float& y) const;
 
     const ChartCore* chart_ = nullptr;
+    // The points of every series once detached (X and Y of a series in turn).
+    std::vector<std::vector<float>> copied_;
+    bool detached_ = false;
     int digits_ = -3;
     int rows_ = 0;
     int series_ = 0;

@@ -253,12 +253,19 @@ void TKwChartEdit::Execute(TKwChart& chart) {
     MaxColor->SetColor(chart.ColorTable.MaxColor());
     const float gamma = chart.ColorTable.Gamma();
     const double position = gamma > 0 ? 100 * std::log10(double(gamma)) : 0;
-    // The slider only reports a change, so an out-of-range gamma is clamped through it here.
     const int clamped = std::clamp(Nearest(position), -90, 90);
-    if (TrackBar1->value() == clamped)
-        TrackBar1Change();
-    else
+    if (position < -90 || position > 90) {
+        // A gamma beyond the track bar's reach is clamped to its end.
+        if (TrackBar1->value() == clamped)
+            TrackBar1Change();
+        else
+            TrackBar1->setValue(clamped);
+    } else {
+        // The slider holds whole positions: it shows the nearest one, and the gamma it cannot
+        // show exactly stays as it is until the user moves the slider.
+        const QSignalBlocker blocker(TrackBar1);
         TrackBar1->setValue(clamped);
+    }
     FillDataGrid();
     ShowLegend->setChecked(chart.ShowLegend());
     {
@@ -282,7 +289,8 @@ void TKwChartEdit::Execute(TKwChart& chart) {
     if (result == QDialog::Accepted)
         chart.SetShowLegend(ShowLegend->isChecked());
     chart_ = nullptr;
-    GridModel->SetChart(nullptr);
+    // The grid keeps showing the points after the window closed, from a copy of its own.
+    GridModel->Detach();
 }
 
 void TKwChartEdit::PlaceNearChart(const TKwChart& chart) {

@@ -107,11 +107,12 @@ void TDragControl::BeginDrag(QWidget* form, const QImage& bitmap) {
 void TDragControl::BeginDrag(QWidget* form, const QString& text, float x, float y) {
     const QPointF p = mapTo(window(), QPointF(x, y));
     const QImage image = TextDragImage(text);
-    // Owned by the form but not shown on it.
+    // A label owned by the form but not shown on it; the form is the drag's source and the
+    // label its data.
     const QPointer<DragStandIn> standIn = new DragStandIn(form, this);
     standIn->hide();
     standIn->move((p - QPointF(image.width(), image.height())).toPoint());
-    RunDrag(form, standIn, TDragData{nullptr, standIn}, image);
+    StartFormDrag(standIn, form, image);
     delete standIn.data();
 }
 

@@ -83,9 +83,10 @@ public:
     // A point of the control in its parent's coordinates (unchanged without a parent).
     QPointF LocalToParent(QPointF p) const;
 
-    // Ways to start a drag from this control. The ones that drag a stand-in (a text label or a
-    // child of this control) end through DragEndHandler: the current drag control is freed,
-    // then OnDragEnd runs with the stand-in as sender.
+    // Ways to start a drag from this control. The ones with a form drag from the form, the form
+    // being the source and this control (or a text label the form holds, unshown) the data. The
+    // ones that drag a child of this control end through DragEndHandler: the current drag
+    // control is freed, then OnDragEnd runs with the child as sender.
     void BeginDrag(QWidget* form, const QImage& bitmap);
     void BeginDrag(QWidget* form, const QString& text, float x, float y);
     void BeginDrag(const TDragData& data);
