@@ -1,6 +1,7 @@
 #include "chart/chart_bar_series.h"
 #include "chart/chart_core.h"
 #include "chart_test_support.h"
+#include "common/colour_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -60,19 +61,17 @@ TEST_F(BarFixture, ValuesDrawFromTheZeroLineInTheRightNinetyPercentOfTheirCell) 
 TEST_F(BarFixture, BarWidthIsTheDutyShareOfTheCell) {
     bars->AddBars(QStringList{"A", "B"}, {1, 2, 3});
     EXPECT_EQ(bars->Count(), 2) << "extra values are ignored";
-    chart.Draw();
-    const int l = int(std::nearbyint(chart.XValueToBitmap(0)));
-    const int r = int(std::nearbyint(chart.XValueToBitmap(1)));
-    EXPECT_EQ(bars->BarWidth(), r - int(std::nearbyint(l + 0.1 * (r - l))));
-    chart.SetXAutoScale(false);
-    chart.MinX = 0;
-    chart.MaxX = 1;
-    chart.MaxXPlus = 1;
-    chart.Draw();
-    // The documented case: a cell from 100 to 150 pixels gives 150 - [105] = 45.
-    const int cl = int(std::nearbyint(chart.XValueToBitmap(0)));
-    const int cr = int(std::nearbyint(chart.XValueToBitmap(1)));
-    EXPECT_EQ(bars->BarWidth(), cr - int(std::nearbyint(cl + 0.1 * (cr - cl))));
+    // A panel 301 pixels wide over X -2 .. 3 + 1: 50 pixels a unit, the first cell (X 0 .. 1)
+    // from pixel 100 to pixel 150: 150 - [100 + 0.1 * 50] = 45.
+    chart.SetPanelRect(QRectF(0, 0, 301, 100));
+    chart.MinX = -2;
+    chart.MaxX = 3;
+    ASSERT_FLOAT_EQ(chart.MaxXPlus, 1);
+    EXPECT_EQ(bars->BarWidth(), 45);
+    // 271 pixels: 45 a unit, the cell from 90 to 135. Duty is the Single 0.9 (0.89999998), so
+    // the empty share is 45 x 0.10000002 = 4.5000011: 135 - [94.5000011] = 135 - 95 = 40.
+    chart.SetPanelRect(QRectF(0, 0, 271, 100));
+    EXPECT_EQ(bars->BarWidth(), 40);
 }
 
 TEST_F(BarFixture, TaggedBarIsOutlinedInGreenOverTheWholeHeight) {
@@ -128,13 +127,42 @@ TEST_F(BarFixture, HistogramBarsCoverTheirValueRangeWithAStrip) {
 }
 
 TEST_F(BarFixture, FarZoomIntoAStripDrawsOnlyTheVisibleRows) {
+    // One count in each of the bins of 0, 2e5, 5e5 and 1e6 (64 bins): the levels are 0, 1 and
+    // the halves between them.
     auto h = std::make_unique<TSimplehistogram>(std::vector<double>{0, 1e6, 5e5, 2e5}, 64);
     bars->AddBar("A", std::move(h), -1);
     chart.SetYAutoScale(false);
     chart.MinY = 1000;
     chart.MaxY = 1000.001f; // billions of rows over the histogram's range
     chart.Draw();
-    SUCCEED();
+    // The view lies in bin 0, of one count: the largest level, the rainbow's top once equalised,
+    // in every row of the bar; the strip draws nothing outside the bar.
+    const QRgb top =
+        lumora::common::TColorScale(false).GetColorByIndex(lumora::common::kRainbowTop);
+    const QImage ser = chart.SerBitmap.convertToFormat(QImage::Format_ARGB32);
+    const int mid = int(chart.XValueToBitmap(0.5));
+    for (int y = 0; y < ser.height(); ++y)
+        ASSERT_EQ(ser.pixel(mid, y), top) << "row " << y;
+    EXPECT_EQ(ser.pixel(int(chart.XValueToBitmap(0.05)), ser.height() / 2), 0xFFFFFFFFu)
+        << "the first tenth of the cell";
+}
+
+TEST_F(BarFixture, TagSlotsBeyondTheBarsStartAtZero) {
+    bars->AddBar("A", 1.0f, -1);
+    // A bar added by the plain series adder takes the slot's tag: 0, outlined.
+    bars->AddY(2.0f);
+    EXPECT_EQ(bars->GetTag(0), -1);
+    EXPECT_EQ(bars->GetTag(1), 0);
+    chart.Draw();
+    // The outline's top side runs along row 0 of the second bar's cell, and only there.
+    auto greenInCell = [&](double x) {
+        int green = 0;
+        for (int px = int(chart.XValueToBitmap(x)); px < int(chart.XValueToBitmap(x + 1)); ++px)
+            green += Pixel(chart.SerBitmap, px, 0) == 0xFF008000u;
+        return green;
+    };
+    EXPECT_EQ(greenInCell(0), 0);
+    EXPECT_GT(greenInCell(1), 30);
 }
 
 TEST_F(BarFixture, SortByLabelMovesBarsTogetherAndRenumbersThem) {

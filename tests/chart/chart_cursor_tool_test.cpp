@@ -79,15 +79,30 @@ TEST_F(CursorFixture, HitBandIsFivePixelsEitherSideAndInsideTheToolBitmap) {
 
 TEST_F(CursorFixture, PaintsALineAndTwoFlagsOnTheToolLayer) {
     const int x = int(chart.XValueToBitmap(cursor->XValue));
-    const QImage& tb = chart.ToolBitmap;
-    EXPECT_EQ(Pixel(tb, x, tb.height() / 2), 0xFF000000u);
-    EXPECT_EQ(Pixel(tb, x - 3, 5), 0xFFFF0000u) << "left flag";
-    EXPECT_EQ(Pixel(tb, x + 3, 5), 0xFFFF0000u) << "right flag";
-    EXPECT_NE(Pixel(tb, x + 3, 20), 0xFFFF0000u) << "flags are 11 pixels high";
-    cursor->DrawFlag = false;
-    cursor->SetLeftColor(0xFF0000FFu);
+    constexpr QRgb red = 0xFFFF0000u, blue = 0xFF0000FFu, black = 0xFF000000u, white = 0xFFFFFFFFu;
+    auto at = [&](int px, int py) { return Pixel(chart.ToolBitmap, px, py); };
+    EXPECT_EQ(at(x, chart.ToolBitmap.height() / 2), black) << "the line";
+    EXPECT_EQ(at(x, 5), black) << "the line runs between the flags";
+    // Flags from (x - 5, 0) to (x, 11) and from (x + 1, 0) to (x + 5, 11): columns x - 5 .. x - 1
+    // and x + 1 .. x + 4, rows 0 .. 10.
+    EXPECT_EQ(at(x - 5, 0), red) << "left flag";
+    EXPECT_EQ(at(x - 1, 10), red);
+    EXPECT_EQ(at(x - 6, 5), white);
+    EXPECT_EQ(at(x - 3, 11), white) << "flags are 11 pixels high";
+    EXPECT_EQ(at(x + 1, 0), red) << "right flag";
+    EXPECT_EQ(at(x + 4, 10), red);
+    EXPECT_EQ(at(x + 5, 5), white);
+    // Each flag has its own colour.
+    cursor->SetLeftColor(blue);
     chart.PaintTools();
-    EXPECT_NE(Pixel(chart.ToolBitmap, x - 3, 5), 0xFFFF0000u);
+    EXPECT_EQ(at(x - 3, 5), blue);
+    EXPECT_EQ(at(x + 3, 5), red);
+    // Without flags only the line is left.
+    cursor->DrawFlag = false;
+    chart.PaintTools();
+    EXPECT_EQ(at(x - 3, 5), white);
+    EXPECT_EQ(at(x + 3, 5), white);
+    EXPECT_EQ(at(x, 5), black);
 }
 
 TEST_F(CursorFixture, DragReportsEveryMoveAndTheRelease) {

@@ -1,4 +1,5 @@
 #include "chart/chart_cursor_tool.h"
+#include "chart/chart_select_tool.h"
 #include "chart/chart_series.h"
 #include "chart/gui/drag_drop.h"
 #include "chart/kw_chart.h"
@@ -257,9 +258,19 @@ TEST_F(ChartPair, StandInDragsEndThroughTheDragControlsEvent) {
 TEST_F(ChartPair, TextAndMadeOnDemandDragPictures) {
     DragServiceScope drag;
     auto* control = new TDragControl(left, {}, QRectF(10, 10, 60, 40), 15, 15);
+    QObject* label = nullptr;
+    QObject* labelOwner = nullptr;
+    drag.service->whileDragging = [&] {
+        label = drag.service->lastData.Object;
+        labelOwner = label != nullptr ? label->parent() : nullptr;
+    };
     control->BeginDrag(&window, QStringLiteral("CD3"), 5, 5);
+    drag.service->whileDragging = nullptr;
     ASSERT_EQ(drag.service->drags, 1);
     EXPECT_EQ(drag.service->lastForm, &window);
+    EXPECT_EQ(drag.service->lastSource, &window) << "the form is the drag's source";
+    EXPECT_EQ(labelOwner, &window) << "the dragged data is a label the form holds";
+    EXPECT_NE(label, control);
     EXPECT_EQ(drag.service->lastImage, TextDragImage(QStringLiteral("CD3")));
     QImage made(33, 44, QImage::Format_ARGB32);
     made.fill(Qt::red);
@@ -273,4 +284,36 @@ TEST_F(ChartPair, TextAndMadeOnDemandDragPictures) {
     EXPECT_EQ(drag.service->lastData.Object, control);
     EXPECT_EQ(drag.service->lastImage.size(), QSize(8, 10));
     delete control;
+}
+
+TEST_F(ChartPair, SelectToolsOwnDragHandlersMoveAndFreeTheOutline) {
+    auto* polygon = left->AddTool<TKwSelectTool>();
+    auto* outline = new TDragControl(left, QPolygonF(), QRectF(10, 10, 60, 40), 30, 25);
+    SetCurrentDragControl(outline);
+    Qt::DropAction operation = Qt::CopyAction;
+    polygon->DragOver(nullptr, QPointF(100, 50), operation);
+    EXPECT_EQ(outline->pos(), QPoint(80, 35)) << "the grab point (20, 15 in) lands on the point";
+    EXPECT_EQ(operation, Qt::CopyAction) << "the operation is left alone";
+    // An outline owned by another control follows in that control's coordinates.
+    auto* other = new TDragControl(right, QPolygonF(), QRectF(0, 0, 10, 10), 0, 0);
+    SetCurrentDragControl(other);
+    polygon->DragOver(nullptr, QPointF(420, 30), operation);
+    EXPECT_EQ(other->pos(), QPoint(20, 30)) << "the right chart starts 400 pixels further";
+    delete outline;
+    polygon->DragDrop(nullptr, QPointF(420, 30));
+    EXPECT_EQ(CurrentDragControl(), nullptr) << "freed and emptied";
+    polygon->DragOver(nullptr, QPointF(1, 1), operation); // no outline: nothing happens
+}
+
+TEST(ChartWidgetSize, SetSizeSizesTheWidget) {
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scope(measurer);
+    TKwChart chart;
+    chart.resize(400, 300);
+    chart.SetSize(500, 200);
+    EXPECT_EQ(chart.size(), QSize(500, 200));
+    EXPECT_EQ(chart.Width(), 500);
+    EXPECT_EQ(chart.Height(), 200);
+    chart.Draw();
+    EXPECT_EQ(chart.Buffer.size(), QSize(500, 200));
 }

@@ -485,3 +485,38 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return n;
     });
+
+TEST(ChartDraw, VerticalAxisDrawsZeroFirstAndNoNumberOverIt) {
+    FixedMeasurer measurer; // "0" is 7 x 15 pixels
+    ScopedTextMeasurer scope(measurer);
+    ChartCore chart;
+    BlackChart(chart, 400, 400);
+    // Printed values from -250 to 50 on a logarithmic axis whose units are the printed values:
+    // labels -100, -10, -1, 0, 1 and 10 with text, the 0 one marked as the zero.
+    chart.YAxes->SetLog(true);
+    chart.YAxes->OnValueToLabel = [](double v) { return v; };
+    chart.YAxes->OnLabelToValue = [](double v) { return v; };
+    chart.SetYAutoScale(false);
+    chart.MinY = -250;
+    chart.MaxY = 50;
+    chart.Draw();
+    const QImage b = chart.Buffer.convertToFormat(QImage::Format_ARGB32);
+    // The numbers end at round(panel left - 1.5 marks); look at the 30 columns before that.
+    const int right = int(std::nearbyint(chart.PanelRect().left() - 1.5 * chart.MarkSize));
+    auto inkInRows = [&](int from, int to) {
+        for (int y = from; y <= to; ++y)
+            for (int x = right - 30; x < right; ++x)
+                if (b.pixel(x, y) != kBlack)
+                    return true;
+        return false;
+    };
+    const int y0 = int(std::nearbyint(chart.YValueToScreen(0)));
+    const int y100 = int(std::nearbyint(chart.YValueToScreen(-100)));
+    ASSERT_GT(y100 - y0, 60) << "about a pixel a unit";
+    EXPECT_TRUE(inkInRows(y0 - 3, y0 + 3)) << "the zero";
+    EXPECT_TRUE(inkInRows(y100 - 3, y100 + 3)) << "-100, clear of it";
+    // -10 and 10 stand about 10 pixels from the zero: their boxes (15 high) overlap its box, so
+    // neither is drawn (their glyphs would reach these rows).
+    EXPECT_FALSE(inkInRows(y0 + 8, y0 + 13)) << "-10 is left out";
+    EXPECT_FALSE(inkInRows(y0 - 13, y0 - 8)) << "10 is left out";
+}

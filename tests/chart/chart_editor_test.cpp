@@ -186,7 +186,17 @@ TEST_F(EditorFixture, DataTabShowsRoundedPointsLazily) {
         editor.Digits->setValue(1);
         EXPECT_EQ(m->index(2, 2).data().toString(), "30");
     });
-    EXPECT_EQ(editor.Grid->model()->rowCount(), 0) << "the model lets go of the chart";
+    // Closed, the grid keeps what it showed, from a copy: the chart may change or go.
+    chart.SeriesClear();
+    auto* m = editor.Grid->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->columnCount(), 5);
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "A X");
+    EXPECT_EQ(m->index(2, 2).data().toString(), "30") << "still rounded to tens";
+    EXPECT_EQ(m->index(0, 1).data().toString(), "0");
+    EXPECT_EQ(m->index(1, 3).data().toString(), "");
+    editor.Digits->setValue(-3);
+    EXPECT_EQ(m->index(0, 1).data().toString(), "0") << "no chart is edited: no refill";
 }
 
 TEST_F(EditorFixture, DataTabUsesTheUsersDecimalSeparator) {
@@ -245,16 +255,41 @@ TEST(ChartEditorOnDoubleClick, ChartWithoutHandlerOpensItsOwnEditor) {
     EXPECT_TRUE(chart.findChildren<TKwChartEdit*>().isEmpty()) << "the editor was freed";
 }
 
-// Not a check: leaves pictures of the editor's tabs for a person to look at.
-TEST_F(EditorFixture, RendersBothTabs) {
+TEST_F(EditorFixture, RendersTheRampOnOptionsAndThePointsOnData) {
     chart.ColorTable.SetGamma(2);
     Run([&] {
-        const QString dir = qEnvironmentVariable("LUMORA_SHOTS", QDir::tempPath());
-        editor.grab().save(dir + QStringLiteral("/chart_editor_options.png"));
+        const QImage options =
+            editor.PaintBox1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(options.width(), 473);
+        // Columns 0 .. 472 over the ramp: 255 / 472 * 118 = 63.75 -> entry 64; (64 / 255)^2
+        // = 0.063 of the way from blue (hue 240) to red (hue 0): hue 224.9, so red 0, green
+        // (1 - 0.748) * 255 = 64 and blue 255.
+        EXPECT_EQ(options.pixel(0, 20), 0xFF0000FFu);
+        EXPECT_EQ(options.pixel(472, 20), 0xFFFF0000u);
+        EXPECT_EQ(options.pixel(118, 20), qRgb(0, 64, 255));
+        lumora::chart::testing::SaveShot(editor.grab().toImage(), "chart_editor_options.png");
         editor.Tabs->setCurrentIndex(1);
-        editor.grab().save(dir + QStringLiteral("/chart_editor_data.png"));
+        EXPECT_TRUE(editor.Grid->isVisible());
+        EXPECT_FALSE(editor.PaintBox1->isVisible());
+        EXPECT_EQ(editor.Grid->model()->index(2, 2).data().toString(), "30");
+        lumora::chart::testing::SaveShot(editor.grab().toImage(), "chart_editor_data.png");
         editor.Tabs->setCurrentIndex(0);
     });
+}
+
+TEST_F(EditorFixture, OpeningTheEditorChangesNothingOfTheColourTable) {
+    for (const float gamma : {2.0f, 1.01f, 0.5f}) {
+        chart.ColorTable.SetGamma(gamma);
+        for (const bool ok : {false, true}) {
+            Run([] {}, ok);
+            EXPECT_EQ(chart.ColorTable.Gamma(), gamma) << gamma << (ok ? " Ok" : " Cancel");
+        }
+    }
+    chart.ColorTable.SetGamma(2.0f);
+    Run([&] { EXPECT_EQ(editor.TrackBar1->value(), 30) << "the nearest whole position"; });
+    // A change the user makes is taken as the slider gives it.
+    Run([&] { editor.TrackBar1->setValue(31); });
+    EXPECT_FLOAT_EQ(chart.ColorTable.Gamma(), float(std::pow(10.0, 0.31)));
 }
 
 TEST_F(EditorFixture, CopyToClipboardPutsTheChartsPictureThere) {

@@ -74,13 +74,32 @@ TEST_F(ExportFixture, ClipboardCopyAtTwiceTheScaleMatchesAChartDrawnAtThatSize) 
 
     ChartCore big;
     FillDoubleChart(big);
-    EXPECT_EQ(copied, Argb(big.AsBitmap())) << "text, marks and strokes twice as large, no icons";
+    EXPECT_EQ(copied, Argb(big.Buffer))
+        << "text, marks and strokes twice as large, the icons as the chart shows them";
 
     EXPECT_EQ(chart.Buffer.size(), QSize(300, 200));
     EXPECT_EQ(chart.Font().pixelSize(), 12);
     EXPECT_EQ(chart.MarkSize, 6);
     EXPECT_FLOAT_EQ(chart.BufferCanvas().Stroke().Thickness, 1);
+    EXPECT_FALSE(chart.ForCamera);
     EXPECT_EQ(Argb(chart.Buffer), before);
+}
+
+TEST_F(ExportFixture, ClipboardCopyKeepsCameraModeAndAPointSizedFont) {
+    ChartCore chart;
+    QFont font = chart.Font();
+    font.setPointSize(10);
+    chart.SetFont(font);
+    FillChart(chart, 300, 200);
+    chart.ForCamera = true;
+    chart.Draw();
+    chart.CopyToClipboard(2, false);
+    EXPECT_TRUE(chart.ForCamera) << "restored, not switched off";
+    EXPECT_EQ(chart.Font().pointSize(), 10) << "a point size stays a point size";
+    EXPECT_EQ(chart.Font().pixelSize(), -1);
+    const QImage copied = Argb(QGuiApplication::clipboard()->image());
+    ASSERT_EQ(copied.size(), QSize(600, 400));
+    EXPECT_EQ(copied.pixel(1, 24), 0xFFFFFFFFu) << "in camera mode without the icon";
 }
 
 TEST_F(ExportFixture, StretchedCopyKeepsThePlotAsTheScreenShowsIt) {
@@ -125,8 +144,8 @@ TEST_F(ExportFixture, SaveToFileWritesAPictureThatReadsBackTheSame) {
     chart.SaveToFile(png);
     QImage back(png);
     ASSERT_FALSE(back.isNull());
-    EXPECT_EQ(Argb(back), Argb(chart.AsBitmap())) << "the picture without the chart's icons";
-    EXPECT_EQ(Pixel(back, 8, 24), 0xFFFFFFFFu) << "no camera icon";
+    EXPECT_EQ(Argb(back), Argb(chart.Buffer)) << "the picture as the screen shows it";
+    EXPECT_EQ(Pixel(back, 1, 24), 0xFF000000u) << "with the camera icon";
 
     // Failures raise and leave what was there.
     const QString unknown = dir.filePath(QStringLiteral("chart.nopicture"));

@@ -6,6 +6,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace lumora::chart;
 using lumora::chart::testing::FixedMeasurer;
 
@@ -166,4 +169,83 @@ TEST(ChartWidgetMouse, DoubleClickFiresOnceAndItsPressIsIgnored) {
     EXPECT_FALSE(chart.Draggin);
     QTest::mouseRelease(&chart, Qt::LeftButton, {}, p);
     EXPECT_FALSE(chart.Zooming);
+}
+
+TEST_F(MouseFixture, ClicksOnTheAxesAndTheCornerFireTheirEvents) {
+    std::vector<std::string> calls;
+    auto record = [&](const char* name) {
+        return [&calls, name](ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers,
+                              float x, float y) {
+            calls.push_back(std::string(name) + (button == Qt::RightButton ? " right" : " left") +
+                            " " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+        };
+    };
+    chart.OnXAxesClick = record("x");
+    chart.OnYAxesClick = record("y");
+    chart.OnXYCornerClick = record("corner");
+    const QRectF panel = chart.PanelRect();
+    const int cx = int(panel.center().x()), cy = int(panel.center().y());
+    const int below = int(panel.bottom()) + 5, leftOf = int(panel.left()) - 5;
+    const int cornerX = int(panel.left()) / 2;
+    chart.MouseUp(Qt::RightButton, {}, float(cx), float(below));
+    chart.MouseUp(Qt::LeftButton, {}, float(leftOf), float(cy));
+    chart.MouseUp(Qt::LeftButton, {}, float(cornerX), float(below));
+    const std::vector<std::string> expected{
+        "x right " + std::to_string(cx) + "," + std::to_string(below),
+        "y left " + std::to_string(leftOf) + "," + std::to_string(cy),
+        "corner left " + std::to_string(cornerX) + "," + std::to_string(below)};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(series->clicks, 0) << "the areas took the clicks";
+}
+
+TEST_F(MouseFixture, PanningMovesThePlotPictureWithThePointer) {
+    chart.SetBackColor(0xFFFFFFFFu);
+    chart.Draw();
+    // The plot as the screen shows it: green with one blue pixel.
+    chart.ToolBitmap.fill(0xFF00FF00u);
+    chart.ToolBitmap.setPixel(50, 40, 0xFF0000FFu);
+    const QPoint corner = chart.PanelCorner();
+    const QPointF press = QPointF(corner) + QPointF(100, 100);
+    chart.MouseDown(Qt::RightButton, {}, float(press.x()), float(press.y()));
+    chart.MouseMove({}, float(press.x() + 20), float(press.y() + 10));
+    ASSERT_TRUE(chart.Moving);
+    const QImage buffer = chart.Buffer.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(buffer.pixel(corner + QPoint(70, 50)), 0xFF0000FFu) << "moved by (20, 10)";
+    EXPECT_EQ(buffer.pixel(corner + QPoint(50, 40)), 0xFF00FF00u);
+    EXPECT_EQ(buffer.pixel(corner + QPoint(10, 5)), 0xFFFFFFFFu) << "uncovered: the background";
+    EXPECT_EQ(buffer.pixel(corner + QPoint(30, 5)), 0xFFFFFFFFu);
+    EXPECT_EQ(buffer.pixel(corner + QPoint(10, 50)), 0xFFFFFFFFu);
+    // A further move shifts the same picture from the press point.
+    chart.MouseMove({}, float(press.x() + 30), float(press.y() + 10));
+    EXPECT_EQ(chart.Buffer.convertToFormat(QImage::Format_ARGB32).pixel(corner + QPoint(80, 50)),
+              0xFF0000FFu);
+    chart.MouseUp(Qt::RightButton, {}, float(press.x() + 30), float(press.y() + 10));
+    EXPECT_FALSE(chart.Moving);
+}
+
+TEST(ChartMouseLog, ZoomOutOnALogAxisWidensByAFactorOfTwo) {
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scope(measurer);
+    ChartCore chart;
+    chart.SetSize(400, 300);
+    chart.XAxes->SetLog(true); // the range is in log units: 1 .. 3 shows 10 .. 1000
+    auto* s = chart.AddSeries<TKwLineSeries>();
+    s->AddXY(std::vector<float>{1, 3}, std::vector<float>{1, 3});
+    chart.Draw();
+    ASSERT_FLOAT_EQ(chart.MinX, 1);
+    ASSERT_FLOAT_EQ(chart.MaxX, 3);
+    auto at = [&](double x, double y) {
+        return QPointF(chart.XValueToScreen(x), chart.YValueToScreen(y));
+    };
+    // Drawn towards the lower left on a chart that shows its data already: it widens.
+    const QPointF from = at(2.8, 2.8), to = at(1.2, 1.2);
+    chart.MouseDown(Qt::LeftButton, {}, float(from.x()), float(from.y()));
+    chart.MouseMove({}, float(to.x()), float(to.y()));
+    chart.MouseUp(Qt::LeftButton, {}, float(to.x()), float(to.y()));
+    EXPECT_FALSE(chart.XAutoScale());
+    // log10(2) = 0.30103 on the log axis (a factor 2 in data), half the range on the linear one.
+    EXPECT_FLOAT_EQ(chart.MinX, 0.69897f);
+    EXPECT_FLOAT_EQ(chart.MaxX, 3.30103f);
+    EXPECT_FLOAT_EQ(chart.MinY, 0);
+    EXPECT_FLOAT_EQ(chart.MaxY, 4);
 }

@@ -98,8 +98,7 @@ TEST_F(ScaleFixture, LogTransformOnXShowsABarUnderTheAxisWithItsHint) {
               log.InvTransform(log.Transform(1000.0)));
 
     // Rendered for a person to look at.
-    chart.grab().save(qEnvironmentVariable("LUMORA_SHOTS", QDir::tempPath()) +
-                      QStringLiteral("/chart_scale_bar.png"));
+    lumora::chart::testing::SaveShot(chart.grab().toImage(), QStringLiteral("chart_scale_bar.png"));
     chart.ClearScale(TKwScaleAxis::saX);
     chart.Draw();
     EXPECT_EQ(chart.XScaleBarStrip(), 0);

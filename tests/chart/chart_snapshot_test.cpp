@@ -137,8 +137,7 @@ TEST_F(CameraFixture, EveryClickOnTheCameraOpensOneMoreSnapshotAndCopiesIt) {
     QTest::mouseClick(&chart, Qt::LeftButton, {}, icon);
     EXPECT_EQ(SnapWindows().size(), 2);
     // Rendered for a person to look at.
-    form->grab().save(qEnvironmentVariable("LUMORA_SHOTS", QDir::tempPath()) +
-                      QStringLiteral("/snapshot_window.png"));
+    lumora::chart::testing::SaveShot(form->grab().toImage(), QStringLiteral("snapshot_window.png"));
 }
 
 TEST_F(CameraFixture, AnotherTopLeftHandlerReplacesTheSnapshot) {

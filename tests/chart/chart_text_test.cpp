@@ -120,6 +120,21 @@ TEST(NumberOut, ExponentIsRaisedAndSmaller) {
     EXPECT_EQ(canvas.Font().pixelSize(), 12) << "the font size is put back";
 }
 
+TEST(PowerOut, APointSizedFontKeepsItsUnit) {
+    QImage image = White(120, 60);
+    Canvas canvas(&image);
+    QFont font = canvas.Font();
+    font.setPointSize(10);
+    canvas.Font() = font;
+    canvas.Fill().Color = 0xFF000000;
+    ASSERT_TRUE(canvas.BeginScene());
+    PowerOut(canvas, 10, 25, 10, 4);
+    canvas.EndScene();
+    EXPECT_EQ(canvas.Font().pointSize(), 10);
+    EXPECT_EQ(canvas.Font().pixelSize(), -1) << "not turned into a pixel size";
+    EXPECT_FALSE(Ink(image).isEmpty());
+}
+
 TEST(NumberLabels, HorizontalLabelNeedsMoreThanEightPixelsGap) {
     FixedMeasurer measurer;
     ScopedTextMeasurer scope(measurer);
