@@ -4,6 +4,7 @@
 #include "app/string_grid_model.h"
 #include "common/ansi_codepage.h"
 #include "common/colour_tools.h"
+#include "common/csv_matrix.h"
 #include "common/error.h"
 #include "common/text_helpers.h"
 
@@ -578,6 +579,23 @@ void TFCStringGrid::ExportToCSV(const QString& fileName) const {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw lumora::Error(
             QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+void TFCStringGrid::LoadFromCSV(const QString& fileName) {
+    const common::TStringMatrix lines = common::ReadCsvMatrix(fileName);
+    SetRowCount(std::max(int(lines.size()) - 1, 1));
+    for (size_t j = 0; j < lines.size(); ++j) {
+        const common::TStringVector& fields = lines[j];
+        const int k = int(fields.size());
+        SetColumnCount(std::max(ColumnCount(), k - 1));
+        for (int i = -1; i <= k - 2; ++i) {
+            if (j == 0)
+                SetHeads(i, fields[size_t(i + 1)]);
+            else
+                SetCells(i, int(j) - 1, fields[size_t(i + 1)]);
+        }
+    }
+    Tune(0, 0);
 }
 
 void TFCStringGrid::MouseToColRow(QPoint point, int& col, int& row) const {

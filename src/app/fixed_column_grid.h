@@ -2,7 +2,8 @@
 // A table with frozen row titles: the title columns stay on the left while the data columns
 // scroll sideways; both parts scroll together vertically. Data column headers are painted in a
 // colour per column, their text turned to an angle that fits the column; row titles in a colour
-// per row. The frame sizes its columns from their texts (Tune) and writes itself as a CSV file.
+// per row. The frame sizes its columns from their texts (Tune), writes itself as a CSV file and
+// reads such a file back.
 //
 // The frame shows a table model whose first FixedColCount() columns are the row titles. It
 // starts on its own table of texts (StringModel()); a window with data of its own shows a model
@@ -100,6 +101,11 @@ public:
     // Windows-1252 with CR LF line ends; the file is replaced whole or not at all. Raises
     // lumora::Error "Cannot create file ..." when it cannot be written.
     void ExportToCSV(const QString& fileName) const;
+    // Reads back the layout ExportToCSV writes for one title column: line 1 the headers, then
+    // one line per row, the title first. The rows become the file's; columns grow to the
+    // widest line, and what the file does not reach keeps its text; then Tune(0, 0). Raises
+    // lumora::Error when the file cannot be read (the grid is then unchanged).
+    void LoadFromCSV(const QString& fileName);
     // The data row and data column under a point of the data part's viewport; -1 where none.
     void MouseToColRow(QPoint point, int& col, int& row) const;
 

@@ -168,6 +168,10 @@ public:
     bool ApplySpillover = false;
     bool DataIsOk = false;
     common::TOnProgress2 OnProgress;
+    // Kept for callers of the data set; no operation reads or sets them.
+    bool NormalizeSpillOver = false;
+    int64_t StreamSize = 0;
+    QString RealFileName;
     // Notices for the user ("Bad FCS File", unsupported data); also written to the error log.
     QStringList Messages;
 

@@ -3,6 +3,7 @@
 #include "app/string_grid_model.h"
 #include "common/error.h"
 #include "gtest_qt.h"
+#include "support/files.h"
 #include "support/python_csv.h"
 
 #include <QAbstractItemModelTester>
@@ -265,4 +266,73 @@ TEST(FixedColumnGridTest, TitlesStayLevelWithTheirRowsWhenScrolledToTheEnd) {
         QApplication::processEvents();
         grid.grab().save(shots + "/grid_scrolled.png");
     }
+}
+
+TEST(FixedColumnGridTest, LoadFromCsvReadsTheLayoutExportWrites) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("grid.csv");
+    // A UTF-8 file with a byte-order mark; a quoted field holding a comma and a quote; a short
+    // line, a long line and a line ending in a comma.
+    ASSERT_TRUE(
+        lumora::support::WriteFile(file, QByteArray("\xEF\xBB\xBFTitle,A,\"B, \"\"C\"\"\"\r\n"
+                                                    "r1,1,2\r\n"
+                                                    "r2,3\r\n"
+                                                    "Caf\xC3\xA9,4,5,6\r\n"
+                                                    "r4,7,\r\n")));
+    TFCStringGrid grid;
+    grid.SetRowCount(2);
+    grid.SetColumnCount(1);
+    grid.SetCells(0, 1, "old");
+    grid.LoadFromCSV(file);
+    EXPECT_EQ(grid.RowCount(), 4) << "one row per line after the header";
+    EXPECT_EQ(grid.ColumnCount(), 3) << "the widest line: a title and three data fields";
+    EXPECT_EQ(grid.Heads(-1), "Title");
+    EXPECT_EQ(grid.Heads(0), "A");
+    EXPECT_EQ(grid.Heads(1), "B, \"C\"");
+    EXPECT_EQ(grid.Cells(-1, 0), "r1");
+    EXPECT_EQ(grid.Cells(1, 0), "2");
+    EXPECT_EQ(grid.Cells(0, 1), "3") << "read over the old text";
+    EXPECT_EQ(grid.Cells(1, 1), "NA") << "a cell the short line does not reach keeps its text";
+    EXPECT_EQ(grid.Cells(-1, 2), "Café");
+    EXPECT_EQ(grid.Cells(2, 2), "6");
+    EXPECT_EQ(grid.Cells(0, 3), "7");
+    EXPECT_EQ(grid.Cells(1, 3), "") << "a line ending in a comma ends in an empty field";
+}
+
+TEST(FixedColumnGridTest, ExportedGridLoadsBackTheSame) {
+    QTemporaryDir dir;
+    TFCStringGrid grid;
+    grid.SetRowCount(2);
+    grid.SetColumnCount(2);
+    grid.SetHeads(-1, "E-RANK = 1.5");
+    grid.SetHeads(0, "PE, Cy5");
+    grid.SetHeads(1, "FITC");
+    grid.SetCells(-1, 0, "say \"hi\"");
+    grid.SetCells(0, 0, "1.5");
+    grid.SetCells(1, 0, "0.25");
+    grid.SetCells(-1, 1, "Café"); // Windows-1252 in the file
+    grid.SetCells(0, 1, "");
+    grid.SetCells(1, 1, "x");
+    const QString file = dir.filePath("grid.csv");
+    grid.ExportToCSV(file);
+    TFCStringGrid back;
+    back.LoadFromCSV(file);
+    ASSERT_EQ(back.RowCount(), 2);
+    ASSERT_EQ(back.ColumnCount(), 2);
+    for (int c = -1; c < 2; ++c) {
+        EXPECT_EQ(back.Heads(c), grid.Heads(c)) << c;
+        for (int r = 0; r < 2; ++r)
+            EXPECT_EQ(back.Cells(c, r), grid.Cells(c, r)) << c << "," << r;
+    }
+}
+
+TEST(FixedColumnGridTest, LoadingAMissingFileRaisesAndChangesNothing) {
+    QTemporaryDir dir;
+    TFCStringGrid grid;
+    grid.SetRowCount(1);
+    grid.SetColumnCount(1);
+    grid.SetCells(0, 0, "kept");
+    EXPECT_THROW(grid.LoadFromCSV(dir.filePath("missing.csv")), lumora::Error);
+    EXPECT_EQ(grid.RowCount(), 1);
+    EXPECT_EQ(grid.Cells(0, 0), "kept");
 }

@@ -6,6 +6,7 @@
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
 
+#include <QFile>
 #include <QSysInfo>
 #include <QtEndian>
 #include <algorithm>
@@ -273,6 +274,24 @@ void TQZSpectrum::SaveToBytes(ByteWriter& writer) const {
     writer.WriteStringList(&fSynonyms);
     WritePoints(writer, em);
     WritePoints(writer, ex);
+}
+
+TQZSpectrum TQZSpectrum::FromDyeFile(const QString& fName,
+                                     const std::function<void(const QString&)>& showMessage) {
+    TQZSpectrum dye;
+    if (fName.isEmpty())
+        return dye;
+    QFile file(fName);
+    try {
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(fName, file.errorString()));
+        dye.LoadFromStream(file);
+    } catch (const std::exception& e) {
+        if (showMessage)
+            showMessage(QString::fromUtf8(e.what()));
+    }
+    return dye;
 }
 
 void TQZSpectrum::LoadFromStream(QIODevice& st) {

@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <span>
 
 namespace lumora::spectra {
@@ -23,6 +24,11 @@ class TQZSpectrum {
 public:
     TQZSpectrum() = default;
     TQZSpectrum(std::span<const TPointF> abs, std::span<const TPointF> ems, const QString& dyeName);
+    // A dye read from a file holding one dye block; an empty name gives an empty dye. A failure
+    // (the file cannot be opened, a damaged block) goes to showMessage with its message, and the
+    // dye keeps what was read up to it.
+    static TQZSpectrum FromDyeFile(const QString& fName,
+                                   const std::function<void(const QString&)>& showMessage);
 
     // A deep copy of everything in memory (cached peaks included). Null raises "Source is nil".
     void Assign(const TQZSpectrum* source);

@@ -2,8 +2,10 @@
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "support/byte_builder.h"
+#include "support/files.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lumora::spectra;
@@ -323,4 +325,38 @@ TEST(DyeSpectrum, BandArea) {
     // A long pass reaches far into the infrared: up to 10000 nm, not further.
     const TQZSpectrum nir(P({{480, 1}, {500, 1}}), P({{600, 1}, {12000, 1}}), "NIR");
     EXPECT_FLOAT_EQ(nir.BandArea(TQZFilter(u"FL1 488nm 800/LP")), 10000 - 800);
+}
+
+TEST(DyeSpectrum, FromDyeFileReadsOneBlockAndReportsFailures) {
+    QTemporaryDir dir;
+    TQZSpectrum fitc(P({{450, 0.2f}, {495, 1}}), P({{500, 0.1f}, {519, 1}, {600, 0.3f}}),
+                     QStringLiteral("FITC"));
+    fitc.Formula = QStringLiteral("C21H11NO5S");
+    const QByteArray bytes = Write(fitc);
+    const QString file = dir.filePath(QStringLiteral("fitc.dye"));
+    ASSERT_TRUE(lumora::support::WriteFile(file, bytes));
+    QStringList messages;
+    const auto show = [&](const QString& m) { messages << m; };
+
+    const TQZSpectrum back = TQZSpectrum::FromDyeFile(file, show);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(back.Dye(), "FITC");
+    EXPECT_EQ(back.Formula, "C21H11NO5S");
+    EXPECT_EQ(Write(back), bytes);
+
+    EXPECT_EQ(TQZSpectrum::FromDyeFile(QString(), show).SynonymCount(), 0) << "no name: empty";
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Cut inside the emission curve: the message, and the dye as far as it was read.
+    const QString cut = dir.filePath(QStringLiteral("cut.dye"));
+    ASSERT_TRUE(lumora::support::WriteFile(cut, bytes.left(bytes.size() - 4)));
+    const TQZSpectrum part = TQZSpectrum::FromDyeFile(cut, show);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Stream Read Error");
+    EXPECT_EQ(part.Dye(), "FITC");
+
+    const TQZSpectrum none = TQZSpectrum::FromDyeFile(dir.filePath(QStringLiteral("no.dye")), show);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith("Cannot open file")) << messages[1].toStdString();
+    EXPECT_EQ(none.SynonymCount(), 0);
 }
