@@ -87,16 +87,17 @@ TDataSet::TDataSet(TFCStream& src, const QStringList& ParList, int32_t adecimate
 }
 
 void TDataSet::CheckSegments() {
-    const int64_t size = ParentSize - Offset;
     const TStartStop t = Header->bounds[0];
+    // A DATA or ANALYSIS segment that runs past the end of the file is read up to there: its
+    // events end early.
     const int64_t ds = DataStart(), de = DataStop();
-    if (ds < 0 || de >= size || (ds > 0 && de < ds - 1) || (ds == 0 && de != 0))
+    if (ds < 0 || (ds > 0 && de < ds - 1) || (ds == 0 && de != 0))
         throw EFCSBadFile("DATA segment lies outside the file");
     if (ds > 0 && de >= ds && (ds < kHeaderSize || Overlap(ds, de, t.start, t.stop)))
         throw EFCSBadFile("DATA segment overlaps another segment");
     const int64_t as = AnalysisStart(), ae = AnalysisStop();
     if (as > 0) {
-        if (ae >= size || ae < as)
+        if (ae < as)
             throw EFCSBadFile("ANALYSIS segment lies outside the file");
         if (as < kHeaderSize || Overlap(as, ae, t.start, t.stop) ||
             (de >= ds && ds > 0 && Overlap(as, ae, ds, de)))
@@ -104,21 +105,11 @@ void TDataSet::CheckSegments() {
     }
     if (notimplemented)
         return;
-    int64_t eventBits = 0;
-    for (const TPar& p : filePars_) {
+    for (const TPar& p : filePars_)
         if (compressed && Text->DataType == 'I' && p.bits > 32)
             throw EFCSBadFile("Bit width of a packed value is above 32");
-        eventBits += Text->DataType == 'A' ? int64_t(p.bits) * 8
-                     : compressed          ? p.bits
-                                           : int64_t(p.bytes) * 8;
-    }
-    const int64_t events = std::max<int64_t>(Text->tot, Text->OriginalTotal);
     if (Text->tot < 0)
         throw EFCSBadFile("Event count is negative");
-    const int64_t dataLen = ds > 0 ? de - ds + 1 : 0;
-    // 128-bit product: a huge count times a wide event must not wrap around.
-    if (__int128(events) * eventBits > __int128(dataLen) * 8)
-        throw EFCSBadFile("The DATA segment holds fewer events than $TOT states");
 }
 
 void TDataSet::SetEventCount(int32_t Value) {
@@ -187,24 +178,37 @@ bool TDataSet::LogScale(int par) const {
            Text->pars[size_t(par)].decade > 0;
 }
 
+TStartStop TDataSet::Segment(const TText& text, int entry, const char* beginKey,
+                             const char* endKey) const {
+    const TStartStop h = Header && size_t(entry) < Header->bounds.size()
+                             ? Header->bounds[size_t(entry)]
+                             : TStartStop{};
+    const TStartStop keywords{KeywordOffset(text, beginKey), KeywordOffset(text, endKey)};
+    const TStartStop header{h.start > 0 ? h.start : keywords.start,
+                            h.stop > 0 ? h.stop : keywords.stop};
+    // Some instruments write header offsets that disagree with the TEXT: the TEXT's hold when
+    // they describe a segment past the header and the TEXT that ends inside the file.
+    const TStartStop t = Header && !Header->bounds.empty() ? Header->bounds[0] : TStartStop{};
+    const bool keywordsFit = keywords.start >= kHeaderSize && keywords.stop >= keywords.start &&
+                             keywords.stop < ParentSize - Offset &&
+                             !Overlap(keywords.start, keywords.stop, t.start, t.stop);
+    return keywordsFit ? keywords : header;
+}
+
 int64_t TDataSet::DataStart(const TText& text) const {
-    const int64_t h = Header ? Header->bounds[1].start : 0;
-    return h > 0 ? h : KeywordOffset(text, "$BEGINDATA");
+    return Segment(text, 1, "$BEGINDATA", "$ENDDATA").start;
 }
 
 int64_t TDataSet::DataStop(const TText& text) const {
-    const int64_t h = Header ? Header->bounds[1].stop : 0;
-    return h > 0 ? h : KeywordOffset(text, "$ENDDATA");
+    return Segment(text, 1, "$BEGINDATA", "$ENDDATA").stop;
 }
 
 int64_t TDataSet::AnalysisStart() const {
-    const int64_t h = Header->bounds[2].start;
-    return h > 0 ? h : KeywordOffset(*Text, "$BEGINANALYSIS");
+    return Segment(*Text, 2, "$BEGINANALYSIS", "$ENDANALYSIS").start;
 }
 
 int64_t TDataSet::AnalysisStop() const {
-    const int64_t h = Header->bounds[2].stop;
-    return h > 0 ? h : KeywordOffset(*Text, "$ENDANALYSIS");
+    return Segment(*Text, 2, "$BEGINANALYSIS", "$ENDANALYSIS").stop;
 }
 
 void TDataSet::BeginData() {

@@ -121,7 +121,8 @@ public:
                            const TEventFilter& EventFilter, const std::vector<int>& ParList,
                            const QStringList& NewNames, const QStringList& NewStains);
 
-    // Segment offsets relative to Offset: the header's when above 0, else the TEXT keyword's.
+    // Segment offsets relative to Offset: the TEXT keywords' when they describe a segment past
+    // the TEXT that ends inside the file, else the header's when above 0, else the keywords'.
     int64_t DataStart() const { return DataStart(*Text); }
     int64_t DataStop() const { return DataStop(*Text); }
     int64_t DataLen() const { return DataStop() - DataStart() + 1; }
@@ -177,6 +178,9 @@ public:
 
 private:
     void CheckSegments();
+    // Segment entry (1 DATA, 2 ANALYSIS) by the header and the two keywords of text.
+    TStartStop Segment(const TText& text, int entry, const char* beginKey,
+                       const char* endKey) const;
     void LoadEvents(int32_t FirstCell, const QStringList& ParList);
     void ConvertLogarithmic();
     void FindLogPars();
