@@ -5,7 +5,9 @@
 #include "common/number_text.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 namespace lumora::dyelib {
@@ -50,36 +52,105 @@ double DefaultShoulder(const QString& kind) {
     return 0.3;
 }
 
-// A band in wave numbers: a Gaussian whose two sides have different widths. skew > 1 widens
-// the high-energy (short-wavelength) side.
-double SkewedGauss(double nu, double nu0, double sigma, double skew) {
-    const double s = nu > nu0 ? sigma * skew : sigma / skew;
-    const double d = (nu - nu0) / s;
-    return std::exp(-0.5 * d * d);
+// Asymmetry of the emission band in wave numbers: the red half-width over the blue one. Dyes
+// in a rigid protein or polymer shell relax less and have the more symmetric bands; quantum
+// dot emission is nearly Gaussian.
+double EmissionAsymmetry(const QString& kind) {
+    if (kind == u"qdot")
+        return 1.05;
+    if (kind == u"fp" || kind == u"protein" || kind == u"polymer")
+        return 1.4;
+    return 1.55;
 }
 
-// FWHM in nm at a peak -> standard deviation in cm^-1.
-double Sigma(double peakNm, double fwhmNm) {
-    return 1e7 * fwhmNm / (peakNm * peakNm) / 2.3548;
+// Absorption bands carry their vibronic progression on the blue side. The bilins of PE and APC
+// and the pigments of PerCP sit in a protein that keeps each band nearly symmetric; tandems
+// excited above 450 nm have such a protein donor, those below a polymer one.
+double ExcitationAsymmetry(const DyeFacts& dye) {
+    const bool proteinDonor =
+        dye.kind == u"protein" || (dye.kind == u"tandem" && dye.ex.peak >= 450);
+    return proteinDonor ? 1.15 : 1.5;
 }
+
+// The absorption small dyes have between their first band and the UV, relative to the main
+// band: the higher vibronic levels of S1 (a broad plateau about 4000 cm^-1 above it) and the
+// S0->S2 band (about 10500 cm^-1 above it, but not below about 365 nm: the red and near-infrared
+// cyanines keep theirs in the near UV). Values typical of xanthene, coumarin, cyanine and
+// rhodamine spectra; rows that list a UV band of their own replace them.
+struct BlueSide {
+    double plateau, s2;
+};
+BlueSide DefaultBlueSide(const QString& kind) {
+    if (kind == u"fp") // the chromophore in its barrel absorbs little toward the UV
+        return {0.04, 0.05};
+    if (kind == u"dna")
+        return {0.06, 0.15};
+    return {0.05, 0.06};
+}
+constexpr double kPlateauShift = 4000.0, kPlateauWidth = 5000.0;
+constexpr double kS2Shift = 10500.0, kS2Lowest = 27500.0, kS2Width = 6000.0;
+
+// A log-normal band (Siano and Metzler) in wave numbers: full width at half maximum delta,
+// rho the half-width on the tail side over that on the steep side. tail = +1 puts the tail
+// toward low energy (emission), -1 toward high energy (absorption).
+double LogNormal(double nu, double nu0, double delta, double rho, int tail) {
+    const double t = tail * (nu0 - nu);
+    if (rho < 1.001) {
+        const double d = t / (delta / 2.3548);
+        return std::exp(-0.5 * d * d);
+    }
+    const double arg = 1.0 + t * (rho * rho - 1.0) / (rho * delta);
+    if (arg <= 0)
+        return 0;
+    const double l = std::log(arg) / std::log(rho);
+    return std::exp(-std::numbers::ln2 * l * l);
+}
+
+// FWHM in nm at a peak -> FWHM in cm^-1.
+double Delta(double peakNm, double fwhmNm) {
+    return 1e7 * fwhmNm / (peakNm * peakNm);
+}
+
+struct Component {
+    double nu0, delta, height;
+};
 
 struct Shape {
-    double nu0, sigma, skew, shoulder, shoulderShift;
-    std::vector<Band> extra;
+    int tail;   // +1 emission, -1 excitation
+    double rho; // asymmetry of every band
+    // The main band and its vibronic shoulder, which move together to put the peak in place,
+    // then the bands that stay where they are.
+    std::vector<Component> moving, fixed;
     double Value(double wl) const {
         const double nu = 1e7 / wl;
-        double v = SkewedGauss(nu, nu0, sigma, skew);
-        if (shoulder > 0) {
-            // Narrow bands carry their shoulder closer, so that it stays a shoulder.
-            const double shift = std::copysign(
-                std::min(std::fabs(shoulderShift), 1.2 * 2.3548 * sigma), shoulderShift);
-            v += shoulder * SkewedGauss(nu, nu0 + shift, sigma * 1.5, skew);
-        }
-        for (const Band& b : extra)
-            v += b.height * SkewedGauss(nu, 1e7 / b.peak, Sigma(b.peak, b.width), 1.0);
+        double v = 0;
+        for (const Component& c : moving)
+            v += c.height * LogNormal(nu, c.nu0, c.delta, rho, tail);
+        for (const Component& c : fixed)
+            v += c.height * LogNormal(nu, c.nu0, c.delta, rho, tail);
         return v;
     }
+    void Move(double dnu) {
+        for (Component& c : moving)
+            c.nu0 += dnu;
+    }
 };
+
+// The main band, its vibronic shoulder (toward the tail) and the listed bands.
+Shape MakeShape(int tail, double rho, const Band& main, double shoulder,
+                const std::vector<Band>& extra) {
+    Shape shape{tail, rho, {}, {}};
+    const double nu0 = 1e7 / main.peak, delta = Delta(main.peak, main.width);
+    shape.moving.push_back({nu0, delta, 1.0});
+    if (shoulder > 0) {
+        // Narrow bands carry their shoulder closer, so that it stays a shoulder.
+        const double shift = std::min(kVibronic, 1.2 * delta);
+        shape.moving.push_back({nu0 - tail * shift, delta * 1.3, shoulder});
+    }
+    for (const Band& b : extra)
+        shape.fixed.push_back({1e7 / b.peak, Delta(b.peak, b.width), b.height});
+    return shape;
+}
 
 std::vector<TPointF> Sample(Shape shape, double targetPeak) {
     // Move the main band so that the sum peaks where the table says (the shoulder and the
@@ -93,7 +164,7 @@ std::vector<TPointF> Sample(Shape shape, double targetPeak) {
         }
         if (std::fabs(bestWL - targetPeak) > 15 || std::fabs(bestWL - targetPeak) < 0.2)
             break;
-        shape.nu0 += 1e7 / targetPeak - 1e7 / bestWL;
+        shape.Move(1e7 / targetPeak - 1e7 / bestWL);
     }
     std::vector<double> values;
     double max = 0;
@@ -133,8 +204,8 @@ std::vector<DyeFacts> ReadDyeTable(const QString& fileName) {
             continue;
         }
         const QStringList f = line.split(u',');
-        if (f.size() != 10)
-            throw Error(QStringLiteral("Dye table line %1: 10 fields expected").arg(i + 1));
+        if (f.size() != 11)
+            throw Error(QStringLiteral("Dye table line %1: 11 fields expected").arg(i + 1));
         DyeFacts d;
         d.name = f[0].trimmed();
         d.synonyms = f[1].split(u'|', Qt::SkipEmptyParts);
@@ -144,6 +215,7 @@ std::vector<DyeFacts> ReadDyeTable(const QString& fileName) {
         d.exExtra = Bands(f[7], i + 1);
         d.emExtra = Bands(f[8], i + 1);
         d.shoulder = f[9].trimmed().isEmpty() ? -1 : Number(f[9], i + 1);
+        d.source = f[10].trimmed();
         dyes.push_back(std::move(d));
     }
     return dyes;
@@ -173,21 +245,32 @@ std::vector<TPointF> QdotExcitation(const DyeFacts& dye) {
 std::vector<TPointF> ExcitationCurve(const DyeFacts& dye) {
     if (dye.kind == u"qdot")
         return QdotExcitation(dye);
-    // Listed excitation bands describe the structure of the excitation themselves.
-    const double shoulder = !dye.exExtra.empty() ? 0.0
-                            : dye.shoulder >= 0  ? dye.shoulder
-                                                 : DefaultShoulder(dye.kind);
-    // Absorption: steep on the red side, the vibronic shoulder and the tail toward the blue.
-    Shape shape{1e7 / dye.ex.peak, Sigma(dye.ex.peak, dye.ex.width), 1.25, shoulder, kVibronic,
-                dye.exExtra};
+    // Protein dyes and tandems list the bands of their chromophores (donor, acceptor, UV
+    // bands); polymers are broad and featureless and list their UV band. Small dyes get their
+    // vibronic shoulder and the absorption toward the UV of their kind.
+    const bool listed = dye.kind == u"protein" || dye.kind == u"tandem" || dye.kind == u"polymer";
+    const double shoulder = listed              ? 0.0
+                            : dye.shoulder >= 0 ? dye.shoulder
+                                                : DefaultShoulder(dye.kind);
+    Shape shape = MakeShape(-1, ExcitationAsymmetry(dye), dye.ex, shoulder, dye.exExtra);
+    if (!listed) {
+        const double nu0 = 1e7 / dye.ex.peak;
+        const BlueSide blue = DefaultBlueSide(dye.kind);
+        shape.fixed.push_back({nu0 + kPlateauShift, kPlateauWidth, blue.plateau});
+        // A listed band well below the main one is the dye's own S0->S2 band.
+        const bool ownS2 = std::any_of(dye.exExtra.begin(), dye.exExtra.end(),
+                                       [&](const Band& b) { return b.peak < dye.ex.peak - 60; });
+        if (!ownS2)
+            shape.fixed.push_back({std::max(nu0 + kS2Shift, kS2Lowest), kS2Width, blue.s2});
+    }
     return Sample(shape, dye.ex.peak);
 }
 
 std::vector<TPointF> EmissionCurve(const DyeFacts& dye) {
     const double shoulder = dye.shoulder >= 0 ? dye.shoulder : DefaultShoulder(dye.kind);
-    // Emission mirrors it: steep on the blue side, shoulder and tail toward the red.
-    Shape shape{1e7 / dye.em.peak, Sigma(dye.em.peak, dye.em.width), 0.8, shoulder, -kVibronic,
-                dye.emExtra};
+    // Steep on the blue side, the vibronic shoulder and the long tail toward the red; listed
+    // bands (a tandem's donor) have the same shape.
+    const Shape shape = MakeShape(+1, EmissionAsymmetry(dye.kind), dye.em, shoulder, dye.emExtra);
     return Sample(shape, dye.em.peak);
 }
 

@@ -24,9 +24,11 @@ struct DyeFacts {
     Band em;
     std::vector<Band> exExtra;
     std::vector<Band> emExtra;
-    // Vibronic shoulder height; < 0: the kind's default. Excitation curves with extra bands
-    // take their structure from those bands alone.
+    // Vibronic shoulder height; < 0: the kind's default. Protein, tandem and polymer excitations
+    // take their structure from the listed bands alone.
     double shoulder = -1;
+    // Where the extra bands come from.
+    QString source;
 };
 
 // Reads the source table; raises lumora::Error naming the line of a malformed row.

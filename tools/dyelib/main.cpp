@@ -2,10 +2,14 @@
 //   dyelib <dyes.csv> <LumoraDB.stream>            the sample library
 //   dyelib --synthetic <count> <file.stream>        made-up dyes for benchmarks
 //   dyelib --plot <dyes.csv> <out.png> <name>...     excitation (dashed) and emission curves
+//   dyelib --shares <dyes.csv> <instrument.ini>      each dye's signal share per laser, the
+//                                                    share off its main laser and the red tail
 #include "support/dye_curves.h"
+#include "support/laser_shares.h"
 
 #include "common/colour_tools.h"
 #include "common/error.h"
+#include "spectra/instruments/device_spectra.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -75,6 +79,32 @@ int Plot(const QString& table, const QString& out, const QStringList& names) {
     return image.save(out) ? 0 : 1;
 }
 
+// One line per dye, then the medians over the library; shares in per cent.
+int Shares(const QString& table, const QString& instrument) {
+    spectra::TLumoraList library;
+    for (const auto& f : dyelib::ReadDyeTable(table))
+        library.Add(dyelib::MakeDye(f));
+    const spectra::TDeviceInfo device(instrument);
+    if (device.Lasers.Count() == 0)
+        throw Error(QStringLiteral("%1 has no lasers").arg(instrument));
+    std::printf("%-32s", "dye");
+    for (const QString& laser : device.Lasers.LaserNamesAsArray())
+        std::printf("%7s", qPrintable(laser));
+    std::printf("%8s%8s\n", "off", "tail");
+    std::vector<double> off, tail;
+    for (const auto& s : dyelib::SharesOf(device, library)) {
+        std::printf("%-32s", qPrintable(s.dye.left(31)));
+        for (double share : s.perLaser)
+            std::printf("%7.1f", 100 * share);
+        std::printf("%8.1f%8.1f\n", 100 * s.offMain, 100 * s.redTail);
+        off.push_back(s.offMain);
+        tail.push_back(s.redTail);
+    }
+    std::printf("median off the main laser %.1f%%, median red tail %.1f%% (%zu dyes)\n",
+                100 * dyelib::Median(off), 100 * dyelib::Median(tail), off.size());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +121,8 @@ int main(int argc, char** argv) {
             library.SaveToFile(args[2]);
             return 0;
         }
+        if (args.size() == 3 && args[0] == u"--shares")
+            return Shares(args[1], args[2]);
         if (args.size() >= 3 && args[0] == u"--plot")
             return Plot(args[1], args[2], args.mid(3));
         if (args.size() == 2) {
@@ -106,6 +138,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "usage: dyelib <dyes.csv> <out.stream> | --synthetic <count> <out.stream>"
-                         " | --plot <dyes.csv> <out.png> <name>...\n");
+                         " | --plot <dyes.csv> <out.png> <name>..."
+                         " | --shares <dyes.csv> <instrument.ini>\n");
     return 2;
 }
