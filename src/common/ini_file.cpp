@@ -4,9 +4,9 @@
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/number_text.h"
+#include "common/whole_file_writer.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <sys/stat.h>
 
@@ -16,6 +16,13 @@ namespace {
 
 bool IsCommentOrBlank(QStringView trimmed) {
     return trimmed.isEmpty() || trimmed[0] == u';';
+}
+
+// A repeated name keeps the place of its first occurrence.
+void AddFirst(QHash<QString, qsizetype>& index, QStringView name, qsizetype at) {
+    const QString key = AsciiUpperCase(name);
+    if (!index.contains(key))
+        index.insert(key, at);
 }
 
 } // namespace
@@ -37,8 +44,11 @@ IniFile::Stamp IniFile::StampOf(const QString& fileName) {
 }
 
 // Re-reads the file whenever it is not the one read last time. Writes replace the file by
-// renaming, so even a write of the same size within one clock tick gives a new inode.
+// renaming, so even a write of the same size within one clock tick gives a new inode. Edits
+// that wait for their one save are newer than the file.
 void IniFile::Refresh() const {
+    if (unsaved_)
+        return;
     const Stamp now = StampOf(fileName_);
     if (loaded_ && now == stamp_)
         return;
@@ -62,16 +72,20 @@ void IniFile::Refresh() const {
 
 void IniFile::Parse() const {
     sections_.clear();
-    Section current{QString(), -1, -1, 0, {}};
+    firstSection_.clear();
+    Section current{QString(), -1, -1, 0, {}, {}};
     for (qsizetype i = 0; i < lines_.size(); ++i) {
         const QString trimmed = TrimControl(lines_[i]);
         if (trimmed.startsWith(u'[')) {
             current.endLine = i;
+            if (current.headerLine >= 0)
+                AddFirst(firstSection_, current.name, sections_.size());
             sections_.append(std::move(current));
             qsizetype close = trimmed.indexOf(u']');
             if (close < 0)
                 close = trimmed.size();
-            current = Section{TrimControl(QStringView(trimmed).mid(1, close - 1)), i, i, i + 1, {}};
+            current =
+                Section{TrimControl(QStringView(trimmed).mid(1, close - 1)), i, i, i + 1, {}, {}};
             continue;
         }
         if (IsCommentOrBlank(trimmed))
@@ -80,38 +94,67 @@ void IniFile::Parse() const {
         const qsizetype eq = trimmed.indexOf(u'=');
         if (eq < 0 || current.headerLine < 0)
             continue;
-        current.entries.append(Entry{TrimControl(QStringView(trimmed).left(eq)),
-                                     TrimControl(QStringView(trimmed).mid(eq + 1)), i});
+        Entry entry{TrimControl(QStringView(trimmed).left(eq)),
+                    TrimControl(QStringView(trimmed).mid(eq + 1)), i};
+        AddFirst(current.firstEntry, entry.key, current.entries.size());
+        current.entries.append(std::move(entry));
     }
     current.endLine = lines_.size();
+    if (current.headerLine >= 0)
+        AddFirst(firstSection_, current.name, sections_.size());
     sections_.append(std::move(current));
 }
 
 void IniFile::Save() {
-    QSaveFile file(fileName_);
+    Parse();
+    if (deferring_) {
+        unsaved_ = true;
+        return;
+    }
     QByteArray bytes;
     for (const QString& line : std::as_const(lines_)) {
         bytes += line.toUtf8();
         bytes += '\n';
     }
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Unable to write to %1").arg(fileName_));
+    try {
+        WriteWholeFile(fileName_, bytes);
+    } catch (...) {
+        loaded_ = false; // the file is as it was: the next read takes it again
+        throw;
+    }
+    unsaved_ = false;
     stamp_ = StampOf(fileName_);
-    Parse();
+}
+
+IniFile::DeferredSave::DeferredSave(IniFile& file) : file_(file) {
+    file_.deferring_ = true;
+}
+
+// Edits that raised are dropped: the next read takes the file as it is.
+IniFile::DeferredSave::~DeferredSave() {
+    file_.deferring_ = false;
+    if (file_.unsaved_) {
+        file_.unsaved_ = false;
+        file_.loaded_ = false;
+    }
+}
+
+void IniFile::DeferredSave::Finish() const {
+    file_.deferring_ = false;
+    if (file_.unsaved_) {
+        // A failed save drops the edits as well (the destructor sees them still unsaved).
+        file_.Save();
+    }
 }
 
 const IniFile::Section* IniFile::FindSection(QStringView name) const {
-    for (const Section& section : std::as_const(sections_))
-        if (section.headerLine >= 0 && AsciiSameText(section.name, name))
-            return &section;
-    return nullptr;
+    const auto found = firstSection_.constFind(AsciiUpperCase(name));
+    return found == firstSection_.cend() ? nullptr : &sections_[*found];
 }
 
 const IniFile::Entry* IniFile::FindEntry(const Section& section, QStringView key) {
-    for (const Entry& entry : section.entries)
-        if (AsciiSameText(entry.key, key))
-            return &entry;
-    return nullptr;
+    const auto found = section.firstEntry.constFind(AsciiUpperCase(key));
+    return found == section.firstEntry.cend() ? nullptr : &section.entries[*found];
 }
 
 QString IniFile::ReadString(QStringView section, QStringView key,

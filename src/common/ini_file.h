@@ -7,6 +7,7 @@
 // same folder) and every read sees the file's current content, so two objects on one file see
 // each other's writes and nothing has to be saved at exit. An object is used by one thread at
 // a time.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -53,7 +54,26 @@ public:
     void EraseSection(QStringView section);
     void DeleteKey(QStringView section, QStringView key);
 
+    // Runs edits (writes through this object) and stores the file once at the end, so a reader
+    // of the file sees it before or after all of them, never in between. Nothing is stored when
+    // edits raises.
+    template <class Edits> void Update(Edits&& edits) {
+        const DeferredSave deferred(*this);
+        edits(*this);
+        deferred.Finish();
+    }
+
 private:
+    class DeferredSave {
+    public:
+        explicit DeferredSave(IniFile& file);
+        ~DeferredSave();
+        void Finish() const;
+
+    private:
+        IniFile& file_;
+    };
+
     struct Entry {
         QString key;
         QString value;
@@ -65,6 +85,7 @@ private:
         qsizetype lastContentLine;
         qsizetype endLine; // one past the section's last line
         QList<Entry> entries;
+        QHash<QString, qsizetype> firstEntry; // upper-case key -> its first entry
     };
     struct Stamp {
         bool exists = false;
@@ -83,8 +104,11 @@ private:
     QString fileName_;
     mutable QStringList lines_;
     mutable QList<Section> sections_;
+    mutable QHash<QString, qsizetype> firstSection_; // upper-case name -> its first section
     mutable Stamp stamp_;
     mutable bool loaded_ = false;
+    bool deferring_ = false;
+    bool unsaved_ = false;
 };
 
 } // namespace lumora::common

@@ -1,6 +1,8 @@
 #include "common/error.h"
 #include "common/ini_file.h"
 #include "gtest_qt.h"
+#include "support/error_of.h"
+#include "support/full_disk.h"
 #include "support/locale_guard.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 using lumora::common::IniFile;
+using lumora::support::ErrorOf;
+using lumora::support::FileSizeLimit;
 
 namespace {
 
@@ -216,13 +220,78 @@ TEST_F(IniFileTest, ReadsUtf8WithBomOrWindows1252AndWritesUtf8) {
 
 TEST_F(IniFileTest, WriteIntoMissingFolderFailsAndLeavesNoFile) {
     IniFile ini(dir.filePath("no/such/folder/x.ini"));
-    try {
-        ini.WriteString(u"S", u"k", u"v");
-        FAIL() << "no error";
-    } catch (const lumora::Error& e) {
-        EXPECT_TRUE(e.message().startsWith("Unable to write to ")) << e.message().toStdString();
-    }
+    // The file and the system's reason.
+    EXPECT_EQ(ErrorOf([&] { ini.WriteString(u"S", u"k", u"v"); }),
+              QStringLiteral("Cannot create file \"%1\". No such file or directory")
+                  .arg(dir.filePath("no/such/folder/x.ini")));
     EXPECT_FALSE(QDir(dir.filePath("no")).exists());
+    EXPECT_TRUE(ini.ReadSections().isEmpty()); // the failed write is not shown either
+}
+
+TEST_F(IniFileTest, AFailedWriteChangesNothingThatIsReadAfterwards) {
+    Put("[S]\nk=1\n");
+    IniFile ini(Path());
+    QString error;
+    {
+        const FileSizeLimit limit(4); // smaller than the file: the rewrite fails part-way
+        error = ErrorOf([&] { ini.WriteString(u"S", u"k", u"2"); });
+    }
+    EXPECT_EQ(error, QStringLiteral("Cannot write file \"%1\". File too large").arg(Path()));
+    EXPECT_EQ(Get(), QByteArray("[S]\nk=1\n"));
+    EXPECT_EQ(ini.ReadString(u"S", u"k", "-"), "1");
+}
+
+TEST_F(IniFileTest, AnUpdateIsStoredOnceWithAllItsEdits) {
+    Put("; kept\n[Header]\nDeviceName=Old\n[488]\n530=30\n");
+    IniFile ini(Path());
+    const IniFile other(Path());
+    ini.Update([&](IniFile& f) {
+        f.WriteString(u"Header", u"DeviceName", u"New");
+        f.WriteString(u"488", u"580", u"20");
+        f.WriteString(u"640", u"670", u"30");
+        f.DeleteKey(u"488", u"530");
+        // The edits read back through the object, while the file is still the old one.
+        EXPECT_EQ(f.ReadString(u"Header", u"DeviceName", "-"), "New");
+        EXPECT_EQ(f.ReadSections(), QStringList({"Header", "488", "640"}));
+        EXPECT_EQ(other.ReadString(u"Header", u"DeviceName", "-"), "Old");
+        EXPECT_EQ(Get(), QByteArray("; kept\n[Header]\nDeviceName=Old\n[488]\n530=30\n"));
+    });
+    EXPECT_EQ(Get(),
+              QByteArray("; kept\n[Header]\nDeviceName=New\n[488]\n580=20\n[640]\n670=30\n"));
+    EXPECT_EQ(other.ReadString(u"640", u"670", "-"), "30");
+}
+
+TEST_F(IniFileTest, AnUpdateThatFailsStoresNothing) {
+    Put("[S]\nk=1\n");
+    IniFile ini(Path());
+    EXPECT_THROW(ini.Update([](IniFile& f) {
+        f.WriteString(u"S", u"k", u"2");
+        throw lumora::Error("stopped");
+    }),
+                 lumora::Error);
+    EXPECT_EQ(Get(), QByteArray("[S]\nk=1\n"));
+    EXPECT_EQ(ini.ReadString(u"S", u"k", "-"), "1");
+    {
+        const FileSizeLimit limit(4);
+        EXPECT_EQ(ErrorOf([&] { ini.Update([](IniFile& f) { f.WriteString(u"S", u"k", u"3"); }); }),
+                  QStringLiteral("Cannot write file \"%1\". File too large").arg(Path()));
+    }
+    EXPECT_EQ(Get(), QByteArray("[S]\nk=1\n"));
+    EXPECT_EQ(ini.ReadString(u"S", u"k", "-"), "1");
+    ini.WriteString(u"S", u"k", u"4"); // writes go through again afterwards
+    EXPECT_EQ(Get(), QByteArray("[S]\nk=4\n"));
+}
+
+TEST_F(IniFileTest, ManySectionsAndKeysReadTheirFirstOccurrence) {
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i)
+        text += "[S" + QByteArray::number(i % 1500) + "]\nk=" + QByteArray::number(i) + "\nK=x\n";
+    Put(text);
+    const IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(u"s0", u"K", "-"), "0");
+    EXPECT_EQ(ini.ReadString(u"S1499", u"k", "-"), "1499");
+    EXPECT_EQ(ini.ReadString(u"S1500", u"k", "-"), "-");
+    EXPECT_EQ(ini.ReadSections().size(), 1500);
 }
 
 } // namespace

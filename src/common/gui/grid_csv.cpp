@@ -2,7 +2,7 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
-#include "common/error.h"
+#include "common/whole_file_writer.h"
 #include "common/gui/grid_helpers.h"
 #include "common/gui/update_block.h"
 #include "common/rounding.h"
@@ -10,17 +10,12 @@
 
 #include <QFontMetricsF>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QStyle>
 #include <QTableWidget>
 
 namespace lumora::common {
 
 namespace {
-
-[[noreturn]] void CannotCreate(const QString& fileName, const QString& reason) {
-    throw lumora::Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason));
-}
 
 // A column whose cells are all check boxes gets no width from texts.
 bool IsCheckBoxColumn(const QTableWidget& grid, int col) {
@@ -38,12 +33,7 @@ bool IsCheckBoxColumn(const QTableWidget& grid, int col) {
 
 // The file replaced whole or not at all, in the encoding ReadCsvMatrix reads back exactly.
 void SaveCsvText(const QString& fileName, const QString& text) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        CannotCreate(fileName, file.errorString());
-    const QByteArray bytes = EncodeTextFile(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        CannotCreate(fileName, file.errorString());
+    WriteWholeFile(fileName, EncodeTextFile(text));
 }
 
 } // namespace

@@ -14,8 +14,8 @@ namespace lumora::common {
 // arow, each field CSV-quoted, with CR LF line ends, in Windows-1252 (UTF-8 with a byte-order
 // mark when Windows-1252 would not read back as the same text, see EncodeTextFile). A row whose
 // rowMask entry is false (or that the mask, when given, does not reach) is written as an empty
-// line; an empty mask writes every row. The file is replaced whole or not at all. Raises
-// lumora::Error "Cannot create file "<name>". <reason>" when it cannot be written.
+// line; an empty mask writes every row. The file is replaced whole or not at all; the errors are
+// those of WriteWholeFile (the file's name and the system's reason).
 void GridToCsvFile(const QTableWidget& grid, const QString& fileName, int acol, int arow,
                    const std::vector<bool>& rowMask);
 // The same for any table model (its horizontal header and display texts from column acol), but
