@@ -69,11 +69,13 @@ TEST(FcsEventDecoder, BlockDecodingGivesTheValuesOfThePlainDecoder) {
     std::mt19937 engine(7);
     const int events = 300, width = 5;
     for (const Layout& l : layouts) {
-        for (const char* timestep : {"", "0.25", "-2"}) {
-            const std::string what = std::string(l.name) + ", time step '" + timestep + "'";
-            // Ranges: none (24-bit mask), a power of two, one above it, a full word.
+        for (const char* timestep : {"", "0.25", "-2"})
+        for (const char* wide : {"4294967296", "2147483648"}) {
+            const std::string what = std::string(l.name) + ", time step '" + timestep +
+                                     "', range " + wide;
+            // Ranges: none (24-bit mask), a power of two, one above it, a full word or 31 bits.
             QList<std::pair<QByteArray, QByteArray>> extra{
-                {"$P1R", "1024"}, {"$P2R", "1025"}, {"$P4R", "4294967296"}, {"$P5R", "300"}};
+                {"$P1R", "1024"}, {"$P2R", "1025"}, {"$P4R", wide}, {"$P5R", "300"}};
             if (*timestep)
                 extra.append(std::pair<QByteArray, QByteArray>("$TIMESTEP", timestep));
             DataSetSpec s;
