@@ -4,11 +4,15 @@
 // The warm pair, BM_FcsReadWarm and BM_RawReadWarm, keeps freed memory in the process heap and
 // reads the raw bytes into one reused buffer, so that page faults on fresh memory do not hide
 // what decoding itself costs.
+// BM_FcsReadSelection/<parameters> reads a file that declares many parameters with a parameter
+// selection of every other one (a TEXT of about 256 KB at 4000 parameters): the time grows with
+// the TEXT's size, not with its square.
 #include "fcs/event_list.h"
 #include "fcs/fcs_dataset.h"
 #include "fcs/fcs_stream.h"
 #include "fcs/fcs_writer.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -72,6 +76,39 @@ void BM_RawRead(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
+// One event of 16-bit integers; per parameter its name, width, range, amplification and stain.
+QByteArray ManyParameters(int count) {
+    QByteArray text = "/$DATATYPE/I/$MODE/L/$BYTEORD/1,2/$TOT/1/$PAR/" + QByteArray::number(count) +
+                      "/$BEGINDATA/0/$ENDDATA/0/";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray p = "$P" + QByteArray::number(i);
+        text += p + "N/FL" + QByteArray::number(i) + "-A/" + p + "B/16/" + p + "R/1024/" + p +
+                "E/0,0/" + p + "S/CD" + QByteArray::number(i) + " stain/";
+    }
+    const QByteArray data(2 * count, '\1');
+    const qsizetype textStart = 58, textEnd = textStart + text.size() - 1;
+    const qsizetype dataStart = textEnd + 1, dataEnd = dataStart + data.size() - 1;
+    auto field = [](qsizetype v) { return QByteArray::number(v).rightJustified(8, ' '); };
+    return "FCS3.1    " + field(textStart) + field(textEnd) + field(dataStart) + field(dataEnd) +
+           field(0) + field(0) + text + data;
+}
+
+void BM_FcsReadSelection(benchmark::State& state) {
+    const int count = int(state.range(0));
+    QByteArray bytes = ManyParameters(count);
+    QStringList selection;
+    for (int i = 1; i <= count; i += 2)
+        selection.append("FL" + QString::number(i) + "-A");
+    for (auto _ : state) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TFCStream f(buffer, "many.fcs", selection);
+        if (f.ParCount() != selection.size())
+            state.SkipWithError("selection not read");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
 // Large blocks come from the heap and stay there once freed, so the next read reuses them.
 void KeepFreedMemory() {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -112,4 +149,5 @@ BENCHMARK(BM_FcsRead)->Args({100000, 16})->Args({1000000, 64})->Unit(benchmark::
 BENCHMARK(BM_RawRead)->Args({100000, 16})->Args({1000000, 64})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FcsReadWarm)->Args({100000, 16})->Args({1000000, 64})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawReadWarm)->Args({100000, 16})->Args({1000000, 64})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FcsReadSelection)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

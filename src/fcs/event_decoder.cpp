@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 
@@ -116,6 +119,54 @@ void FloatColumn(bool single, bool big, const uint8_t* p, size_t stride, size_t 
             : DoubleColumn<false, Stored>(p, stride, m, out);
 }
 
+// One 32-bit word of a block as stored: a Single (0 when not finite) or a masked integer.
+inline float Word(const uint8_t* b, bool big, bool single, uint32_t mask) {
+    uint32_t u;
+    std::memcpy(&u, b, 4);
+    if (big)
+        u = __builtin_bswap32(u);
+    if (single) {
+        u = NotFinite(u) ? 0 : u;
+        float f;
+        std::memcpy(&f, &u, 4);
+        return f;
+    }
+    return float(u & mask);
+}
+
+#if defined(__SSE2__)
+inline __m128i SwapWords(__m128i x) {
+    const __m128i halves = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(halves, 0xB1), 0xB1);
+}
+
+// Four events of four 32-bit columns, turned into four columns of four events.
+inline void Words4x4(const uint8_t* p, size_t eventBytes, bool big, bool single,
+                     const uint32_t* masks, float* out, size_t m) {
+    __m128 r[4];
+    for (int i = 0; i < 4; ++i) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size_t(i) * eventBytes));
+        if (big)
+            x = SwapWords(x);
+        r[i] = _mm_castsi128_ps(x);
+    }
+    _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    for (int j = 0; j < 4; ++j) {
+        const __m128i x = _mm_castps_si128(r[j]);
+        __m128 v;
+        if (single) {
+            const __m128i notFinite = _mm_cmpeq_epi32(_mm_and_si128(x, exponent), exponent);
+            v = _mm_castsi128_ps(_mm_andnot_si128(notFinite, x));
+        } else {
+            // The masks leave the sign bit clear, so the signed conversion is exact.
+            v = _mm_cvtepi32_ps(_mm_and_si128(x, _mm_set1_epi32(int32_t(masks[j]))));
+        }
+        _mm_storeu_ps(out + size_t(j) * m, v);
+    }
+}
+#endif
+
 } // namespace
 
 // --- cursor ---
@@ -221,8 +272,20 @@ TEventDecoder::TEventDecoder(const TText& text, const std::vector<TPar>& pars, b
 
 void TEventDecoder::SetColumns(std::span<const int32_t> sources) {
     columns_.assign(sources.size(), Column{});
+    words_ = false;
     if (!fast_)
         return;
+    // Layouts of 32-bit words only (floats, or integers whose masks fit 31 bits) are turned
+    // into columns four by four.
+    const char kind = text_.DataType;
+    words_ = (kind == 'F' || kind == 'I') && eventBytes_ == int64_t(pars_.size()) * 4;
+    wordsBig_ = kind == 'F' ? !text_.LittleEndian : IntegerOrder(text_, 4) == Order::Big;
+    wordMasks_.assign(pars_.size(), 0xFFFFFFFFu);
+    for (size_t f = 0; f < pars_.size() && words_ && kind == 'I'; ++f) {
+        if (text_.Mode == 'L')
+            wordMasks_[f] = uint32_t(pars_[f].mask);
+        words_ = wordMasks_[f] <= 0x7FFFFFFFu;
+    }
     const char type = text_.DataType;
     const int timeIndex =
         text_.TimePar > 0 && text_.timestep != 0 && size_t(text_.TimePar) <= pars_.size()
@@ -262,11 +325,22 @@ int64_t TEventDecoder::BlockEvents() const {
 void TEventDecoder::DecodeBlock(const uint8_t* p, size_t m,
                                 std::vector<std::vector<float>>& columns) {
     const size_t stride = size_t(eventBytes_);
+    if (words_)
+        Words(p, m);
     scratch_.resize(m);
     float* o = scratch_.data();
     for (size_t c = 0; c < columns_.size() && c < columns.size(); ++c) {
         const Column& col = columns_[c];
         const uint8_t* at = p + col.offset;
+        // A float time value is scaled before its finite test: it keeps the column loop.
+        if (words_ && col.kind != Column::Zero && !(col.time && col.kind == Column::Float32)) {
+            const float* from = block_.data() + size_t(col.offset / 4) * m;
+            if (!col.prism && !col.time) {
+                columns[c].insert(columns[c].end(), from, from + m);
+                continue;
+            }
+            std::copy(from, from + m, o);
+        } else
         switch (col.kind) {
         case Column::Zero:
             std::fill(o, o + m, 0.0f);
@@ -315,6 +389,29 @@ void TEventDecoder::DecodeBlock(const uint8_t* p, size_t m,
         // One block copy into the column: its memory is written once.
         columns[c].insert(columns[c].end(), o, o + m);
     }
+}
+
+void TEventDecoder::Words(const uint8_t* p, size_t m) {
+    const size_t width = pars_.size();
+    const size_t stride = size_t(eventBytes_);
+    const bool single = text_.DataType == 'F';
+    block_.resize(width * m);
+    float* out = block_.data();
+    size_t c = 0;
+#if defined(__SSE2__)
+    for (; c + 4 <= width; c += 4) {
+        size_t e = 0;
+        for (; e + 4 <= m; e += 4)
+            Words4x4(p + e * stride + c * 4, stride, wordsBig_, single, wordMasks_.data() + c,
+                     out + c * m + e, m);
+        for (; e < m; ++e)
+            for (size_t j = c; j < c + 4; ++j)
+                out[j * m + e] = Word(p + e * stride + j * 4, wordsBig_, single, wordMasks_[j]);
+    }
+#endif
+    for (; c < width; ++c)
+        for (size_t e = 0; e < m; ++e)
+            out[c * m + e] = Word(p + e * stride + c * 4, wordsBig_, single, wordMasks_[c]);
 }
 
 float TEventDecoder::Stored(float v) {

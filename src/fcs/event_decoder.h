@@ -86,6 +86,8 @@ private:
         bool time = false;
     };
     float Value(TDataCursor& cur, size_t i, char type) const;
+    // Every parameter of a block of 32-bit words into block_, one row of m values per parameter.
+    void Words(const uint8_t* p, size_t m);
 
     const TText& text_;
     const std::vector<TPar>& pars_;
@@ -97,6 +99,10 @@ private:
     std::vector<int64_t> offsets_; // byte offset of each file parameter inside an event
     std::vector<Column> columns_;
     std::vector<float> scratch_; // one column of a block
+    bool words_ = false;         // 32-bit words only: Words decodes every parameter at once
+    bool wordsBig_ = false;
+    std::vector<uint32_t> wordMasks_;
+    std::vector<float> block_;
 };
 
 } // namespace lumora::fcs

@@ -97,6 +97,7 @@ void TText::SetValue(const QString& key, const QString& Value) {
     }
     index_.insert(key, int(pairs_.size()));
     pairs_.emplace_back(key, Value);
+    parKeysValid_ = false;
 }
 
 QString TText::GetValue(const QString& key) const {
@@ -115,9 +116,11 @@ void TText::Remove(const QString& key) {
 void TText::Clear() {
     pairs_.clear();
     index_.clear();
+    parKeysValid_ = false;
 }
 
 void TText::Reindex() {
+    parKeysValid_ = false;
     index_.clear();
     index_.reserve(qsizetype(pairs_.size()));
     for (size_t i = 0; i < pairs_.size(); ++i)
@@ -360,30 +363,53 @@ int TText::TimeParNumber() const {
     return 0;
 }
 
+const std::vector<int>& TText::KeysOfNumber(int K) const {
+    if (!parKeysValid_) {
+        parKeys_.clear();
+        for (size_t i = 0; i < pairs_.size(); ++i) {
+            const QString& key = pairs_[i].first;
+            if (key.size() < 3 || key[0] != u'$' || (key[1] != u'P' && key[1] != u'p'))
+                continue;
+            qsizetype end = 2;
+            while (end < key.size() && IsDigit(key[end]))
+                ++end;
+            int number = 0;
+            if (DigitsValue(QStringView(key).mid(2, end - 2), number))
+                parKeys_[number].push_back(int(i));
+        }
+        parKeysValid_ = true;
+    }
+    static const std::vector<int> none;
+    const auto it = parKeys_.find(K);
+    return it == parKeys_.end() ? none : it->second;
+}
+
 QStringList TText::GetKeysWithIndexK(int K) const {
     QStringList keys;
     QString text;
-    for (const auto& p : pairs_)
-        if (KeyOfNumber(p.first, K, true, text))
-            keys.append(p.first);
+    for (int i : KeysOfNumber(K))
+        if (KeyOfNumber(pairs_[size_t(i)].first, K, true, text))
+            keys.append(pairs_[size_t(i)].first);
     return keys;
 }
 
 std::vector<std::pair<QString, QString>> TText::GetKeysAndTextByIndexK(int K) const {
     std::vector<std::pair<QString, QString>> result;
     QString text;
-    for (const auto& p : pairs_)
-        if (KeyOfNumber(p.first, K, false, text))
-            result.emplace_back(p.first, text);
+    for (int i : KeysOfNumber(K))
+        if (KeyOfNumber(pairs_[size_t(i)].first, K, false, text))
+            result.emplace_back(pairs_[size_t(i)].first, text);
     return result;
 }
 
 std::vector<TKeyTextValue> TText::GetKeysTextAndValuesByIndexK(int K) const {
     std::vector<TKeyTextValue> result;
     QString text;
-    for (const auto& p : pairs_)
+    for (int i : KeysOfNumber(K)) {
+        const auto& p = pairs_[size_t(i)];
         if (KeyOfNumber(p.first, K, false, text))
             result.push_back({p.first, text, p.second});
+    }
     return result;
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -334,6 +335,10 @@ private:
     int ParCount() const;
     QString ParLabel(int n) const;
     void Reindex();
+    // Positions of the keys of parameter number K ("$" or "$P"/"$p", a digit run, 0 when empty),
+    // in store order; built once after the keys change, so that copying every parameter of a
+    // store reads each key once.
+    const std::vector<int>& KeysOfNumber(int K) const;
     void FillFrom(const std::vector<std::pair<QString, QString>>& pairs);
 
     int32_t Decimate_ = 0;
@@ -343,6 +348,8 @@ private:
 
     std::vector<std::pair<QString, QString>> pairs_;
     QHash<QString, int> index_; // key -> position in pairs_
+    mutable std::unordered_map<int, std::vector<int>> parKeys_;
+    mutable bool parKeysValid_ = false;
 };
 
 } // namespace lumora::fcs

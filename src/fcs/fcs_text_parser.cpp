@@ -151,7 +151,11 @@ TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t 
     Delim = bytes[0];
     const QStringList pieces = SplitText(DecodeText(bytes.mid(1)), QChar(uchar(Delim)));
     for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
-        const QString key = common::TrimControl(pieces[i]);
+        QString key = common::TrimControl(pieces[i]);
+        // FCS keywords ignore case: the standard's ("$"-keywords) are kept in their upper-case
+        // form, in which every lookup names them.
+        if (key.startsWith(u'$'))
+            key = common::AsciiUpperCase(key);
         if (!key.isEmpty())
             Add(key, common::TrimControl(pieces[i + 1]));
     }
@@ -321,7 +325,8 @@ TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t 
     }
 
     prizmpar = -1;
-    for (int i = 0; i < ParCount() && size_t(i) < pars.size(); ++i)
+    const int parCountNow = ParCount();
+    for (int i = 0; i < parCountNow && size_t(i) < pars.size(); ++i)
         if (pars[size_t(i)].name == QLatin1String("PRISM"))
             prizmpar = i;
 }

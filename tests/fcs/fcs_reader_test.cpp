@@ -7,11 +7,13 @@
 #include "fcs/fcs_stream.h"
 #include "fcs/fcs_writer.h"
 #include "fcs_build.h"
+#include "fcs_file_check.h"
 #include "gtest_qt.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using fcsbuild::BuildDataSet;
@@ -173,11 +175,34 @@ TEST(FcsReader, DataTypesByteOrdersAndVersions) {
          Pars("I", "2,1", 2, {{"A", 16}, {"B", 16}}, {{"$P1R", "1000"}, {"$P2R", "1024"}}),
          Bytes<uint16_t>({1, 2, 0xFFFF, 0x0401}, true),
          {{1, 2}, {1023, 1}}},
-        {"I16 little unmasked",
+        // Masked by $PnR like every other integer path: 65535 with a range of 1000 is 1023.
+        {"I16 little masked",
          "3.1",
          Pars("I", "1,2", 1, {{"A", 16}}, {{"$P1R", "1000"}}),
          Bytes<uint16_t>({0xFFFF}),
-         {{65535}}},
+         {{1023}}},
+        // 66051 = 0x010203; without $PnR the mask keeps 24 bits.
+        {"I24 big",
+         "3.1",
+         Pars("I", "4,3,2,1", 1, {{"A", 24}, {"B", 24}}),
+         QByteArray("\x01\x02\x03\x00\x00\x07", 6),
+         {{66051, 7}}},
+        {"I24 little",
+         "3.1",
+         Pars("I", "1,2,3,4", 1, {{"A", 24}, {"B", 24}}),
+         QByteArray("\x03\x02\x01\x07\x00\x00", 6),
+         {{66051, 7}}},
+        {"I24 big, three-entry order",
+         "3.1",
+         Pars("I", "3,2,1", 1, {{"A", 24}}),
+         QByteArray("\x01\x02\x03", 3),
+         {{66051}}},
+        // A list-mode word 0x0200002E with a range of 1024 is 46, whatever the path.
+        {"I32 little masked",
+         "3.0",
+         Pars("I", "1,2,3,4", 2, {{"A", 32}, {"B", 32}}, {{"$P1R", "1024"}, {"$P2R", "1024"}}),
+         Bytes<uint32_t>({0x0200002E, 1023, 1024, 0xFFFFFFFF}),
+         {{46, 1023}, {0, 1023}}},
         {"I32 big",
          "2.0",
          Pars("I", "4,3,2,1", 1, {{"A", 32}, {"B", 32}}),
@@ -389,7 +414,9 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     ASSERT_EQ(good.mid(textStart, 1), "/");
     ASSERT_EQ(good.mid(analysisStart), "ANALYSIS");
     std::vector<std::pair<std::string, QByteArray>> damaged;
-    for (qsizetype cut = 3; cut < good.size(); ++cut)
+    // A file cut inside its header or TEXT is damaged; one cut inside DATA keeps the events
+    // before the cut (FcsReader.EventsThatEndEarlyKeepWhatWasRead).
+    for (qsizetype cut = 3; cut < dataStart; ++cut)
         damaged.push_back({"truncated at " + std::to_string(cut), good.left(cut)});
     auto header = [&](int field, const QByteArray& value) {
         QByteArray b = good;
@@ -400,10 +427,6 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     damaged.push_back({"text start negative", header(0, "-5")});
     damaged.push_back({"text start in header", header(0, "10")});
     damaged.push_back({"text end before start", header(1, "57")});
-    damaged.push_back({"data end past the file", header(3, "9999999")});
-    damaged.push_back({"data overlaps text", header(2, "60")});
-    damaged.push_back({"analysis past the file", header(5, "9999999")});
-    damaged.push_back({"analysis overlaps data", header(4, QByteArray::number(dataStart))});
     damaged.push_back({"header field not a number", header(2, "12x")});
     auto withPairs = [&](QList<std::pair<QByteArray, QByteArray>> extra) {
         DataSetSpec d = s;
@@ -413,11 +436,8 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
                     p.second = v;
         return BuildDataSet(d);
     };
-    damaged.push_back({"more events than bytes", withPairs({{"$TOT", "3"}})});
-    damaged.push_back({"huge event count", withPairs({{"$TOT", "2147483647"}})});
     damaged.push_back({"count beyond Int32", withPairs({{"$TOT", "99999999999999"}})});
     damaged.push_back({"huge parameter count", withPairs({{"$PAR", "2000000000"}})});
-    damaged.push_back({"huge bit width", withPairs({{"$P1B", "2000000000"}})});
     // Blank header offsets leave DATA to $BEGINDATA / $ENDDATA: damage there counts the same.
     auto textOffset = [&](const QByteArray& key, long long value) {
         QByteArray b = header(2, "").replace(10 + 3 * 8, 8, QByteArray(8, ' '));
@@ -433,7 +453,6 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     damaged.push_back({"blank header, $BEGINDATA negative", textOffset("$BEGINDATA", -100)});
     damaged.push_back(
         {"blank header, $ENDDATA before $BEGINDATA", textOffset("$ENDDATA", dataStart - 5)});
-    damaged.push_back({"blank header, DATA too short", textOffset("$ENDDATA", dataStart + 10)});
     damaged.push_back(
         {"blank header, DATA over ANALYSIS", textOffset("$ENDDATA", analysisStart + 3)});
     damaged.push_back({"zero header and text offsets", textOffset("$BEGINDATA", 0)});
@@ -467,6 +486,37 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     }
     EXPECT_TRUE(TFCStream(dir.filePath("missing.fcs")).badfile);
 
+    // Header offsets that disagree with the TEXT's: the data are where the TEXT says.
+    for (const auto& [name, bytes] :
+         std::vector<std::pair<std::string, QByteArray>>{
+             {"data end past the file", header(3, "9999999")},
+             {"data overlaps text", header(2, "60")},
+             {"analysis past the file", header(5, "9999999")},
+             {"analysis overlaps data", header(4, QByteArray::number(dataStart))},
+             // Float data are 32-bit values whatever $PnB says.
+             {"huge bit width", withPairs({{"$P1B", "2000000000"}})}}) {
+        MemoryFile f(bytes);
+        auto r = Open(f);
+        EXPECT_EQ(Events(*r->dataset[0]), (std::vector<std::vector<float>>{{1, 2}, {3, 4}}))
+            << name;
+        EXPECT_TRUE(r->dataset[0]->Messages.isEmpty()) << name;
+    }
+    // Fewer events than $TOT states: those there are read, and the reader says the file is bad.
+    for (const auto& [name, bytes, kept] :
+         std::vector<std::tuple<std::string, QByteArray, size_t>>{
+             {"more events than bytes", withPairs({{"$TOT", "3"}}), 2},
+             {"huge event count", withPairs({{"$TOT", "2147483647"}}), 2},
+             {"blank header, DATA too short", textOffset("$ENDDATA", dataStart + 10), 1}}) {
+        MemoryFile f(bytes);
+        auto r = Open(f);
+        const TDataSet& ds = *r->dataset[0];
+        const std::vector<std::vector<float>> both{{1, 2}, {3, 4}};
+        EXPECT_EQ(Events(ds), std::vector<std::vector<float>>(both.begin(), both.begin() + kept))
+            << name;
+        EXPECT_EQ(ds.EventCount(), int(kept)) << name;
+        EXPECT_EQ(ds.Messages, QStringList{"Bad FCS File"}) << name;
+    }
+
     // Not damage: a header DATA start of 0 or below takes $BEGINDATA, and a list-mode $TOT of 0
     // or below counts the events the DATA segment holds.
     MemoryFile negativeStart(header(2, "-1"));
@@ -476,13 +526,60 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
               (std::vector<std::vector<float>>{{1, 2}, {3, 4}}));
 }
 
-TEST(FcsReader, SegmentsOutsideTheFileAreBadFileErrors) {
-    DataSetSpec s;
-    s.pairs = Pars("F", "1,2,3,4", 2, {{"A", 32}});
-    s.data = Bytes<float>({1, 2});
-    const QByteArray good = BuildDataSet(s);
-    MemoryFile cut(good.left(good.size() - 1));
-    EXPECT_THROW(Open(cut), EFCSBadFile);
+TEST(FcsReader, EventsThatEndEarlyKeepWhatWasRead) {
+    // Three events of two parameters, 8 bytes each, in every decoding path: whole-byte floats
+    // and integers (one block read), packed integers (bit by bit) and thinning (event by event).
+    struct Case {
+        const char* name;
+        QList<std::pair<QByteArray, QByteArray>> pairs;
+        QByteArray data;
+        int32_t decimate;
+        std::vector<std::vector<float>> all;
+    };
+    const Case cases[] = {
+        {"floats",
+         Pars("F", "1,2,3,4", 3, {{"A", 32}, {"B", 32}}),
+         Bytes<float>({1, 2, 3, 4, 5, 6}),
+         0,
+         {{1, 2}, {3, 4}, {5, 6}}},
+        {"integers",
+         Pars("I", "4,3,2,1", 3, {{"A", 32}, {"B", 32}}),
+         Bytes<uint32_t>({1, 2, 3, 4, 5, 6}, true),
+         0,
+         {{1, 2}, {3, 4}, {5, 6}}},
+        {"packed integers",
+         Pars("I", "1,2", 3, {{"A", 12}, {"B", 12}}),
+         PackBits({{1, 12}, {2, 12}, {3, 12}, {4, 12}, {5, 12}, {6, 12}}),
+         0,
+         {{1, 2}, {3, 4}, {5, 6}}},
+        {"thinned floats",
+         Pars("F", "1,2,3,4", 3, {{"A", 32}, {"B", 32}}),
+         Bytes<float>({1, 2, 3, 4, 5, 6}),
+         -3,
+         {{1, 2}, {3, 4}, {5, 6}}},
+    };
+    for (const Case& c : cases) {
+        DataSetSpec s;
+        s.pairs = c.pairs;
+        s.data = c.data;
+        const QByteArray whole = BuildDataSet(s);
+        const qsizetype eventBytes = c.data.size() / 3;
+        for (qsizetype missing = 0; missing <= c.data.size(); ++missing) {
+            const std::string what = std::string(c.name) + ", " + std::to_string(missing) +
+                                     " bytes missing";
+            MemoryFile f(whole.left(whole.size() - missing));
+            auto r = Open(f, {}, c.decimate);
+            ASSERT_FALSE(r->badfile) << what;
+            const TDataSet& ds = *r->dataset[0];
+            const size_t kept = size_t((c.data.size() - missing) / eventBytes);
+            const std::vector<std::vector<float>> expected(c.all.begin(), c.all.begin() + kept);
+            EXPECT_EQ(Events(ds), expected) << what;
+            EXPECT_EQ(ds.EventCount(), int(kept)) << what;
+            EXPECT_EQ(ds.data.IDs.size(), kept) << what;
+            EXPECT_EQ(ds.Messages, missing == 0 ? QStringList() : QStringList{"Bad FCS File"})
+                << what;
+        }
+    }
 }
 
 TEST(FcsReader, SaveAsMovesTheDataPastAGrownText) {
@@ -529,4 +626,105 @@ TEST(FcsReader, SaveAsKeepsAChainWhole) {
     QFile back(path);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), original);
+}
+
+TEST(FcsReader, SecondDataSetOfAListModeFileIsMaskedByItsRange) {
+    // A float data set, then 32-bit list-mode words whose high bits are not part of the value.
+    DataSetSpec a;
+    a.pairs = Pars("F", "1,2,3,4", 1, {{"A", 32}});
+    a.data = Bytes<float>({1.f});
+    const qsizetype firstSize = BuildDataSet(a, 1).size();
+    DataSetSpec b;
+    b.pairs = Pars("I", "1,2,3,4", 2, {{"FSC", 32}, {"SSC", 32}},
+                   {{"$P1R", "1024"}, {"$P2R", "262144"}});
+    b.data = Bytes<uint32_t>({0x0200002E, 0x00040005, 0x8000FFFF, 262143});
+    MemoryFile f(BuildDataSet(a, firstSize) + BuildDataSet(b));
+    auto r = Open(f);
+    ASSERT_EQ(r->Count(), 2);
+    // 0x0200002E & 1023 = 46; 0x00040005 & 262143 = 5; 0x8000FFFF & 1023 = 1023.
+    EXPECT_EQ(Events(*r->dataset[1]), (std::vector<std::vector<float>>{{46, 5}, {1023, 262143}}));
+    EXPECT_EQ(Events(*r->dataset[0]), (std::vector<std::vector<float>>{{1}}));
+}
+
+TEST(FcsReader, KeywordsInAnyCase) {
+    // Every keyword of the standard written in lower case, one in mixed case.
+    DataSetSpec s;
+    for (auto [key, value] : Pars("F", "1,2,3,4", 2, {{"FSC-A", 32}, {"SSC-A", 32}},
+                                  {{"$P2S", "CD4"}, {"$TimeStep", "0.5"}}))
+        s.pairs.append(std::pair<QByteArray, QByteArray>(key == "$TimeStep" ? key : key.toLower(), value));
+    s.data = Bytes<float>({1.f, 2.f, 3.f, 4.f});
+    QByteArray bytes = BuildDataSet(s);
+    for (const char* key : {"$BEGINDATA", "$ENDDATA", "$BEGINANALYSIS", "$ENDANALYSIS"})
+        bytes.replace(QByteArray("/") + key + "/", QByteArray("/") + QByteArray(key).toLower() + "/");
+    ASSERT_TRUE(bytes.contains("/$p1n/FSC-A/"));
+    MemoryFile f(bytes);
+    auto r = Open(f);
+    ASSERT_EQ(r->Count(), 1);
+    const TDataSet& ds = *r->dataset[0];
+    EXPECT_EQ(r->ParName(0), "FSC-A");
+    EXPECT_EQ(r->ParName_Stain(1), "SSC-A CD4");
+    EXPECT_EQ(ds.Text->GetValue("$TIMESTEP"), "0.5");
+    EXPECT_EQ(Events(ds), (std::vector<std::vector<float>>{{1, 2}, {3, 4}}));
+    // Keywords outside the standard keep their spelling.
+    DataSetSpec v = s;
+    v.pairs.append(std::pair<QByteArray, QByteArray>("#P1Label", "forward"));
+    MemoryFile g(BuildDataSet(v));
+    EXPECT_EQ(Open(g)->dataset[0]->Text->GetValue("#P1Label"), "forward");
+}
+
+TEST(FcsReader, HeaderOffsetsThatDisagreeWithTheTextReadTheText) {
+    DataSetSpec s;
+    s.pairs = Pars("I", "1,2", 3, {{"A", 16}, {"B", 16}});
+    s.data = Bytes<uint16_t>({1, 2, 3, 4, 5, 6});
+    const QByteArray good = BuildDataSet(s);
+    const long long dataStart = good.size() - s.data.size();
+    const long long dataEnd = good.size() - 1;
+    auto withHeaderData = [&](long long start, long long end) {
+        QByteArray b = good;
+        b.replace(26, 16, fcsbuild::Field8(start) + fcsbuild::Field8(end));
+        return b;
+    };
+    const std::vector<std::vector<float>> all{{1, 2}, {3, 4}, {5, 6}};
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, QByteArray>>{
+             {"end one past the file", withHeaderData(dataStart, dataEnd + 1)},
+             {"both one byte on", withHeaderData(dataStart + 1, dataEnd + 1)},
+             {"start inside the TEXT", withHeaderData(dataStart - 8, dataEnd)},
+             {"a segment two bytes short", withHeaderData(dataStart + 2, dataEnd)}}) {
+        MemoryFile f(bytes);
+        auto r = Open(f);
+        ASSERT_FALSE(r->badfile) << name;
+        EXPECT_EQ(r->dataset[0]->DataStart(), dataStart) << name;
+        EXPECT_EQ(Events(*r->dataset[0]), all) << name;
+        EXPECT_TRUE(r->dataset[0]->Messages.isEmpty()) << name;
+    }
+    // TEXT offsets that cannot be right leave the header's in charge.
+    QByteArray wrongText = good;
+    const qsizetype at = wrongText.indexOf("/$ENDDATA/") + 10;
+    wrongText.replace(at, 10, fcsbuild::Padded(dataEnd + 50));
+    MemoryFile f(wrongText);
+    EXPECT_EQ(Events(*Open(f)->dataset[0]), all);
+}
+
+TEST(FcsReader, TheNpmReaderSeesTheRawWordsOfTheMaskedFixture) {
+    const QString missing = fcscheck::NpmReaderMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    // 16-bit words with $PnR 1024: the outside reader gives the stored words (it applies no
+    // range), which shows the fixture holds 65535 and 5; our reader masks them to 10 bits.
+    DataSetSpec s;
+    s.pairs = Pars("I", "1,2", 2, {{"A", 16}}, {{"$P1R", "1024"}});
+    s.data = Bytes<uint16_t>({65535, 5});
+    const QByteArray bytes = BuildDataSet(s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("masked.fcs");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const fcscheck::FcsContent c = fcscheck::ReadFcsWithNpm(path);
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    EXPECT_EQ(c.Value("$P1R"), "1024");
+    EXPECT_EQ(c.events, (std::vector<std::vector<double>>{{65535}, {5}}));
+    TFCStream f(path);
+    ASSERT_FALSE(f.badfile);
+    EXPECT_EQ(Events(*f.dataset[0]), (std::vector<std::vector<float>>{{1023}, {5}}));
 }

@@ -251,6 +251,30 @@ TEST(FcsText, CopyParFrom) {
     }
 }
 
+TEST(FcsText, KeysOfParameterNumberKFollowEveryEdit) {
+    // The keys of a number are looked up through an index: every kind of edit must show.
+    TText t = Store({{"$P1N", "a"}, {"$P2N", "b"}});
+    EXPECT_EQ(t.GetKeysWithIndexK(2), QStringList({"$P2N"}));
+    t.SetValue("$P2R", "1024");
+    EXPECT_EQ(t.GetKeysWithIndexK(2), QStringList({"$P2N", "$P2R"}));
+    t.Remove("$P2N");
+    EXPECT_EQ(t.GetKeysWithIndexK(2), QStringList({"$P2R"}));
+    t.InsertAt(0, "$P2B", "16");
+    EXPECT_EQ(t.GetKeysWithIndexK(2), QStringList({"$P2B", "$P2R"}));
+    const std::unique_ptr<TText> copy = t.Clone();
+    t.DeleteAllPars();
+    EXPECT_TRUE(t.GetKeysWithIndexK(2).isEmpty());
+    EXPECT_EQ(copy->GetKeysWithIndexK(2), QStringList({"$P2B", "$P2R"}));
+    TText target = Store({{"$PAR", "1"}});
+    target.CopyParFrom(*copy, 1, 0);
+    EXPECT_EQ(target.Keys(), QStringList({"$PAR", "$P1B", "$P1R"}));
+    copy->DeleteParam(0);
+    EXPECT_EQ(copy->GetKeysWithIndexK(1), QStringList({"$P1B", "$P1R"}));
+    EXPECT_TRUE(copy->GetKeysWithIndexK(2).isEmpty());
+    copy->Clear();
+    EXPECT_TRUE(copy->GetKeysWithIndexK(1).isEmpty());
+}
+
 TEST(FcsText, AddPar) {
     TText t = Store({{"$PAR", "2"}, {"$P1N", "A"}, {"$P2N", "B"}});
     t.par_Count_after = 2;
