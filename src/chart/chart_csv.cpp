@@ -2,9 +2,8 @@
 
 #include "chart/chart_core.h"
 #include "common/ansi_codepage.h"
-#include "common/error.h"
+#include "common/whole_file_writer.h"
 
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 
@@ -66,14 +65,7 @@ QByteArray ChartCsvBytes(const ChartCore& chart) {
 }
 
 void WriteChartCsv(const ChartCore& chart, const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = ChartCsvBytes(chart);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    common::WriteWholeFile(fileName, ChartCsvBytes(chart));
 }
 
 } // namespace lumora::chart

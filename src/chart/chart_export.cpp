@@ -4,13 +4,14 @@
 #include "chart/chart_select_tool.h"
 #include "chart/chart_text.h"
 #include "common/error.h"
+#include "common/whole_file_writer.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -85,16 +86,13 @@ void ChartCore::SaveToFile(const QString& fileName) {
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         throw Error(QStringLiteral("No picture format for the file name %1.").arg(fileName));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-    QImageWriter writer(&file, format);
-    if (!writer.write(picture)) {
-        file.cancelWriting();
+    // Made in memory and written whole, so a failure leaves any earlier picture as it was.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QImageWriter writer(&bytes, format);
+    if (!writer.write(picture))
         throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, writer.errorString()));
-    }
-    if (!file.commit())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    common::WriteWholeFile(fileName, bytes.data());
 }
 
 void ChartCore::AddContour(const std::vector<float>& xv, const std::vector<float>& yv,

@@ -2,13 +2,13 @@
 
 #include "common/error.h"
 #include "common/system_log.h"
+#include "common/whole_file_writer.h"
 #include "fcs/fcs_dataset.h"
 #include "fcs/fcs_error.h"
 #include "fcs/keyword_numbers.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace lumora::fcs {
 
@@ -101,16 +101,12 @@ QString TFCStream::ParName_Stain(int n) const {
 void TFCStream::SaveAs(const QString& fname) {
     if (badfile)
         return;
-    QSaveFile out(fname);
-    if (!out.open(QIODevice::WriteOnly))
-        throw lumora::Error(QStringLiteral("Cannot create file \"") + fname +
-                            QStringLiteral("\". ") + out.errorString());
+    common::WholeFileWriter out(fname);
+    out.Open();
     for (const auto& ds : dataset)
         if (ds->Text)
-            ds->WriteTo(out);
-    if (!out.commit())
-        throw lumora::Error(QStringLiteral("Cannot write file \"") + fname +
-                            QStringLiteral("\". ") + out.errorString());
+            ds->WriteTo(out.Device());
+    out.Commit();
 }
 
 TRatioBinning TFCStream::AreaPhotonBlender() const {

@@ -1,7 +1,7 @@
 #include "fcs/whole_file.h"
 
-#include <QFileInfo>
-#include <QRandomGenerator>
+#include "common/whole_file_writer.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -15,17 +15,18 @@ WholeFile::~WholeFile() {
 }
 
 bool WholeFile::Open() {
-    const QFileInfo info(target_);
+    // A file that may not be written is not replaced either, as with every other writer.
+    if (!common::TargetIsWritable(target_, error_))
+        return false;
+    common::RemoveAbandonedParts(target_);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        // Kept well below the 255 bytes a file name may take.
-        const QString name = info.absolutePath() + QStringLiteral("/.") + info.fileName().left(64) +
-                             QStringLiteral(".") +
-                             QString::number(QRandomGenerator::global()->generate(), 36) +
-                             QStringLiteral(".part");
+        const QString name = common::PartFileNameFor(target_);
         file_.setFileName(name);
         // NewOnly: never reuse or follow a file that is already there.
-        if (file_.open(QIODevice::ReadWrite | QIODevice::NewOnly))
+        if (file_.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+            common::HoldPartFile(file_.handle());
             return true;
+        }
         if (QFile::exists(name))
             continue;
         break;

@@ -1,12 +1,14 @@
 #include "chart/gui/snap_form.h"
 
+#include "common/error.h"
 #include "common/gui/ui_services.h"
+#include "common/whole_file_writer.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace lumora::chart {
@@ -57,21 +59,22 @@ void TSnapForm::SavebtnClick() {
     QString fileName = *chosen;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".png");
-    QSaveFile file(fileName);
+    // Made in memory and written whole, so a failure leaves any earlier picture as it was.
+    QBuffer picture;
+    picture.open(QIODevice::WriteOnly);
+    QImageWriter writer(&picture, QFileInfo(fileName).suffix().toLatin1());
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    if (!writer.write(Box->Bitmap())) {
+        error = QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, writer.errorString());
     } else {
-        QImageWriter writer(&file, QFileInfo(fileName).suffix().toLatin1());
-        if (!writer.write(Box->Bitmap()))
-            error = writer.errorString();
-        else if (!file.commit())
-            error = file.errorString();
+        try {
+            common::WriteWholeFile(fileName, picture.data());
+        } catch (const Error& e) {
+            error = e.message();
+        }
     }
     if (!error.isEmpty())
-        common::Ui().ShowMessage(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, error),
-            common::MessageKind::Error);
+        common::Ui().ShowMessage(error, common::MessageKind::Error);
 }
 
 } // namespace lumora::chart

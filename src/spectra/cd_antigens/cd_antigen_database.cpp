@@ -8,10 +8,10 @@
 #include "common/image/png_stream.h"
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
+#include "common/whole_file_writer.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
@@ -531,14 +531,10 @@ void TCellCDdb::LoadFromFile(const QString& fname) {
 }
 
 void TCellCDdb::SaveToFile(const QString& fname) const {
-    QSaveFile file(fname);
-    if (!file.open(QIODevice::WriteOnly))
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
+    common::WholeFileWriter file(fname);
+    file.Open();
+    SaveToStream(file.Device());
+    file.Commit();
 }
 
 void TCellCDdb::DeleteCell(TRow* cell) {

@@ -4,11 +4,11 @@
 
 #include "common/ansi_codepage.h"
 #include "common/error.h"
+#include "common/whole_file_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace lumora::spectra {
 
@@ -25,10 +25,7 @@ void WriteLines(const QString& filename, const QStringList& lines) {
         bytes += common::ToAnsi(line);
         bytes += "\r\n";
     }
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(filename, file.errorString()));
+    common::WriteWholeFile(filename, bytes);
 }
 
 int32_t ImportedLevel(const QString& text) {

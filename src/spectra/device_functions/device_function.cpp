@@ -4,13 +4,13 @@
 #include "common/error.h"
 #include "common/parallel_loop.h"
 #include "common/stream_tools.h"
+#include "common/whole_file_writer.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/dyes/maximin_subset.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -304,14 +304,10 @@ void TDeviceFunction::LoadFromStream(QIODevice& stream) {
 }
 
 void TDeviceFunction::SaveToFile(const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    common::WholeFileWriter file(fileName);
+    file.Open();
+    SaveToStream(file.Device());
+    file.Commit();
     FileName = fileName;
 }
 

@@ -8,13 +8,13 @@
 #include "common/stable_sort.h"
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
+#include "common/whole_file_writer.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -505,11 +505,11 @@ void TLumoraList::SortByEmMinWl(bool ascending) {
 }
 
 void TLumoraList::SaveToStream(QIODevice& st) {
+    if (!WriteInPieces(st))
+        throw Error("Stream write error");
     const QString name = FileNameOf(st);
     if (!name.isEmpty())
         DBFile = name;
-    if (!WriteInPieces(st))
-        throw Error("Stream write error");
 }
 
 bool TLumoraList::WriteInPieces(QIODevice& device) const {
@@ -532,13 +532,14 @@ bool TLumoraList::WriteInPieces(QIODevice& device) const {
     return device.write(bytes) == bytes.size();
 }
 
+// The list takes the new name only when the file is written: a failed save leaves the next
+// save going to the file the list came from.
 void TLumoraList::SaveToFile(const QString& fname) {
-    QSaveFile file(fname);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
+    common::WholeFileWriter file(fname);
+    file.Open();
+    WriteInPieces(file.Device()); // a refused write shows in Commit, with its reason
+    file.Commit();
     DBFile = fname;
-    if (!WriteInPieces(file) || !file.commit())
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(fname, file.errorString()));
 }
 
 void TLumoraList::Save() {

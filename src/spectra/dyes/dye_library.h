@@ -107,7 +107,9 @@ public:
 
     // --- files and streams ---
     void SaveToStream(QIODevice& st);
-    // Written whole to a temporary file beside fname, then renamed over it.
+    // Written whole to a temporary file beside fname, then renamed over it; DBFile becomes fname
+    // only then. The errors are those of WriteWholeFile (the file's name and the system's
+    // reason), and the file and DBFile then stay as they were.
     void SaveToFile(const QString& fname);
     void Save();
     // Empties the list, takes the file's name when the stream is a file, and reads it. After an

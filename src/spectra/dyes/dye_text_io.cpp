@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/program_folders.h"
 #include "common/text_helpers.h"
+#include "common/whole_file_writer.h"
 #include "spectra/dyes/dye_library.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 
@@ -176,9 +176,7 @@ void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float s
         baseName = ValidFileName(ReplaceInvalidFileNameChars(unnamed, u'-'), u"-");
     const QString fileName = baseName + QStringLiteral(".csv");
     const QString path = QDir(dir).filePath(fileName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    common::WriteWholeFile(path, bytes);
 }
 
 void TLumoraList::ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,

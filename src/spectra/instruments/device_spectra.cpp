@@ -434,10 +434,13 @@ int TDeviceInfo::BandCount() const {
 void TDeviceInfo::SaveToFile(const QString& Dir) const {
     // The name comes from a file's text: keep the written file inside Dir.
     const QString name = common::ValidFileName(DeviceName, u"_");
-    IniFile f(Dir + u'/' + name + QStringLiteral(".ini"));
-    f.WriteString(u"Header", u"DeviceName", DeviceName);
-    for (const auto& laser : Lasers)
-        laser->SaveToINI(f);
+    IniFile file(Dir + u'/' + name + QStringLiteral(".ini"));
+    // Stored once, whole: a save cut short leaves the old file, never a mix of old and new.
+    file.Update([this](IniFile& f) {
+        f.WriteString(u"Header", u"DeviceName", DeviceName);
+        for (const auto& laser : Lasers)
+            laser->SaveToINI(f);
+    });
 }
 
 common::DoubleMatrix TDeviceInfo::SpectrumMatrix(std::span<TQZSpectrum* const> qzs,

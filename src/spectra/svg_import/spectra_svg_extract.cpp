@@ -57,6 +57,26 @@ qsizetype AttributeStart(QStringView text, QStringView name, qsizetype from) {
     return at < 0 ? -1 : at;
 }
 
+// The first place of a needle at or after a position that only grows from call to call: each
+// part of the text is searched once, however many series ask.
+class NextOccurrence {
+public:
+    NextOccurrence(QStringView text, QStringView needle) : text_(text), needle_(needle) {}
+    qsizetype From(qsizetype from) {
+        if (from >= searchedFrom_ && (found_ == -1 || found_ >= from))
+            return found_;
+        searchedFrom_ = from;
+        found_ = text_.indexOf(needle_, from);
+        return found_;
+    }
+
+private:
+    QStringView text_;
+    QStringView needle_;
+    qsizetype found_ = -2;
+    qsizetype searchedFrom_ = 0;
+};
+
 } // namespace
 
 double ParseFloatOrNaN(QStringView text) {
@@ -223,26 +243,42 @@ TStainSpectra ExtractStainSpectraFromSVG(QStringView svg) {
     if (const QRegularExpressionMatch m = nameRe.match(text); m.hasMatch())
         result.Name = m.captured(1);
 
+    // Each search goes forward only, and a path serves the first series before it only, so
+    // the work stays in proportion to the text however many series headers it holds.
+    NextOccurrence nextGraph(svg, graphClass), nextArea(svg, areaClass);
+    NextOccurrence nextGraphD(svg, u"d=\""), nextAreaD(svg, u"d=\"");
+    NextOccurrence graphEnd(svg, u"\""), areaEnd(svg, u"\"");
+    const auto pathAt = [&svg](NextOccurrence& d, NextOccurrence& end, qsizetype from,
+                               qsizetype& dAt) {
+        dAt = d.From(from);
+        const qsizetype close = dAt < 0 ? -1 : end.From(dAt + 3);
+        return close < 0 ? QStringView() : svg.mid(dAt + 3, close - dAt - 3);
+    };
+    qsizetype lastGraph = -1, lastArea = -1;
     std::vector<TRawSeries> series;
     for (auto it = seriesRe.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const double tx = ParseFloatOrNaN(m.capturedView(2));
         const double ty = ParseFloatOrNaN(m.capturedView(3));
         const qsizetype start = m.capturedStart(0);
-        const qsizetype g = svg.indexOf(graphClass, start);
-        if (g < 0)
+        const qsizetype g = nextGraph.From(start);
+        if (g < 0 || g == lastGraph)
             continue;
-        const QString path = ExtractAttributeValue(svg, u"d", g);
-        const qsizetype dAt = AttributeStart(svg, u"d", g);
+        lastGraph = g;
+        qsizetype dAt = -1;
+        const QStringView path = pathAt(nextGraphD, graphEnd, g, dAt);
         const QStringView attrs = dAt < 0 ? QStringView() : svg.mid(g, dAt - g);
         TRawSeries raw;
         raw.Points = ParsePathPoints(path, tx, ty, xAxis, yAxis);
         if (raw.Points.size() < 10) {
             // A short graph line is drawn from few points; the filled outline has them all.
-            const qsizetype a = svg.indexOf(areaClass, start);
-            if (a >= 0)
+            const qsizetype a = nextArea.From(start);
+            if (a >= 0 && a != lastArea) {
+                lastArea = a;
+                qsizetype areaD = -1;
                 raw.Points =
-                    ParsePathPoints(ExtractAttributeValue(svg, u"d", a), tx, ty, xAxis, yAxis);
+                    ParsePathPoints(pathAt(nextAreaD, areaEnd, a, areaD), tx, ty, xAxis, yAxis);
+            }
         }
         raw.Dashed = attrs.contains(u"stroke-dasharray");
         if (raw.Points.size() >= 2)
