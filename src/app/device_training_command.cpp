@@ -50,6 +50,10 @@ DeviceTrainingCommand::DeviceTrainingCommand(QWidget* window) : QObject(window),
                       std::vector<spectra::TChannelGeometry>& geo, QString& geoSource) {
         return TDeviceTrainForm::Execute(window_, configs, trained, config, geo, geoSource);
     };
+    trainer_ = [](spectra::TDeviceFunction& fn, const spectra::TTrainingSet& ts,
+                  const spectra::TTrainProgress& progress) {
+        return fn.TrainAndValidate(ts, progress);
+    };
 }
 
 DeviceTrainingCommand::~DeviceTrainingCommand() {
@@ -124,7 +128,7 @@ int DeviceTrainingCommand::Run(const QString& databaseFile, const spectra::TLumo
     box->SetOnCancel([run] { run->Cancelled = true; });
 
     std::future<void> finished = run->Finished.get_future();
-    QThreadPool::globalInstance()->start([run, box] {
+    QThreadPool::globalInstance()->start([run, box, trainer = trainer_] {
         const spectra::TTrainProgress progress = [run, box](int iteration, int total, double loss,
                                                             bool& cancel) {
             cancel = run->Cancelled.load();
@@ -144,7 +148,7 @@ int DeviceTrainingCommand::Run(const QString& databaseFile, const spectra::TLumo
                 Qt::QueuedConnection);
         };
         try {
-            run->Done = run->Fn->TrainAndValidate(run->TS, progress);
+            run->Done = trainer(*run->Fn, run->TS, progress);
         } catch (const std::exception& e) {
             run->Error = QString::fromUtf8(e.what());
         } catch (...) {

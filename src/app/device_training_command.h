@@ -51,7 +51,14 @@ public:
     int Run(const QString& databaseFile, const spectra::TLumoraList* library,
             spectra::TDeviceFunctions& store);
 
+    // How the new function is trained on the pool: TDeviceFunction::TrainAndValidate by
+    // default. False ends the run without a function; an exception is shown as its failure.
+    using TrainFunction =
+        std::function<bool(spectra::TDeviceFunction& fn, const spectra::TTrainingSet& ts,
+                           const spectra::TTrainProgress& progress)>;
+
     void SetChooser(ChooseConfiguration chooser) { chooser_ = std::move(chooser); }
+    void SetTrainer(TrainFunction trainer) { trainer_ = std::move(trainer); }
     // Made on the first run and kept; null before.
     TProgressForm* ProgressBox() const { return box_; }
 
@@ -62,6 +69,7 @@ private:
     QPointer<QWidget> window_;
     TProgressForm* box_ = nullptr;
     ChooseConfiguration chooser_;
+    TrainFunction trainer_;
 };
 
 } // namespace lumora::app

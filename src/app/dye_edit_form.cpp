@@ -158,6 +158,16 @@ bool TDyeEditForm::Edit(spectra::TQZSpectrum& dye) {
     return true;
 }
 
+void TDyeEditForm::accept() {
+    if (common::TrimControl(Dye->text()).isEmpty()) {
+        common::Ui().ShowMessage(QStringLiteral("The dye needs a name: the Dye field is empty."),
+                                 common::MessageKind::Warning);
+        Dye->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
 void TDyeEditForm::GoPubChemClick() {
     const QString text = PubChem->text().trimmed();
     if (text.isEmpty())

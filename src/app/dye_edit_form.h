@@ -28,6 +28,9 @@ public:
     void Store(spectra::TQZSpectrum& dye) const;
     // Opens the link typed in the PubChem edit (web links only); nothing when it is empty.
     void GoPubChemClick();
+    // Save: refused with a message while the Dye edit is blank, since the name is how the
+    // library, its subsets and the tables find the dye.
+    void accept() override;
 
     QLineEdit* Dye = nullptr;
     QLineEdit* S1 = nullptr;

@@ -32,17 +32,11 @@ const QString kLibraryFilter = QStringLiteral("Lumora (*.stream);;All (*)");
 const QString kSvgFilter = QStringLiteral("SVG files from FluoroFinder (*.svg *.txt)");
 const QString kDefaultLibraryName = QStringLiteral("LumoraDB.stream");
 
-// The save dialog's default extension.
-QString WithStreamExtension(const QString& file) {
-    return QFileInfo(file).suffix().isEmpty() ? file + QStringLiteral(".stream") : file;
-}
-
+// The dialog adds the extension itself, so that it asks before replacing the file that will
+// be written, also when the user typed the name without it.
 std::optional<QString> AskLibraryFile(const QString& startPath) {
-    std::optional<QString> file =
-        Ui().SaveFileName(QStringLiteral("Save"), startPath, kLibraryFilter);
-    if (file)
-        file = WithStreamExtension(*file);
-    return file;
+    return Ui().SaveFileName(QStringLiteral("Save"), startPath, kLibraryFilter,
+                             QStringLiteral("stream"));
 }
 
 std::vector<common::TPointF> ToPoints(const std::vector<spectra::TSpectrumPoint>& points) {
@@ -279,14 +273,15 @@ void LibraryCommands::EditBtnClick() {
     if (i < 0)
         return;
     spectra::TQZSpectrum& dye = (*library)[i];
-    const QStringList oldNames = dye.Synonyms();
+    const QString oldName = dye.Dye();
     if (!TDyeEditForm::Execute(&window_, dye))
         return;
     dye.CompactSynonyms();
     window_.DrawStructure();
 
-    // Every copy of the dye on disk gets the edit; a copy that cannot be written is named, the
-    // others are still written.
+    // Every copy of the dye on disk gets the edit; a subset that cannot be written is named, the
+    // others are still written. When the library file itself keeps the old text, no subset gets
+    // the new one: the copies on disk stay alike.
     QStringList failures;
     bool libraryWritten = false;
     try {
@@ -307,7 +302,8 @@ void LibraryCommands::EditBtnClick() {
         }
     }
     window_.DyeTable().Fill();
-    failures += PropagateDye(dye, oldNames, Folders().SubSets, structures_, DataDir());
+    if (libraryWritten)
+        failures += PropagateDye(dye, oldName, Folders().SubSets, structures_, DataDir());
     window_.PlotSelected();
     if (!failures.isEmpty())
         Ui().ShowMessage(QStringLiteral("The edit of %1 could not be written to:\n%2")

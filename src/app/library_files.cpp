@@ -1,11 +1,14 @@
 #include "app/library_files.h"
 
 #include "app/structure_table.h"
+#include "common/ascii_text.h"
 #include "common/error.h"
+#include "common/stream_tools.h"
 #include "common/text_helpers.h"
 #include "spectra/dyes/dye_library.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <exception>
 
@@ -17,7 +20,7 @@ const QString kSubsetPattern = QStringLiteral("*.stream");
 
 bool NamesTheDye(const QString& name, const QStringList& names) {
     for (const QString& n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (common::AsciiSameText(n, name))
             return true;
     return false;
 }
@@ -28,14 +31,31 @@ QString Reason(const std::exception& e) {
 
 } // namespace
 
+std::unique_ptr<spectra::TLumoraList> ReadLibraryFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    auto list = std::make_unique<spectra::TLumoraList>();
+    try {
+        list->LoadFromStream(file);
+        // Nothing follows the last dye of a library file: bytes left over mean a file of
+        // something else (whose first bytes read as a count of no dyes) or a damaged one.
+        if (!file.atEnd())
+            throw Error(common::kStreamReadError);
+    } catch (const std::exception& e) {
+        throw Error(QStringLiteral("\"%1\" is not a dye library, or it is damaged (%2)")
+                        .arg(QDir::toNativeSeparators(fileName), Reason(e)));
+    }
+    return list;
+}
+
 std::unique_ptr<spectra::TLumoraList>
 LoadDyeDatabase(const QString& fileName, TDyeStructureTable& structures, const QString& dataDir) {
     // The default library file was read at start-up already: a copy of that spares a second read.
     auto list = spectra::CopyOfReferenceLibrary(fileName);
-    if (!list) {
-        list = std::make_unique<spectra::TLumoraList>();
-        list->LoadFromFile(fileName);
-    }
+    if (!list)
+        list = ReadLibraryFile(fileName);
     list->SortByDye(true);
     if (!dataDir.isEmpty())
         structures.LoadDyeSmiles(QDir(dataDir).filePath(QString::fromLatin1(kStructureFileName)));
@@ -76,12 +96,12 @@ void SortForSaving(spectra::TLumoraList& list) {
     list.SortByDye(true);
 }
 
-QStringList PropagateDye(const spectra::TQZSpectrum& dye, const QStringList& oldNames,
+QStringList PropagateDye(const spectra::TQZSpectrum& dye, const QString& oldName,
                          const QString& subsetsDir, TDyeStructureTable& structures,
                          const QString& dataDir) {
     QStringList failures;
-    QStringList names = dye.Synonyms();
-    names += oldNames;
+    // Never a synonym: another dye of a subset may be named like one of this dye's synonyms.
+    QStringList names = {dye.Dye(), oldName};
     names.removeAll(QString());
     if (names.isEmpty())
         return failures;

@@ -22,6 +22,10 @@ class TDyeStructureTable;
 inline constexpr const char* kDefaultSubsetItem = "Default DB";
 inline constexpr const char* kStructureFileName = "DyeSmiles.csv";
 
+// Reads a whole library file. Raises lumora::Error naming the file when it cannot be opened,
+// or when it is not a library or a damaged one (bytes after the last dye included).
+std::unique_ptr<spectra::TLumoraList> ReadLibraryFile(const QString& fileName);
+
 // Loads the library file sorted by dye name (Z first); every dye without a SMILES text gets the
 // structure table's SMILES, formula and IUPAC name. The table is read again from dataDir's
 // DyeSmiles.csv first (a missing file keeps the table as it was). Raises when the file is not a
@@ -44,11 +48,11 @@ void SortForSaving(spectra::TLumoraList& list);
 
 // Copies the dye into every dye of every subset file of the folder that holds it, and writes
 // those files again (files without it are not touched). A subset dye holds it when its name is,
-// ignoring case, one of the dye's names now or one of oldNames (its names before an edit), so a
-// subset that keeps the dye under a synonym or under its former name gets the edit too. A file
+// ignoring ASCII case, the dye's name now or oldName (its name before an edit), so a subset
+// that keeps the dye under its former name gets the edit too; synonyms do not count. A file
 // that cannot be read or written is left as it was and named in the result ("<file>: <why>");
 // the other files are still written.
-QStringList PropagateDye(const spectra::TQZSpectrum& dye, const QStringList& oldNames,
+QStringList PropagateDye(const spectra::TQZSpectrum& dye, const QString& oldName,
                          const QString& subsetsDir, TDyeStructureTable& structures,
                          const QString& dataDir);
 

@@ -1,6 +1,7 @@
 #include "app/panel_columns.h"
 
 #include "common/ascii_text.h"
+#include "common/csv_fields.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
@@ -53,27 +54,8 @@ QStringList SplitLaserList(QStringView text) {
     QStringList fields;
     if (text.isEmpty())
         return fields;
-    QString field;
-    bool quoted = false;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'"') {
-            if (!quoted)
-                quoted = true;
-            else if (i + 1 < n && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else
-                quoted = false;
-        } else if (c == u',' && !quoted) {
-            fields << common::TrimControl(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << common::TrimControl(field);
+    for (const QString& field : common::SplitCsvLine(text))
+        fields << common::TrimControl(field);
     return fields;
 }
 

@@ -1,6 +1,7 @@
 #include "app/panel_editor.h"
 
 #include "app/grid_row_tools.h"
+#include "app/library_files.h"
 #include "app/panel_cell_delegate.h"
 #include "app/panel_columns.h"
 #include "app/panel_model.h"
@@ -8,6 +9,7 @@
 #include "app/string_grid_print.h"
 #include "app/suggest_edit.h"
 #include "common/ascii_text.h"
+#include "common/csv_fields.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/gui/error_report.h"
@@ -215,9 +217,7 @@ void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdData
 void TPanelEdit::LoadDyeList(const QString& fileName) {
     // Read into a list of its own: a damaged file leaves the editor's list (and its file name)
     // as it was.
-    spectra::TLumoraList loaded;
-    loaded.LoadFromFile(fileName);
-    qzList_ = std::move(loaded);
+    qzList_ = std::move(*ReadLibraryFile(fileName));
     qzList_.SortByDye(false); // A to Z, the order the suggestions are offered in
     setWindowTitle(windowTitle() + QStringLiteral(" Current DB: ") + fileName +
                    QStringLiteral(" Dyes Count = ") + QString::number(qzList_.Count()));
@@ -347,14 +347,17 @@ void TPanelEdit::Lasers1ChangeCheck(QListWidgetItem* item) {
 void TPanelEdit::SelectInstrument(const QString& instrumentLine) {
     if (TrimControl(instrumentLine).isEmpty())
         return;
-    const qsizetype comma = instrumentLine.indexOf(u',');
-    const QString name = comma < 0 ? instrumentLine : instrumentLine.left(comma);
+    // The line is CSV: an instrument name with a comma comes quoted.
+    const QStringList fields = common::SplitCsvLine(instrumentLine);
+    const QString& name = fields.front();
     const int entry = std::max(0, devs_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive));
     if (devs_->currentIndex() != entry)
         devs_->setCurrentIndex(entry); // shows the instrument's lasers first
-    if (comma < 0)
+    if (fields.size() < 2)
         return;
-    const QStringList names = SplitLaserList(TrimControl(instrumentLine.mid(comma)));
+    QStringList names;
+    for (qsizetype i = 1; i < fields.size(); ++i)
+        names << TrimControl(fields[i]);
     spectra::TDeviceInfo* device = ChosenDevice();
     {
         const QSignalBlocker block(lasers_);
@@ -371,23 +374,23 @@ void TPanelEdit::SelectInstrument(const QString& instrumentLine) {
 }
 
 QString TPanelEdit::InstrumentLine() const {
+    // Quoted where needed, so that a name holding a comma reads back whole.
     QStringList checked;
     for (int i = 0; i < lasers_->count(); ++i)
         if (lasers_->item(i)->checkState() == Qt::Checked)
-            checked << lasers_->item(i)->text();
-    return devs_->currentText() + u',' + checked.join(QStringLiteral(", "));
+            checked << common::CsvQuote(lasers_->item(i)->text());
+    return common::CsvQuote(devs_->currentText()) + u',' + checked.join(QStringLiteral(", "));
 }
 
 // ------------------------------------------------------------------------------- file and print
 
 void TPanelEdit::ExportBtnClick() {
     const QString suggested = common::ValidFileName(title_->text(), u"#") + QStringLiteral(".csv");
-    std::optional<QString> file = common::Ui().SaveFileName(QStringLiteral("Export"), suggested,
-                                                            QStringLiteral("CSV Files (*.csv)"));
+    const std::optional<QString> file =
+        common::Ui().SaveFileName(QStringLiteral("Export"), suggested,
+                                  QStringLiteral("CSV Files (*.csv)"), QStringLiteral("csv"));
     if (!file)
         return;
-    if (QFileInfo(*file).suffix().isEmpty())
-        *file += QStringLiteral(".csv");
     SaveGridToCsv(*model_, *file, title_->text(), InstrumentLine());
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
+#include "common/csv_fields.h"
 #include "common/error.h"
 #include "common/text_helpers.h"
 
@@ -20,26 +21,7 @@ QString CellText(const QAbstractItemModel& grid, int col, int row) {
     return grid.index(row, col).data(Qt::DisplayRole).toString();
 }
 
-// Lines end at CR LF, LF or CR; a line break at the very end starts no further line.
-QStringList SplitLines(const QString& text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines << text.mid(start);
-    return lines;
-}
-
-// Undoes CsvQuote on a whole line.
+// Undoes CsvQuote on a whole record.
 QString UnquoteLine(const QString& line) {
     if (line.size() >= 2 && line.startsWith(u'"') && line.endsWith(u'"'))
         return line.mid(1, line.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
@@ -47,33 +29,6 @@ QString UnquoteLine(const QString& line) {
 }
 
 } // namespace
-
-QStringList SplitCsvLine(QStringView line) {
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    const qsizetype n = line.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = line[i];
-        if (c == u'"') {
-            if (!quoted) {
-                quoted = true;
-            } else if (i + 1 < n && line[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == u',' && !quoted) {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
 
 bool IsBlankRow(const QAbstractItemModel& grid, int row) {
     for (int col = 0; col < grid.columnCount(); ++col)
@@ -114,19 +69,22 @@ void SaveGridToCsv(const QAbstractItemModel& grid, const QString& fileName, cons
 void LoadGridFromCsv(QAbstractItemModel& grid, const QString& fileName, QString& title,
                      QString& instrumentLine) {
     // ReadTextFile drops the byte-order mark and also reads a file saved in the ANSI code page.
-    const QStringList lines = SplitLines(common::ReadTextFile(fileName));
+    // The title and the rows are CSV records, which a quoted line break continues; the
+    // instrument line, written as it stands, is one line.
+    const QString text = common::ReadTextFile(fileName);
+    qsizetype at = 0;
     QString newTitle;
     QString newInstrument;
     std::vector<QStringList> rows;
     int n = 0;
-    if (!lines.isEmpty()) {
-        newTitle = UnquoteLine(lines[0]);
-        if (lines.size() > 1)
-            newInstrument = lines[1];
-        for (qsizetype i = 2; i < lines.size(); ++i) {
-            if (TrimControl(lines[i]).isEmpty())
+    if (!text.isEmpty()) {
+        newTitle = UnquoteLine(common::NextCsvRecord(text, at));
+        newInstrument = common::NextTextLine(text, at);
+        while (at < text.size()) {
+            const QString record = common::NextCsvRecord(text, at);
+            if (TrimControl(record).isEmpty())
                 continue;
-            QStringList fields = SplitCsvLine(lines[i]);
+            QStringList fields = common::SplitCsvLine(record);
             const bool any = std::any_of(fields.begin(), fields.end(), [](const QString& f) {
                 return !TrimControl(f).isEmpty();
             });
@@ -138,7 +96,7 @@ void LoadGridFromCsv(QAbstractItemModel& grid, const QString& fileName, QString&
     }
     title = newTitle;
     instrumentLine = newInstrument;
-    if (lines.isEmpty()) {
+    if (text.isEmpty()) {
         if (grid.rowCount() > 0)
             grid.removeRows(0, grid.rowCount());
         return;

@@ -2,8 +2,10 @@
 // The panel file: a string grid saved as CSV under a title line and an instrument line, and read
 // back. UTF-8 with a byte-order mark, CR LF after every line; the title and every cell go
 // through CsvQuote, the instrument line is written as it is; blank rows leave no line and no
-// line holds the column headers. The grid is any table model whose rows and columns can be
-// inserted and removed (insertRows, removeRows, insertColumns, setHeaderData, setData).
+// line holds the column headers. The reader takes the file as CSV records (common/csv_fields.h),
+// so a quoted title or cell with commas, quotes or line breaks reads back as written. The grid is
+// any table model whose rows and columns can be inserted and removed (insertRows, removeRows,
+// insertColumns, setHeaderData, setData).
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -12,11 +14,6 @@ class QAbstractItemModel;
 
 namespace lumora::app {
 
-// Splits one line into fields. A double quote opens a quoted part anywhere in a field; inside
-// quotes a doubled quote stands for one and a single one closes them; commas inside quotes are
-// kept. Fields are not trimmed; a line always gives at least one field, and a trailing comma a
-// last empty one. An unclosed quote runs to the end of the line.
-QStringList SplitCsvLine(QStringView line);
 // True when every cell of the row is empty once trimmed (also for a model without columns).
 bool IsBlankRow(const QAbstractItemModel& grid, int row);
 // Adds columns at the end until the grid has n, each headed "Col <its 1-based number>".

@@ -10,8 +10,14 @@
 #include "common/program_folders.h"
 #include "common/random_numbers.h"
 #include "gtest_qt.h"
+#include "spectra/dyes/dye_library.h"
+#include "spectra/instruments/device_spectra.h"
+#include "support/files.h"
+#include "support/temp_home.h"
+#include "table_library.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -47,16 +53,38 @@ TEST(ModuleLifetime, AFailingStepStopsOnlyWhatAlreadyStarted) {
     EXPECT_EQ(trace, QStringList({"start a", "stop a"}));
 }
 
+// Each step finds made what it reads: the log takes its switches from the settings file the
+// folders step opened, the reference library and the instrument list read the data folder, and
+// at the end the IC50 options are written while the settings file is still open.
 TEST(ModuleLifetime, TheProgramsStepsComeInDependencyOrder) {
-    QStringList names;
-    for (const app::ModuleStep& step : app::StartupSteps())
-        names << step.name;
-    EXPECT_EQ(names, QStringList({"random seeds", "program folders", "IC50 options", "error log",
-                                  "OpenBLAS binding", "BLAS entries", "colour tools",
-                                  "colour scales", "reference library", "message bus",
-                                  "measured spectra", "instrument list", "structure pictures",
-                                  "system log and worker pool", "manual server and help window",
-                                  "update check", "run-time random seed"}));
+    support::TempHome home;
+    ASSERT_TRUE(home.isValid());
+    QString ini;
+    {
+        app::ModuleLifetime first;
+        ini = common::Folders().IniName;
+    }
+    ASSERT_FALSE(ini.isEmpty());
+    ASSERT_TRUE(support::WriteFile(ini, "[Syslog]\nShowWarning=1\n"));
+    ASSERT_TRUE(QDir().mkpath(home.DataDir()));
+    app_test::MakeLibrary(app_test::kDyes)->SaveToFile(home.DataDir() + "LumoraDB.stream");
+    ASSERT_TRUE(support::WriteFile(home.DataDir() + "Devices/one.ini",
+                                   "[Header]\nDeviceName=Cyto\n[405]\n450=50\n"));
+    {
+        app::ModuleLifetime modules;
+        EXPECT_TRUE(common::ShowWarning());
+        common::WarningMessage("kept");
+        ASSERT_NE(common::LogLines(), nullptr);
+        EXPECT_EQ(common::LogLines()->Count(), 1);
+        ASSERT_NE(spectra::ReferenceLibrary(), nullptr);
+        EXPECT_EQ(spectra::ReferenceLibrary()->Count(), int(app_test::kDyes.size()));
+        ASSERT_NE(spectra::InstalledDevices(), nullptr);
+        ASSERT_EQ(spectra::InstalledDevices()->Count(), 1);
+        EXPECT_EQ((*spectra::InstalledDevices())[0].DeviceName, "Cyto");
+    }
+    const QByteArray settings = support::ReadFile(ini);
+    EXPECT_TRUE(settings.contains("[IC50]")) << settings.toStdString();
+    EXPECT_TRUE(settings.contains("OptAlgo=0")) << settings.toStdString();
 }
 
 TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {

@@ -4,6 +4,7 @@
 #include "app/progress_form.h"
 #include "app/spillover_matrix_form.h"
 #include "common/date_time.h"
+#include "common/error.h"
 #include "common/error_log.h"
 #include "common/math_tools.h"
 #include "common/program_folders.h"
@@ -492,31 +493,157 @@ TEST_F(TrainingCommandTest, RefusesWhatCannotBeTrained) {
     EXPECT_EQ(store.Count(), 0);
 }
 
+// The whole command as a user meets it: the training dialog lists the sample database's
+// configurations, Train starts the run, and the progress box names it and follows it to the end.
+// With LUMORA_SCREENSHOT_DIR set, both windows are saved as pictures too.
 TEST_F(TrainingCommandTest, DialogAndProgressBoxOnTheSampleDatabase) {
     const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "pictures only on request";
     spectra::TDeviceFunctions store(File("fns"));
+    const std::vector<TDeviceConfig> configs =
+        spectra::BuildDeviceConfigs(spectra::OpenSpectrumCollectionInstance(database), library);
+    TDeviceConfig wanted;
+    std::vector<TChannelGeometry> geo;
+    QString source;
+    ASSERT_TRUE(PickNamed(configs, nullptr, wanted, geo, source));
+    const int row = int(std::find_if(configs.begin(), configs.end(),
+                                     [&](const TDeviceConfig& c) {
+                                         return c.Device == wanted.Device && c.SN == wanted.SN &&
+                                                c.Pars == wanted.Pars;
+                                     }) -
+                        configs.begin());
     QWidget window;
     window.resize(1000, 700);
     window.show();
     DeviceTrainingCommand command(&window);
+    int listed = -1;
+    QString geometryChoice;
     WhenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<TDeviceTrainForm*>(w);
         ASSERT_NE(dialog, nullptr);
         QApplication::processEvents();
-        dialog->grab().save(shots + "/training_dialog.png");
+        listed = dialog->Grid()->model()->rowCount();
+        dialog->Grid()->selectRow(row);
+        dialog->Geometry()->setCurrentIndex(0);
+        geometryChoice = dialog->Geometry()->currentText();
+        if (!shots.isEmpty())
+            dialog->grab().save(shots + "/training_dialog.png");
         QTest::mouseClick(dialog->TrainBtn(), Qt::LeftButton);
-        WhenModal([&](QWidget* b) {
-            auto* box = qobject_cast<TProgressForm*>(b);
-            if (box == nullptr)
-                return;
-            box->ProgressBar()->setValue(42);
-            box->Value()->setText(QStringLiteral("42%   loss 0.0123"));
-            box->grab().save(shots + "/training_progress.png");
-        });
     });
-    command.Run(database, &library, store);
+    // The progress box while it is up: its caption and what it says about the run.
+    QString caption, info;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        TProgressForm* box = command.ProgressBox();
+        if (box == nullptr || !box->isVisible() || !caption.isEmpty())
+            return;
+        caption = box->windowTitle();
+        info = box->Info()->text();
+        if (!shots.isEmpty())
+            box->grab().save(shots + "/training_progress.png");
+    });
+    watch.start();
+    const int index = command.Run(database, &library, store);
+    watch.stop();
+    EXPECT_EQ(listed, int(configs.size()));
+    EXPECT_EQ(geometryChoice, "Parameter names");
+    ASSERT_EQ(index, 0);
+    const spectra::TDeviceFunction& f = store[0];
+    EXPECT_EQ(f.Device, wanted.Device);
+    EXPECT_EQ(f.SN, wanted.SN);
+    EXPECT_EQ(f.GeometrySource, "Parameter names");
+    EXPECT_EQ(caption, "Training " + f.Caption());
+    const spectra::TTrainingSet ts = spectra::BuildTrainingSet(
+        spectra::OpenSpectrumCollectionInstance(database), library, wanted, geo);
+    EXPECT_EQ(info, QStringLiteral("%1 dyes, %2 channels").arg(ts.Count()).arg(geo.size()));
+    EXPECT_EQ(command.ProgressBox()->ProgressBar()->value(), 100);
+    EXPECT_FALSE(command.ProgressBox()->isVisible());
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].args.value(0), f.Summary());
+}
+
+// A training that fails shows why, adds nothing and closes its box.
+TEST_F(TrainingCommandTest, AFailedTrainingSaysWhyAndAddsNothing) {
+    spectra::TDeviceFunctions store(File("fns"));
+    DeviceTrainingCommand command(nullptr);
+    command.SetChooser(&PickNamed);
+    command.SetTrainer([](spectra::TDeviceFunction&, const spectra::TTrainingSet& ts,
+                          const spectra::TTrainProgress& progress) -> bool {
+        bool cancel = false;
+        progress(1, 4, 0.5, cancel);
+        throw lumora::Error(QStringLiteral("no fit for %1 dyes").arg(ts.Count()));
+    });
+    EXPECT_EQ(command.Run(database, &library, store), -1);
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].name, "ShowMessage");
+    EXPECT_TRUE(ui->Calls()[0].args.value(0).startsWith("The training failed: no fit for "))
+        << ui->Calls()[0].args.value(0).toStdString();
+    EXPECT_EQ(ui->Calls()[0].args.value(1), "Error");
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_TRUE(QDir(File("fns")).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(command.ProgressBox()->isVisible());
+
+    // A failure that is no standard exception is named as unknown.
+    ui->ClearCalls();
+    command.SetTrainer([](spectra::TDeviceFunction&, const spectra::TTrainingSet&,
+                          const spectra::TTrainProgress&) -> bool { throw 42; });
+    EXPECT_EQ(command.Run(database, &library, store), -1);
+    const std::vector<common::RecordingUiServices::Call> unknown = {
+        {"ShowMessage", {"The training failed: unknown failure", "Error"}}};
+    EXPECT_EQ(ui->Calls(), unknown);
+
+    // A training that gives up (false) says nothing, as a cancel does.
+    ui->ClearCalls();
+    command.SetTrainer([](spectra::TDeviceFunction&, const spectra::TTrainingSet&,
+                          const spectra::TTrainProgress&) { return false; });
+    EXPECT_EQ(command.Run(database, &library, store), -1);
+    EXPECT_TRUE(ui->Calls().empty());
+    EXPECT_EQ(store.Count(), 0);
+}
+
+// While a run's box is up, a second start is refused and the first run goes on to its end.
+TEST_F(TrainingCommandTest, ASecondRunWaitsForTheOneInProgress) {
+    spectra::TDeviceFunctions store(File("fns"));
+    DeviceTrainingCommand command(nullptr);
+    command.SetChooser(&PickNamed);
+    std::promise<void> release = HoldThePool();
+    int second = 0;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(command.ProgressBox()->isVisible());
+        second = command.Run(database, &library, store);
+        EXPECT_TRUE(command.ProgressBox()->isVisible());
+        release.set_value();
+    });
+    EXPECT_EQ(command.Run(database, &library, store), 0);
+    EXPECT_EQ(second, -1);
+    EXPECT_EQ(store.Count(), 1);
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[0],
+              (common::RecordingUiServices::Call{
+                  "ShowMessage", {"Wait for the run in progress to finish.", "Information"}}));
+    EXPECT_EQ(ui->Calls()[1].args.value(0), store[0].Summary());
+}
+
+// A measured-spectra database that cannot be read is named as such; no dialog opens.
+TEST_F(TrainingCommandTest, AnUnreadableSpectrumCollectionIsReported) {
+    spectra::TDeviceFunctions store(File("fns"));
+    DeviceTrainingCommand command(nullptr);
+    bool chooserAsked = false;
+    command.SetChooser([&](const std::vector<TDeviceConfig>&, const spectra::TDeviceFunctions*,
+                           TDeviceConfig&, std::vector<TChannelGeometry>&, QString&) {
+        chooserAsked = true;
+        return false;
+    });
+    const QString notADatabase = File("Broken.DB");
+    ASSERT_TRUE(support::WriteFile(notADatabase, QByteArray(4096, 'x')));
+    EXPECT_EQ(command.Run(notADatabase, &library, store), -1);
+    EXPECT_FALSE(chooserAsked);
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_TRUE(ui->Calls()[0].args.value(0).startsWith("Spectrum collection: "))
+        << ui->Calls()[0].args.value(0).toStdString();
+    EXPECT_GT(ui->Calls()[0].args.value(0).size(), QString("Spectrum collection: ").size());
+    EXPECT_EQ(ui->Calls()[0].args.value(1), "Error");
+    EXPECT_EQ(store.Count(), 0);
 }
 
 // The new function picks eight well-separated sample dyes, and the spillover window compares

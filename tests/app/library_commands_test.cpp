@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <map>
+#include <random>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -47,6 +48,7 @@ using namespace lumora;
 using app::Command;
 using app::MainWindow;
 using common::DialogAnswer;
+using common::RecordingUiServices;
 
 namespace {
 
@@ -490,6 +492,8 @@ TEST_F(LibraryCommandsTest, ASubsetThatCannotBeReadKeepsTheLibraryAndTheBoxChoic
     box->setCurrentIndex(1);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0][1], "Error");
+    EXPECT_TRUE(Messages()[0][0].contains(SubSets() + "Broken.stream"))
+        << Messages()[0][0].toStdString();
     EXPECT_EQ(window->Library(), before);
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 10");
@@ -607,6 +611,7 @@ TEST_F(LibraryCommandsTest, AnEditReachesTheLibraryEverySubsetHoldingTheDyeAndTh
     WriteSubset("B by synonym", {{{"AF488"}, 495, 519}});
     WriteSubset("C without it", {{{"APC"}, 650, 660}});
     WriteSubset("D read-only", {{{"Alexa Fluor 488", "AF488"}, 495, 519}});
+    const QByteArray otherDye = support::ReadFile(SubSets() + "B by synonym.stream");
     const QByteArray untouched = support::ReadFile(SubSets() + "C without it.stream");
     const QByteArray readOnly = support::ReadFile(SubSets() + "D read-only.stream");
     UnwritableFile guard(SubSets() + "D read-only.stream");
@@ -629,10 +634,8 @@ TEST_F(LibraryCommandsTest, AnEditReachesTheLibraryEverySubsetHoldingTheDyeAndTh
     const auto a = Load(SubSets() + "A by name.stream");
     EXPECT_EQ(a->GetSpectrum("Alexa Fluor 488")->Formula, "C2H6O");
     EXPECT_EQ(a->GetSpectrum("PE")->Formula, "");
-    const auto b = Load(SubSets() + "B by synonym.stream");
-    ASSERT_EQ(b->Count(), 1);
-    EXPECT_EQ((*b)[0].Formula, "C2H6O");
-    EXPECT_EQ((*b)[0].Synonyms(), QStringList({"Alexa Fluor 488", "AF488"}));
+    // A dye named like a synonym of the edited one is another dye: it keeps its own data.
+    EXPECT_EQ(support::ReadFile(SubSets() + "B by synonym.stream"), otherDye);
     EXPECT_EQ(support::ReadFile(SubSets() + "C without it.stream"), untouched);
     EXPECT_EQ(support::ReadFile(SubSets() + "D read-only.stream"), readOnly);
     // One clear error naming the file that kept its old text; no temporary file left behind.
@@ -671,6 +674,214 @@ TEST_F(LibraryCommandsTest, EditWithoutACheckedDyeOpensNothing) {
     Run(Command::EditDye);
     EXPECT_TRUE(window->findChildren<app::TDyeEditForm*>().isEmpty());
     EXPECT_TRUE(ui->Calls().empty());
+}
+
+// A subset dye is the edited dye when it carries its name, now or before the edit; a different
+// dye that happens to be named like one of its synonyms is left alone.
+TEST_F(LibraryCommandsTest, AnEditReachesSubsetsByTheDyesNameNotByItsSynonyms) {
+    InstallLibrary();
+    WriteSubset("Same dye", {{{"fitc"}, 494, 520}, {{"PE"}, 565, 578}});
+    WriteSubset("Other dye", {{{"Fluorescein"}, 490, 515}});
+    const QByteArray other = support::ReadFile(SubSets() + "Other dye.stream");
+    Start();
+    Check("FITC");
+    support::WhenModal([](QWidget* w) {
+        auto* form = qobject_cast<app::TDyeEditForm*>(w);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->S1->text(), "Fluorescein");
+        form->Formula->setText("C21H11NO5S");
+        form->OkBtn->click();
+    });
+    Run(Command::EditDye);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Load(SubSets() + "Same dye.stream")->GetSpectrum("FITC")->Formula, "C21H11NO5S");
+    EXPECT_EQ(support::ReadFile(SubSets() + "Other dye.stream"), other);
+}
+
+// When the library file cannot take the edit, no subset gets it either: the files on disk keep
+// agreeing with each other, and the message names the library file.
+TEST_F(LibraryCommandsTest, AnEditTheLibraryFileCannotTakeReachesNoSubset) {
+    InstallLibrary();
+    WriteSubset("Has FITC", {{{"FITC", "Fluorescein"}, 494, 520}});
+    Start();
+    // The library file gives way to a folder of its name: no file can be written there.
+    ASSERT_TRUE(QFile::remove(DefaultFile()));
+    ASSERT_TRUE(QDir().mkpath(DefaultFile()));
+    const auto files = Snapshot(home.path());
+    Check("FITC");
+    support::WhenModal([](QWidget* w) {
+        auto* form = qobject_cast<app::TDyeEditForm*>(w);
+        ASSERT_NE(form, nullptr);
+        form->Formula->setText("C2H6O");
+        form->OkBtn->click();
+    });
+    Run(Command::EditDye);
+    EXPECT_EQ(Snapshot(home.path()), files);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0][1], "Error");
+    EXPECT_TRUE(Messages()[0][0].contains(DefaultFile())) << Messages()[0][0].toStdString();
+    EXPECT_FALSE(Messages()[0][0].contains("Has FITC"));
+}
+
+TEST_F(LibraryCommandsTest, TheEditorRefusesAnEmptyDyeName) {
+    InstallLibrary();
+    WriteSubset("Has FITC", {{{"FITC"}, 494, 520}});
+    Start();
+    Check("FITC");
+    const auto files = Snapshot(home.path());
+    std::vector<bool> stillOpen;
+    support::WhenModal([&](QWidget* w) {
+        auto* form = qobject_cast<app::TDyeEditForm*>(w);
+        ASSERT_NE(form, nullptr);
+        form->Dye->setText("   ");
+        form->S1->setText("Fluorescein");
+        form->OkBtn->click();
+        stillOpen.push_back(form->isVisible());
+        QTest::keyClick(form->Dye, Qt::Key_Return); // the default button: Save
+        stillOpen.push_back(form->isVisible());
+        form->DiscardBtn->click();
+    });
+    Run(Command::EditDye);
+    EXPECT_EQ(stillOpen, std::vector<bool>({true, true}));
+    const std::vector<QStringList> refused(
+        2, QStringList({"The dye needs a name: the Dye field is empty.", "Warning"}));
+    EXPECT_EQ(Messages(), refused);
+    EXPECT_EQ(Lib().GetSpectrum("FITC")->Synonyms(), QStringList({"FITC", "Fluorescein"}));
+    EXPECT_EQ(Snapshot(home.path()), files);
+
+    // A name typed after the refusal is saved.
+    ui->ClearCalls();
+    support::WhenModal([&](QWidget* w) {
+        auto* form = qobject_cast<app::TDyeEditForm*>(w);
+        form->Dye->setText("");
+        form->OkBtn->click();
+        form->Dye->setText("FITC-2");
+        form->OkBtn->click();
+    });
+    Run(Command::EditDye);
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Load(DefaultFile())->GetSpectrum("FITC-2")->Dye(), "FITC-2");
+    EXPECT_EQ(Load(SubSets() + "Has FITC.stream")->DyesAsArray(), QStringList{"FITC-2"});
+}
+
+// ------------------------------------------------------------------------ damaged files
+
+// A file that is not a library, or a damaged one, is refused with a message that names it; the
+// window keeps its library with the check marks and deletions not saved yet.
+TEST_F(LibraryCommandsTest, OpeningAFileThatIsNoLibraryNamesItAndKeepsUnsavedChanges) {
+    InstallLibrary();
+    const QByteArray library = support::ReadFile(DefaultFile());
+    QByteArray noise(4096, '\0');
+    std::mt19937 random(32);
+    for (char& b : noise)
+        b = char(random());
+    noise[7] = char(noise[7] | 0x80); // its second Int32, the dye count, negative: reads no dye
+    const QByteArray negativeCount = library.left(4) + QByteArray("\xff\xff\xff\xff", 4);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } cases[] = {
+        {"noise.stream", noise},
+        {"trailing.stream", library + "more"},
+        {"negative count then bytes.stream", negativeCount + library.mid(8)},
+        {"cut short.stream", library.left(library.size() / 2)},
+    };
+    Start();
+    Check("PE");
+    Check("APC");
+    Model().DeleteRow(Lib().IndexOf("DAPI"));
+    const spectra::TLumoraList* before = window->Library();
+    const QString caption = window->windowTitle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = home.path() + "/" + c.file;
+        ASSERT_TRUE(support::WriteFile(file, c.bytes));
+        ui->ClearCalls();
+        ui->QueueAnswer(std::optional<QString>(file));
+        Run(Command::OpenDb);
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0][1], "Error");
+        EXPECT_TRUE(Messages()[0][0].startsWith("\"" + file + "\" is not a dye library"))
+            << Messages()[0][0].toStdString();
+        EXPECT_EQ(window->Library(), before);
+        EXPECT_EQ(window->windowTitle(), caption);
+        EXPECT_EQ(Model().rowCount(), 9);
+        EXPECT_EQ(Lib().IndexOf("DAPI"), -1);
+        QStringList checked = CheckedNames();
+        checked.sort();
+        EXPECT_EQ(checked, QStringList({"APC", "PE"}));
+    }
+    // An empty library file is a library: it is shown.
+    const QString empty = home.path() + "/empty.stream";
+    ASSERT_TRUE(support::WriteFile(empty, library.left(4) + QByteArray(4, '\0')));
+    ui->QueueAnswer(std::optional<QString>(empty));
+    Run(Command::OpenDb);
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: empty Dyes Count = 0");
+}
+
+// ------------------------------------------------------------------------ save dialogs
+
+// Every dialog that saves a library adds the extension itself, so it asks about replacing a
+// file for the name that will be written: typing MyLib where MyLib.stream exists asks first.
+TEST_F(LibraryCommandsTest, SaveDialogsAskBeforeReplacingALibraryTypedWithoutItsExtension) {
+    InstallLibrary();
+    const QString folder = home.path() + "/spectra";
+    ASSERT_TRUE(support::WriteFile(folder + "/Newdye.csv", "WL,Ex,Em\n400,1,0\n600,0,2\n"));
+    const QString mine = home.path() + "/MyLib.stream";
+    MakeLibrary({{{"Cy5"}, 649, 666}})->SaveToFile(mine);
+    const QByteArray kept = support::ReadFile(mine);
+    Start();
+    Settings().WriteString(u"Main", u"SpectraDir", folder);
+    const auto pickFolder = [] {
+        support::WhenModal(
+            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    };
+    const QString svg = qEnvironmentVariable("LUMORA_SOURCE_DIR") +
+                        "/tests/spectra/svg_import/data/svg_three_curves.svg";
+    const struct {
+        const char* what;
+        Command command;
+        std::function<void()> before;
+        int dyes; // in the file after Yes
+    } cases[] = {
+        {"save", Command::SaveDb, [] {}, 10},
+        {"new", Command::NewDb, pickFolder, 1},
+        {"update", Command::UpdateDb, pickFolder, 11},
+        {"svg", Command::ReadSvg, [&] { ui->QueueAnswer(std::optional<QString>(svg)); }, 11},
+    };
+    const RecordingUiServices::Call question{
+        "Question", {"MyLib.stream already exists.\nDo you want to replace it?", "YesNo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::remove(mine) && support::WriteFile(mine, kept));
+        ui->QueueAnswer(std::optional<QString>(DefaultFile()));
+        Run(Command::OpenDb);
+        const spectra::TLumoraList* shown = window->Library();
+        for (const DialogAnswer answer : {DialogAnswer::No, DialogAnswer::Yes}) {
+            ui->ClearCalls();
+            c.before();
+            ui->QueueAnswer(std::optional<QString>(home.path() + "/MyLib"));
+            ui->QueueAnswer(answer);
+            Run(c.command);
+            EXPECT_TRUE(ui->AllAnswersUsed());
+            const auto& calls = ui->Calls();
+            const auto save = std::find_if(calls.begin(), calls.end(), [](const auto& call) {
+                return call.name == "SaveFileName";
+            });
+            ASSERT_NE(save, calls.end());
+            EXPECT_EQ(save->args.value(3), "stream");
+            ASSERT_NE(save + 1, calls.end());
+            EXPECT_EQ(*(save + 1), question);
+            if (answer == DialogAnswer::No) {
+                EXPECT_EQ(support::ReadFile(mine), kept);
+                EXPECT_EQ(window->Library(), shown);
+            } else {
+                EXPECT_EQ(Load(mine)->Count(), c.dyes);
+                EXPECT_EQ(Lib().DBFile, mine);
+            }
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/MyLib"));
 }
 
 // ------------------------------------------------------------------------ file names

@@ -1,4 +1,5 @@
 #include "app/commands.h"
+#include "app/device_train_form.h"
 #include "app/dye_table_view.h"
 #include "app/instrument_panel.h"
 #include "app/isac/isac_probes_window.h"
@@ -312,14 +313,20 @@ TEST_F(MainWindowTest, PanelAndIsacButtonsOpenTheirWindowsOnce) {
 }
 
 TEST_F(MainWindowTest, TrainingWithoutAMeasuredSpectraDatabaseSaysSoAndTrainsNothing) {
+    InstallLibrary();
     Start();
+    ui->ClearCalls();
     const int before = window->DevFns()->Count();
     QTest::mouseClick(window->findChild<QPushButton*>("TrainBtn"), Qt::LeftButton);
     EXPECT_EQ(window->DevFns()->Count(), before);
-    bool told = false;
-    for (const auto& call : ui->Calls())
-        told = told || call.name == "ShowMessage";
-    EXPECT_TRUE(told);
+    // One error naming the database file looked for; no dialog, no file, no database made.
+    const QString database = DataDir() + "SpectrumDB.DB";
+    const std::vector<common::RecordingUiServices::Call> told = {
+        {"ShowMessage", {"There is no spectrum collection to train on: " + database, "Error"}}};
+    EXPECT_EQ(ui->Calls(), told);
+    EXPECT_FALSE(QFileInfo::exists(database));
+    EXPECT_TRUE(QDir(DataDir() + "DeviceFunctions").entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(window->findChildren<app::TDeviceTrainForm*>().isEmpty());
 }
 
 TEST_F(MainWindowTest, MyDevsListsTheStoredDeviceFunctions) {

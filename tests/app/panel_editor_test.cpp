@@ -8,6 +8,7 @@
 #include "spectra/instruments/device_spectra.h"
 #include "support/locale_guard.h"
 #include "support/pdf_text.h"
+#include "support/python_csv.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -286,6 +287,100 @@ TEST(PanelEditor, ExportAndImport) {
     p.edit->ExportBtnClick();
     p.edit->InportBtnClick();
     EXPECT_EQ(p.edit->TitleEdit()->text(), "T");
+}
+
+// What the editor exports reads back into it unchanged: an instrument whose name holds a
+// comma with its checked lasers, a title and cells with commas, quotes and line breaks. Python's
+// csv module reads the same fields from the file.
+TEST(PanelEditor, ExportThenImportGivesBackTheWholePanel) {
+    Panel p;
+    WriteText(p.dir.filePath("Devices/c.ini"), "[Header]\nDeviceName=Spectral 5L, 64ch\n"
+                                               "[405nm]\n450=50\n[Blue 488]\n530=30\n"
+                                               "[640nm]\n670=30\n");
+    p.edit.reset();
+    p.devices = std::make_unique<TDevices>(p.dir.filePath("Devices"));
+    p.edit = std::make_unique<TPanelEdit>(p.devices.get(), p.dir.filePath("LumoraDB.stream"),
+                                          p.dir.filePath("CDDB.dat"));
+    const int spectral = p.edit->Devs()->findText("Spectral 5L, 64ch");
+    ASSERT_GT(spectral, 0);
+    p.ChooseDevice(spectral);
+    ASSERT_EQ(p.edit->Lasers()->count(), 3);
+    p.SetLaserChecked(0, true);
+    p.SetLaserChecked(1, false);
+    p.SetLaserChecked(2, true);
+    const QString title = "Mouse spleen\nday 2, \"final\"";
+    p.edit->TitleEdit()->setText(title);
+    ASSERT_EQ(p.edit->TitleEdit()->text(), title);
+    p.Row(0, "Cells", "CD45RA, naive", "FITC");
+    p.Row(1, "Beads", "CD4\nCD8a", "Pacific Blue");
+    p.Row(3, "Cells", "say \"CD3\"", "Even");
+    p.edit->UpdateExEm();
+    const auto panel = [&] {
+        std::vector<QStringList> rows;
+        for (int r = 0; r < p.M().rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < p.M().columnCount(); ++c)
+                cells << p.Cell(c, r);
+            if (!cells.join("").isEmpty())
+                rows.push_back(cells);
+        }
+        return rows;
+    };
+    const std::vector<QStringList> exported = panel();
+    ASSERT_EQ(exported.size(), 3u);
+
+    const QString file = p.dir.filePath("panel.csv");
+    p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("panel")));
+    p.edit->ExportBtnClick();
+    ASSERT_TRUE(QFile::exists(file));
+
+    // Python's csv module sees the same title, instrument, lasers and cells.
+    const auto read = lumora::support::ReadCsvWithPython(file, "utf-8-sig");
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_EQ(read[0], QStringList{title});
+    EXPECT_EQ(read[1], QStringList({"Spectral 5L, 64ch", "405nm", " 640nm"}));
+    for (size_t r = 0; r < exported.size(); ++r)
+        EXPECT_EQ(read[r + 2], exported[r]) << r;
+
+    // Import into an editor that shows something else.
+    p.ChooseDevice(1);
+    p.edit->TitleEdit()->setText("changed");
+    p.Row(7, "Beads", "extra", "FITC");
+    p.ui->QueueAnswer(std::optional<QString>(file));
+    p.edit->InportBtnClick();
+    EXPECT_EQ(p.edit->TitleEdit()->text(), title);
+    EXPECT_EQ(p.edit->Devs()->currentText(), "Spectral 5L, 64ch");
+    ASSERT_EQ(p.edit->Lasers()->count(), 3);
+    EXPECT_EQ(p.edit->Lasers()->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(p.edit->Lasers()->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(p.edit->Lasers()->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(p.M().rowCount(), 3);
+    EXPECT_EQ(panel(), exported);
+}
+
+// The dialog adds ".csv" itself, so it asks before replacing the file a name without it means.
+TEST(PanelEditor, ExportAsksBeforeReplacingAFileTypedWithoutItsExtension) {
+    Panel p;
+    p.Row(0, "Cells", "CD4", "FITC");
+    const QString file = p.dir.filePath("out.csv");
+    WriteText(file, "kept");
+    p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("out")));
+    p.ui->QueueAnswer(DialogAnswer::No);
+    p.edit->ExportBtnClick();
+    ASSERT_EQ(p.ui->Calls().size(), 2u);
+    EXPECT_EQ(p.ui->Calls()[0].args.value(3), "csv");
+    EXPECT_EQ(p.ui->Calls()[1],
+              (RecordingUiServices::Call{
+                  "Question", {"out.csv already exists.\nDo you want to replace it?", "YesNo"}}));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "kept");
+    f.close();
+    p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("out")));
+    p.ui->QueueAnswer(DialogAnswer::Yes);
+    p.edit->ExportBtnClick();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Cells,CD4,FITC"));
 }
 
 TEST(PanelEditor, SelectInstrumentLines) {

@@ -1,5 +1,6 @@
 #include "app/string_grid_csv.h"
 #include "app/string_table_model.h"
+#include "common/csv_fields.h"
 #include "common/error.h"
 #include "gtest_qt.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumora::app;
+using lumora::common::SplitCsvLine;
 
 namespace {
 
@@ -141,6 +143,36 @@ TEST(StringGridCsv, ReadByAnIndependentCsvReader) {
     EXPECT_EQ(got, QString::fromUtf8("[[\"Title, with comma\"], [\"Inst\", \"405nm\"], "
                                      "[\"Cells\", \"CD45RA, naive\", \"Dye \\\"X\\\"\"], "
                                      "[\"\\u00e9t\\u00e9\", \"\", \"\"]]"));
+}
+
+// Quoted fields may hold line breaks: a title and cells written over several lines read back
+// as they were, and the rows after them stay rows.
+TEST(StringGridCsv, LineBreaksInsideQuotesReadBack) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("panel.csv");
+    TStringTableModel m({"A", "B", "C"}, 4);
+    m.SetCells(0, 0, "two\nlines");
+    m.SetCells(1, 0, "CR LF\r\ninside, and \"quotes\"");
+    m.SetCells(2, 0, "x");
+    m.SetCells(0, 2, "last");
+    m.SetCells(2, 2, "\"");
+    SaveGridToCsv(m, file, "Title\nsecond line", "\"Inst, 5L\",405nm");
+
+    TStringTableModel back({"x", "y", "z"}, 20);
+    QString title, instrument;
+    LoadGridFromCsv(back, file, title, instrument);
+    EXPECT_EQ(title, "Title\nsecond line");
+    EXPECT_EQ(instrument, "\"Inst, 5L\",405nm");
+    ASSERT_EQ(back.rowCount(), 2);
+    EXPECT_EQ(Row(back, 0), QStringList({"two\nlines", "CR LF\r\ninside, and \"quotes\"", "x"}));
+    EXPECT_EQ(Row(back, 1), QStringList({"last", "", "\""}));
+
+    // A file of another program: LF line ends, a quoted field over two lines.
+    WriteBytes(file, "T\nDev,405\na,\"b\nc\",d\ne\n");
+    LoadGridFromCsv(back, file, title, instrument);
+    ASSERT_EQ(back.rowCount(), 2);
+    EXPECT_EQ(Row(back, 0), QStringList({"a", "b\nc", "d"}));
+    EXPECT_EQ(Row(back, 1), QStringList({"e", "", ""}));
 }
 
 TEST(StringGridCsv, LoadingOddFiles) {

@@ -2,10 +2,12 @@
 #include "common/error.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
+#include "support/error_of.h"
 #include "support/files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -100,15 +102,27 @@ TEST_F(StructureTableTest, MissingFileKeepsTheTable) {
     EXPECT_EQ(table.Rows().size(), 4u);
 }
 
+// A file that is there but cannot be read raises and leaves the table as it was. The process's
+// own memory file fails to read from its start (nothing is mapped at address 0) for every user,
+// root too; a file without read rights fails for every user who cannot read all files.
 TEST_F(StructureTableTest, UnreadableFileRaisesAndKeepsTheTable) {
     TDyeStructureTable table;
     table.LoadDyeSmiles(Write(kTable));
-    const QString locked = Write(kTable);
-    QFile::setPermissions(locked, QFileDevice::Permissions());
-    if (QFile(locked).open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "running with rights that read any file";
-    EXPECT_THROW(table.LoadDyeSmiles(locked), Error);
+    ASSERT_EQ(table.Rows().size(), 4u);
+    const QString failing = dir.filePath("failing.csv");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", failing));
+    ASSERT_TRUE(QFileInfo(failing).isFile());
+    const QString error = support::ErrorOf([&] { table.LoadDyeSmiles(failing); });
+    EXPECT_TRUE(error.startsWith("Cannot read file \"" + failing + "\".")) << error.toStdString();
     EXPECT_EQ(table.Rows().size(), 4u);
+
+    const QString locked = dir.filePath("locked.csv");
+    ASSERT_TRUE(support::WriteFile(locked, "Dye,a,b,c,d,e,SMILES\nOther,i,C1,1,x,,C\n"));
+    QFile::setPermissions(locked, QFileDevice::Permissions());
+    if (!QFile(locked).open(QIODevice::ReadOnly)) {
+        EXPECT_THROW(table.LoadDyeSmiles(locked), Error);
+        EXPECT_EQ(table.Rows().size(), 4u);
+    }
 }
 
 TEST_F(StructureTableTest, FillsOnlyDyesWithoutSmiles) {

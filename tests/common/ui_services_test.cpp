@@ -2,9 +2,13 @@
 #include "gtest_qt.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -43,6 +47,51 @@ TEST(RecordingUiServices, WithoutAnswersTheUserClosesTheWindow) {
     EXPECT_EQ(ui.Question("q", true), DialogAnswer::Cancel);
     EXPECT_EQ(ui.InputBox("c", "p", "d"), std::nullopt);
     EXPECT_EQ(ui.SaveFileName("c", "p", "f"), std::nullopt);
+}
+
+// The double's save dialog does what the real one does with the answered name: the default
+// suffix goes to a name without a dot, then comes the question about replacing the file.
+TEST(RecordingUiServices, TheSaveDialogAddsItsSuffixThenAsksBeforeReplacing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile existing(dir.filePath("MyLib.stream"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    RecordingUiServices ui;
+    const Call question{"Question",
+                        {"MyLib.stream already exists.\nDo you want to replace it?", "YesNo"}};
+
+    ui.QueueAnswer(dir.filePath("New"));
+    EXPECT_EQ(ui.SaveFileName("Save", "/data", "Lumora (*.stream)", "stream"),
+              dir.filePath("New.stream"));
+    EXPECT_EQ(ui.Calls(), std::vector<Call>({{"SaveFileName",
+                                              {"Save", "/data", "Lumora (*.stream)", "stream"}}}));
+
+    ui.ClearCalls();
+    ui.QueueAnswer(dir.filePath("MyLib"));
+    ui.QueueAnswer(DialogAnswer::No);
+    EXPECT_EQ(ui.SaveFileName("Save", "", "", "stream"), std::nullopt);
+    ASSERT_EQ(ui.Calls().size(), 2u);
+    EXPECT_EQ(ui.Calls()[1], question);
+
+    ui.ClearCalls();
+    ui.QueueAnswer(dir.filePath("MyLib"));
+    ui.QueueAnswer(DialogAnswer::Yes);
+    EXPECT_EQ(ui.SaveFileName("Save", "", "", "stream"), dir.filePath("MyLib.stream"));
+    ASSERT_EQ(ui.Calls().size(), 2u);
+    EXPECT_EQ(ui.Calls()[1], question);
+
+    // A name with a dot keeps it; without a suffix the name is taken as typed; either way an
+    // existing file is asked about, and no answer is the user closing the question.
+    ui.ClearCalls();
+    ui.QueueAnswer(dir.filePath("MyLib.stream"));
+    EXPECT_EQ(ui.SaveFileName("Save", "", "", "csv"), std::nullopt);
+    ui.QueueAnswer(dir.filePath("my.lib"));
+    EXPECT_EQ(ui.SaveFileName("Save", "", "", "stream"), dir.filePath("my.lib"));
+    ui.QueueAnswer(dir.filePath("MyLib"));
+    EXPECT_EQ(ui.SaveFileName("Save", "", ""), dir.filePath("MyLib"));
+    EXPECT_EQ(ui.Calls().size(), 4u);
+    EXPECT_EQ(ui.Calls()[1], question);
 }
 
 TEST(RecordingUiServices, AnAnswerForAnotherDialogFailsLoudly) {
@@ -125,6 +174,64 @@ TEST(QtUiServices, QuestionReturnsTheButtonPressed) {
     });
     ui.ShowMessage("Stream Read Error", MessageKind::Error);
     EXPECT_EQ(shown, "Stream Read Error");
+}
+
+} // namespace
+
+namespace {
+
+// Runs act on the next modal window of type W once it is up.
+template <typename W> void WhenModalOf(std::function<void(W*)> act) {
+    QTimer::singleShot(5, [act] {
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()))
+            act(w);
+        else
+            WhenModalOf<W>(act);
+    });
+}
+
+// The real save dialog: typing MyLib where MyLib.stream exists asks about MyLib.stream before
+// the dialog closes; No keeps the dialog open, Yes gives the name with the suffix.
+TEST(QtUiServices, TheSaveDialogAsksAboutTheFileWithItsDefaultSuffix) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile existing(dir.filePath("MyLib.stream"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QtUiServices ui;
+    for (const bool replace : {false, true}) {
+        QString suffix, asked;
+        bool openAfterNo = false;
+        WhenModalOf<QFileDialog>([&](QFileDialog* dialog) {
+            suffix = dialog->defaultSuffix();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText("MyLib");
+            WhenModalOf<QMessageBox>([&, dialog](QMessageBox* box) {
+                asked = box->text();
+                if (replace) {
+                    box->button(QMessageBox::Yes)->click();
+                    return;
+                }
+                box->button(QMessageBox::No)->click();
+                QTimer::singleShot(0, [&, dialog] {
+                    openAfterNo = dialog->isVisible();
+                    dialog->reject();
+                });
+            });
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+        const std::optional<QString> chosen =
+            ui.SaveFileName("Save", dir.path(), "Lumora (*.stream);;All (*)", "stream");
+        EXPECT_EQ(suffix, "stream");
+        EXPECT_TRUE(asked.contains("MyLib.stream")) << asked.toStdString();
+        if (replace) {
+            EXPECT_EQ(chosen, dir.filePath("MyLib.stream"));
+        } else {
+            EXPECT_TRUE(openAfterNo);
+            EXPECT_EQ(chosen, std::nullopt);
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -99,8 +100,20 @@ std::optional<QStringList> QtUiServices::OpenFileNames(const QString& caption,
 }
 
 std::optional<QString> QtUiServices::SaveFileName(const QString& caption, const QString& startPath,
-                                                  const QString& filter) {
-    return Chosen(QFileDialog::getSaveFileName(DialogParent(), caption, startPath, filter));
+                                                  const QString& filter,
+                                                  const QString& defaultSuffix) {
+    if (defaultSuffix.isEmpty())
+        return Chosen(QFileDialog::getSaveFileName(DialogParent(), caption, startPath, filter));
+    QFileDialog dialog(DialogParent(), caption, startPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A native dialog asks about replacing a file before Qt adds the suffix, so typing "MyLib"
+    // where "MyLib.stream" exists would replace it unasked; Qt's own dialog adds it first.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return Chosen(dialog.selectedFiles().value(0));
 }
 
 std::optional<QString> QtUiServices::ChooseFolder(const QString& caption,
@@ -179,9 +192,22 @@ std::optional<QStringList> RecordingUiServices::OpenFileNames(const QString& cap
 
 std::optional<QString> RecordingUiServices::SaveFileName(const QString& caption,
                                                          const QString& startPath,
-                                                         const QString& filter) {
-    calls_.push_back({QStringLiteral("SaveFileName"), {caption, startPath, filter}});
-    return NextText();
+                                                         const QString& filter,
+                                                         const QString& defaultSuffix) {
+    calls_.push_back({QStringLiteral("SaveFileName"), {caption, startPath, filter, defaultSuffix}});
+    std::optional<QString> chosen = NextText();
+    if (!chosen || chosen->isEmpty())
+        return chosen;
+    // As QFileDialog: the suffix goes to a name without any dot, then comes the question.
+    if (!defaultSuffix.isEmpty() && !QFileInfo(*chosen).fileName().contains(u'.'))
+        *chosen += u'.' + defaultSuffix;
+    const QFileInfo info(*chosen);
+    if (info.exists() &&
+        Question(
+            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+            false) != DialogAnswer::Yes)
+        return std::nullopt;
+    return chosen;
 }
 
 std::optional<QString> RecordingUiServices::ChooseFolder(const QString& caption,

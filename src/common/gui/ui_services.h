@@ -36,8 +36,12 @@ public:
     // Several files at once; nothing when the user cancels or chooses none.
     virtual std::optional<QStringList>
     OpenFileNames(const QString& caption, const QString& startPath, const QString& filter) = 0;
+    // The save dialog asks before it replaces an existing file. defaultSuffix (without the dot)
+    // is added to a chosen name that has none before that question, so the question is asked
+    // for the file that will be written.
     virtual std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
-                                                const QString& filter) = 0;
+                                                const QString& filter,
+                                                const QString& defaultSuffix = {}) = 0;
     virtual std::optional<QString> ChooseFolder(const QString& caption,
                                                 const QString& startFolder) = 0;
     // The print dialog for printer; true when the user chose to print, the printer then set up
@@ -68,7 +72,8 @@ public:
     std::optional<QStringList> OpenFileNames(const QString& caption, const QString& startPath,
                                              const QString& filter) override;
     std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
-                                        const QString& filter) override;
+                                        const QString& filter,
+                                        const QString& defaultSuffix = {}) override;
     std::optional<QString> ChooseFolder(const QString& caption,
                                         const QString& startFolder) override;
     bool PrintDialog(QPrinter& printer) override;
@@ -82,9 +87,11 @@ protected:
 // needs an answer takes the next queued one; with the queue empty it answers like a user who
 // closes the window (No, or Cancel when offered; nothing for texts and file names). The print
 // dialog takes a text answer: a PDF file name the printer then writes to, or nothing to cancel.
-// An answer
-// of the wrong type at the head of the queue raises std::logic_error, so a test that expected
-// another dialog fails loudly.
+// The save dialog does what the real one does with the answered name: adds the default suffix
+// to a name without a dot, and when that file exists asks "<name> already exists.\nDo you want
+// to replace it?" as a Question that takes the next answer (anything but Yes cancels the
+// dialog). An answer of the wrong type at the head of the queue raises std::logic_error, so a
+// test that expected another dialog fails loudly.
 class RecordingUiServices : public UiServices {
 public:
     struct Call {
@@ -112,7 +119,8 @@ public:
     std::optional<QStringList> OpenFileNames(const QString& caption, const QString& startPath,
                                              const QString& filter) override;
     std::optional<QString> SaveFileName(const QString& caption, const QString& startPath,
-                                        const QString& filter) override;
+                                        const QString& filter,
+                                        const QString& defaultSuffix = {}) override;
     std::optional<QString> ChooseFolder(const QString& caption,
                                         const QString& startFolder) override;
     bool PrintDialog(QPrinter& printer) override;

@@ -2,6 +2,7 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
+#include "common/csv_fields.h"
 #include "common/error.h"
 #include "common/number_text.h"
 #include "common/program_folders.h"
@@ -45,31 +46,10 @@ QStringList ReadTextLines(const QString& fileName) {
 }
 
 void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
-    QString fields[3];
-    int done = 0;
-    QString current;
-    bool inQuotes = false;
-    for (qsizetype i = 0; i < line.size() && done < 3; ++i) {
-        const QChar c = line[i];
-        if (c == u'"') {
-            if (inQuotes && i + 1 < line.size() && line[i + 1] == u'"') {
-                current += u'"';
-                ++i;
-            } else {
-                inQuotes = !inQuotes;
-            }
-        } else if (c == u',' && !inQuotes) {
-            fields[done++] = TrimControl(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (done < 3)
-        fields[done] = TrimControl(current);
-    f1 = fields[0];
-    f2 = fields[1];
-    f3 = fields[2];
+    const QStringList fields = common::SplitCsvLine(line);
+    f1 = TrimControl(fields.value(0));
+    f2 = TrimControl(fields.value(1));
+    f3 = TrimControl(fields.value(2));
 }
 
 bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em) {
