@@ -322,16 +322,57 @@ int64_t TEventDecoder::BlockEvents() const {
     return std::max<int64_t>(1, kValues / std::max<int64_t>(1, int64_t(columns_.size())));
 }
 
+void TEventDecoder::DecodeColumn(const Column& col, const uint8_t* at, size_t m, float* o) const {
+    const size_t stride = size_t(eventBytes_);
+    switch (col.kind) {
+    case Column::Zero:
+        std::fill(o, o + m, 0.0f);
+        break;
+    case Column::Float32:
+    case Column::Float64:
+        // The time value is scaled before the finite test, as Event and storing do.
+        if (col.time)
+            FloatColumn<false>(col.kind == Column::Float32, col.big, at, stride, m, o);
+        else
+            FloatColumn<true>(col.kind == Column::Float32, col.big, at, stride, m, o);
+        break;
+    case Column::Int:
+        switch (col.width * 2 + (col.big ? 1 : 0)) {
+        case 2:
+        case 3:
+            IntColumn<1, false>(at, stride, m, col.mask, o);
+            break;
+        case 4:
+            IntColumn<2, false>(at, stride, m, col.mask, o);
+            break;
+        case 5:
+            IntColumn<2, true>(at, stride, m, col.mask, o);
+            break;
+        case 6:
+            IntColumn<3, false>(at, stride, m, col.mask, o);
+            break;
+        case 7:
+            IntColumn<3, true>(at, stride, m, col.mask, o);
+            break;
+        case 8:
+            IntColumn<4, false>(at, stride, m, col.mask, o);
+            break;
+        default:
+            IntColumn<4, true>(at, stride, m, col.mask, o);
+            break;
+        }
+        break;
+    }
+}
+
 void TEventDecoder::DecodeBlock(const uint8_t* p, size_t m,
                                 std::vector<std::vector<float>>& columns) {
-    const size_t stride = size_t(eventBytes_);
     if (words_)
         Words(p, m);
     scratch_.resize(m);
     float* o = scratch_.data();
     for (size_t c = 0; c < columns_.size() && c < columns.size(); ++c) {
         const Column& col = columns_[c];
-        const uint8_t* at = p + col.offset;
         // A float time value is scaled before its finite test: it keeps the column loop.
         if (words_ && col.kind != Column::Zero && !(col.time && col.kind == Column::Float32)) {
             const float* from = block_.data() + size_t(col.offset / 4) * m;
@@ -340,45 +381,8 @@ void TEventDecoder::DecodeBlock(const uint8_t* p, size_t m,
                 continue;
             }
             std::copy(from, from + m, o);
-        } else
-        switch (col.kind) {
-        case Column::Zero:
-            std::fill(o, o + m, 0.0f);
-            break;
-        case Column::Float32:
-        case Column::Float64:
-            // The time value is scaled before the finite test, as Event and storing do.
-            if (col.time)
-                FloatColumn<false>(col.kind == Column::Float32, col.big, at, stride, m, o);
-            else
-                FloatColumn<true>(col.kind == Column::Float32, col.big, at, stride, m, o);
-            break;
-        case Column::Int:
-            switch (col.width * 2 + (col.big ? 1 : 0)) {
-            case 2:
-            case 3:
-                IntColumn<1, false>(at, stride, m, col.mask, o);
-                break;
-            case 4:
-                IntColumn<2, false>(at, stride, m, col.mask, o);
-                break;
-            case 5:
-                IntColumn<2, true>(at, stride, m, col.mask, o);
-                break;
-            case 6:
-                IntColumn<3, false>(at, stride, m, col.mask, o);
-                break;
-            case 7:
-                IntColumn<3, true>(at, stride, m, col.mask, o);
-                break;
-            case 8:
-                IntColumn<4, false>(at, stride, m, col.mask, o);
-                break;
-            default:
-                IntColumn<4, true>(at, stride, m, col.mask, o);
-                break;
-            }
-            break;
+        } else {
+            DecodeColumn(col, p + col.offset, m, o);
         }
         if (col.prism)
             for (size_t e = 0; e < m; ++e)

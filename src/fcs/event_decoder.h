@@ -86,6 +86,8 @@ private:
         bool time = false;
     };
     float Value(TDataCursor& cur, size_t i, char type) const;
+    // m values of one column, its bytes at "at" in every event, by the loop of its form.
+    void DecodeColumn(const Column& col, const uint8_t* at, size_t m, float* o) const;
     // Every parameter of a block of 32-bit words into block_, one row of m values per parameter.
     void Words(const uint8_t* p, size_t m);
 

@@ -40,8 +40,10 @@ public:
 class TDataSet : public TTextSource {
 public:
     // Reads the data set that begins at src's position. Raises lumora::Error for a TEXT the
-    // parser rejects and EFCSBadFile for segments outside the file, overlapping, or too small
-    // for the events they claim. A wrong magic sets src.badfile and leaves Text null.
+    // parser rejects and EFCSBadFile for a TEXT outside the file and for segments that overlap
+    // or cannot be. Events that end before $TOT is reached (a short segment, a file cut short)
+    // are kept as far as they go, EventCount says how many, and Messages holds "Bad FCS File".
+    // A wrong magic sets src.badfile and leaves Text null.
     TDataSet(TFCStream& src, const QStringList& ParList, int32_t adecimate, bool LoadData,
              common::TOnProgress2 Progress, int32_t FirstCell);
 

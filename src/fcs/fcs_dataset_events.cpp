@@ -60,8 +60,8 @@ void TDataSet::LoadEvents(int32_t FirstCell, const QStringList& ParList) {
             const int64_t perBlock = dec.BlockEvents();
             int64_t k = 0;
             while (k < count) {
-                const int64_t m = std::min({perBlock, count - k,
-                                            cur.Available() / dec.EventBytes()});
+                const int64_t m =
+                    std::min({perBlock, count - k, cur.Available() / dec.EventBytes()});
                 const int64_t before = cur.Position();
                 const uint8_t* p = cur.Take(std::max<int64_t>(m, 1) * dec.EventBytes());
                 dec.DecodeBlock(p, size_t(m), *rows);

@@ -59,75 +59,80 @@ QByteArray RandomData(std::mt19937& engine, int events, int width, const Layout&
 
 TEST(FcsEventDecoder, BlockDecodingGivesTheValuesOfThePlainDecoder) {
     const Layout layouts[] = {
-        {"I8", "I", "1,2,3,4", 8},          {"I16 little", "I", "1,2", 16},
-        {"I16 big", "I", "2,1", 16},        {"I24 little", "I", "1,2,3,4", 24},
-        {"I24 big", "I", "4,3,2,1", 24},    {"I32 little", "I", "1,2,3,4", 32},
-        {"I32 big", "I", "4,3,2,1", 32},    {"F little", "F", "1,2,3,4", 32},
-        {"F big", "F", "4,3,2,1", 32},      {"D little", "D", "1,2,3,4,5,6,7,8", 64},
+        {"I8", "I", "1,2,3,4", 8},
+        {"I16 little", "I", "1,2", 16},
+        {"I16 big", "I", "2,1", 16},
+        {"I24 little", "I", "1,2,3,4", 24},
+        {"I24 big", "I", "4,3,2,1", 24},
+        {"I32 little", "I", "1,2,3,4", 32},
+        {"I32 big", "I", "4,3,2,1", 32},
+        {"F little", "F", "1,2,3,4", 32},
+        {"F big", "F", "4,3,2,1", 32},
+        {"D little", "D", "1,2,3,4,5,6,7,8", 64},
         {"D big", "D", "8,7,6,5,4,3,2,1", 64},
     };
     std::mt19937 engine(7);
     const int events = 300, width = 5;
     for (const Layout& l : layouts) {
         for (const char* timestep : {"", "0.25", "-2"})
-        for (const char* wide : {"4294967296", "2147483648"}) {
-            const std::string what = std::string(l.name) + ", time step '" + timestep +
-                                     "', range " + wide;
-            // Ranges: none (24-bit mask), a power of two, one above it, a full word or 31 bits.
-            QList<std::pair<QByteArray, QByteArray>> extra{
-                {"$P1R", "1024"}, {"$P2R", "1025"}, {"$P4R", wide}, {"$P5R", "300"}};
-            if (*timestep)
-                extra.append(std::pair<QByteArray, QByteArray>("$TIMESTEP", timestep));
-            DataSetSpec s;
-            s.pairs = Pars(l.type, l.byteord, events,
-                           {{"FSC", l.bits},
-                            {"PRISM", l.bits},
-                            {"Time", l.bits},
-                            {"B1", l.bits},
-                            {"B2", l.bits}},
-                           extra);
-            s.data = RandomData(engine, events, width, l);
-            MemoryFile f(BuildDataSet(s));
-            TFCStream r(f.buffer, "mem.fcs", {}, 0, false);
-            ASSERT_EQ(r.Count(), 1) << what;
-            const lumora::fcs::TText& text = *r.dataset[0]->Text;
-            TEventDecoder dec(text, text.pars, false, false);
-            ASSERT_TRUE(dec.Fast()) << what;
-            const auto readAt = [&s](int64_t pos, char* buffer, int64_t count) {
-                const int64_t n = std::min<int64_t>(count, s.data.size() - pos);
-                std::memcpy(buffer, s.data.constData() + pos, size_t(n));
-                return n;
-            };
-            // Every column, a selection in another order, and a column of no parameter.
-            for (const std::vector<int32_t>& sources :
-                 {std::vector<int32_t>{0, 1, 2, 3, 4}, std::vector<int32_t>{4, 2, -1, 0}}) {
-                TDataCursor cur(readAt, 0, s.data.size());
-                std::vector<std::vector<float>> plain(sources.size());
-                std::vector<float> row(width);
-                for (int e = 0; e < events; ++e) {
-                    dec.Event(cur, row.data());
-                    for (size_t c = 0; c < sources.size(); ++c)
-                        plain[c].push_back(sources[c] < 0 ? 0.0f
-                                                          : TEventDecoder::Stored(
-                                                                row[size_t(sources[c])]));
-                }
-                dec.SetColumns(sources);
-                std::vector<std::vector<float>> block(sources.size());
-                const auto* bytes = reinterpret_cast<const uint8_t*>(s.data.constData());
-                // Blocks of uneven sizes, so that block boundaries fall anywhere.
-                for (int e = 0; e < events;) {
-                    const int m = std::min(events - e, 1 + e % 97);
-                    dec.DecodeBlock(bytes + e * dec.EventBytes(), size_t(m), block);
-                    e += m;
-                }
-                for (size_t c = 0; c < sources.size(); ++c) {
-                    ASSERT_EQ(block[c].size(), size_t(events)) << what;
-                    // Bit for bit: the sign of a zero counts too.
-                    EXPECT_EQ(std::memcmp(block[c].data(), plain[c].data(), events * 4), 0)
-                        << what << ", column " << c;
+            for (const char* wide : {"4294967296", "2147483648"}) {
+                const std::string what =
+                    std::string(l.name) + ", time step '" + timestep + "', range " + wide;
+                // Ranges: none (24-bit mask), a power of two, one above it, a full word or 31 bits.
+                QList<std::pair<QByteArray, QByteArray>> extra{
+                    {"$P1R", "1024"}, {"$P2R", "1025"}, {"$P4R", wide}, {"$P5R", "300"}};
+                if (*timestep)
+                    extra.append(std::pair<QByteArray, QByteArray>("$TIMESTEP", timestep));
+                DataSetSpec s;
+                s.pairs = Pars(l.type, l.byteord, events,
+                               {{"FSC", l.bits},
+                                {"PRISM", l.bits},
+                                {"Time", l.bits},
+                                {"B1", l.bits},
+                                {"B2", l.bits}},
+                               extra);
+                s.data = RandomData(engine, events, width, l);
+                MemoryFile f(BuildDataSet(s));
+                TFCStream r(f.buffer, "mem.fcs", {}, 0, false);
+                ASSERT_EQ(r.Count(), 1) << what;
+                const lumora::fcs::TText& text = *r.dataset[0]->Text;
+                TEventDecoder dec(text, text.pars, false, false);
+                ASSERT_TRUE(dec.Fast()) << what;
+                const auto readAt = [&s](int64_t pos, char* buffer, int64_t count) {
+                    const int64_t n = std::min<int64_t>(count, s.data.size() - pos);
+                    std::memcpy(buffer, s.data.constData() + pos, size_t(n));
+                    return n;
+                };
+                // Every column, a selection in another order, and a column of no parameter.
+                for (const std::vector<int32_t>& sources :
+                     {std::vector<int32_t>{0, 1, 2, 3, 4}, std::vector<int32_t>{4, 2, -1, 0}}) {
+                    TDataCursor cur(readAt, 0, s.data.size());
+                    std::vector<std::vector<float>> plain(sources.size());
+                    std::vector<float> row(width);
+                    for (int e = 0; e < events; ++e) {
+                        dec.Event(cur, row.data());
+                        for (size_t c = 0; c < sources.size(); ++c)
+                            plain[c].push_back(
+                                sources[c] < 0 ? 0.0f
+                                               : TEventDecoder::Stored(row[size_t(sources[c])]));
+                    }
+                    dec.SetColumns(sources);
+                    std::vector<std::vector<float>> block(sources.size());
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data.constData());
+                    // Blocks of uneven sizes, so that block boundaries fall anywhere.
+                    for (int e = 0; e < events;) {
+                        const int m = std::min(events - e, 1 + e % 97);
+                        dec.DecodeBlock(bytes + e * dec.EventBytes(), size_t(m), block);
+                        e += m;
+                    }
+                    for (size_t c = 0; c < sources.size(); ++c) {
+                        ASSERT_EQ(block[c].size(), size_t(events)) << what;
+                        // Bit for bit: the sign of a zero counts too.
+                        EXPECT_EQ(std::memcmp(block[c].data(), plain[c].data(), events * 4), 0)
+                            << what << ", column " << c;
+                    }
                 }
             }
-        }
     }
 }
 

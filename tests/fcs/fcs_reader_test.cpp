@@ -13,8 +13,8 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <functional>
-#include <tuple>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using fcsbuild::BuildDataSet;
 using fcsbuild::Bytes;
@@ -487,8 +487,7 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
     EXPECT_TRUE(TFCStream(dir.filePath("missing.fcs")).badfile);
 
     // Header offsets that disagree with the TEXT's: the data are where the TEXT says.
-    for (const auto& [name, bytes] :
-         std::vector<std::pair<std::string, QByteArray>>{
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, QByteArray>>{
              {"data end past the file", header(3, "9999999")},
              {"data overlaps text", header(2, "60")},
              {"analysis past the file", header(5, "9999999")},
@@ -502,8 +501,7 @@ TEST(FcsReader, DamagedFilesFailCleanly) {
         EXPECT_TRUE(r->dataset[0]->Messages.isEmpty()) << name;
     }
     // Fewer events than $TOT states: those there are read, and the reader says the file is bad.
-    for (const auto& [name, bytes, kept] :
-         std::vector<std::tuple<std::string, QByteArray, size_t>>{
+    for (const auto& [name, bytes, kept] : std::vector<std::tuple<std::string, QByteArray, size_t>>{
              {"more events than bytes", withPairs({{"$TOT", "3"}}), 2},
              {"huge event count", withPairs({{"$TOT", "2147483647"}}), 2},
              {"blank header, DATA too short", textOffset("$ENDDATA", dataStart + 10), 1}}) {
@@ -565,8 +563,8 @@ TEST(FcsReader, EventsThatEndEarlyKeepWhatWasRead) {
         const QByteArray whole = BuildDataSet(s);
         const qsizetype eventBytes = c.data.size() / 3;
         for (qsizetype missing = 0; missing <= c.data.size(); ++missing) {
-            const std::string what = std::string(c.name) + ", " + std::to_string(missing) +
-                                     " bytes missing";
+            const std::string what =
+                std::string(c.name) + ", " + std::to_string(missing) + " bytes missing";
             MemoryFile f(whole.left(whole.size() - missing));
             auto r = Open(f, {}, c.decimate);
             ASSERT_FALSE(r->badfile) << what;
@@ -635,8 +633,8 @@ TEST(FcsReader, SecondDataSetOfAListModeFileIsMaskedByItsRange) {
     a.data = Bytes<float>({1.f});
     const qsizetype firstSize = BuildDataSet(a, 1).size();
     DataSetSpec b;
-    b.pairs = Pars("I", "1,2,3,4", 2, {{"FSC", 32}, {"SSC", 32}},
-                   {{"$P1R", "1024"}, {"$P2R", "262144"}});
+    b.pairs =
+        Pars("I", "1,2,3,4", 2, {{"FSC", 32}, {"SSC", 32}}, {{"$P1R", "1024"}, {"$P2R", "262144"}});
     b.data = Bytes<uint32_t>({0x0200002E, 0x00040005, 0x8000FFFF, 262143});
     MemoryFile f(BuildDataSet(a, firstSize) + BuildDataSet(b));
     auto r = Open(f);
@@ -651,11 +649,13 @@ TEST(FcsReader, KeywordsInAnyCase) {
     DataSetSpec s;
     for (auto [key, value] : Pars("F", "1,2,3,4", 2, {{"FSC-A", 32}, {"SSC-A", 32}},
                                   {{"$P2S", "CD4"}, {"$TimeStep", "0.5"}}))
-        s.pairs.append(std::pair<QByteArray, QByteArray>(key == "$TimeStep" ? key : key.toLower(), value));
+        s.pairs.append(
+            std::pair<QByteArray, QByteArray>(key == "$TimeStep" ? key : key.toLower(), value));
     s.data = Bytes<float>({1.f, 2.f, 3.f, 4.f});
     QByteArray bytes = BuildDataSet(s);
     for (const char* key : {"$BEGINDATA", "$ENDDATA", "$BEGINANALYSIS", "$ENDANALYSIS"})
-        bytes.replace(QByteArray("/") + key + "/", QByteArray("/") + QByteArray(key).toLower() + "/");
+        bytes.replace(QByteArray("/") + key + "/",
+                      QByteArray("/") + QByteArray(key).toLower() + "/");
     ASSERT_TRUE(bytes.contains("/$p1n/FSC-A/"));
     MemoryFile f(bytes);
     auto r = Open(f);
