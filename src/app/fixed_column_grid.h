@@ -97,8 +97,8 @@ public:
     void TuneHeader();
     void TuneFixedWidth(int minWidth, int maxWidth);
     // Title headers then data headers on line 1, then one line per row, every field CSV-quoted,
-    // Windows-1252 with CR LF line ends; the file is replaced whole or not at all. Raises
-    // lumora::Error "Cannot create file ..." when it cannot be written.
+    // Windows-1252 with CR LF line ends; the file is replaced whole or not at all. The errors are
+    // those of WriteWholeFile (the file's name and the system's reason).
     void ExportToCSV(const QString& fileName) const;
     // The data row and data column under a point of the data part's viewport; -1 where none.
     void MouseToColRow(QPoint point, int& col, int& row) const;
