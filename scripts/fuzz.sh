@@ -6,7 +6,9 @@
 #
 # Default: 180 s for every target, one after the other (FUZZ_JOBS=n runs n at once). A single
 # input may take at most 1 GB and 5 s. New inputs go to build-fuzz/corpus/<target>, findings
-# to build-fuzz/findings/<target>/; the seeds in fuzz/corpus/<target> are only read.
+# to build-fuzz/findings/<target>/; the seeds in fuzz/corpus/<target> are only read, with the
+# dictionary fuzz/<target>.dict where there is one. TMPDIR is a folder in /dev/shm when that
+# exists (FUZZ_KEEP_TMPDIR=1 keeps yours).
 # --seeds first writes the seeds of the project's own writers into fuzz/corpus: a seed replaces
 # the file of its name, other files there stay.
 set -euo pipefail
@@ -47,6 +49,14 @@ if ((seeds)); then
     trap - EXIT
 fi
 
+# Targets that save on every input work in TMPDIR: in a memory-backed folder their runs are
+# not held up by the disk's flushes (tens of times faster for the settings-file target).
+if [[ -z ${FUZZ_KEEP_TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
+    TMPDIR=$(mktemp -d /dev/shm/lumora-fuzz.XXXXXX)
+    export TMPDIR
+    trap 'rm -rf "$TMPDIR"' EXIT
+fi
+
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     for f in fuzz/fuzz_*.cpp; do
@@ -63,9 +73,12 @@ run_one() {
     local t=$1
     local work=$build/corpus/$t findings=$build/findings/$t log=$build/logs/$t.log
     mkdir -p "$work" "$findings" "$(dirname "$log")" "fuzz/corpus/$t"
-    local status=0
-    "$build/fuzz/$t" "$work" "fuzz/corpus/$t" -max_total_time="$seconds" -rss_limit_mb=1024 \
-        -timeout=5 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+    local status=0 dict=()
+    # The words of a text format, where the target has them.
+    [[ -f fuzz/$t.dict ]] && dict=(-dict="fuzz/$t.dict")
+    "$build/fuzz/$t" "$work" "fuzz/corpus/$t" "${dict[@]}" -max_total_time="$seconds" \
+        -rss_limit_mb=1024 -timeout=5 -print_final_stats=1 -artifact_prefix="$findings/" \
+        >"$log" 2>&1 || status=$?
     local runs
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     if ((status == 0)); then

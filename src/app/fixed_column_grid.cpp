@@ -7,12 +7,12 @@
 #include "common/csv_matrix.h"
 #include "common/error.h"
 #include "common/text_helpers.h"
+#include "common/whole_file_writer.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -575,10 +575,7 @@ void TFCStringGrid::ExportToCSV(const QString& fileName) const {
         text += QStringLiteral("\r\n");
     }
     const QByteArray bytes = common::ToAnsi(text);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    common::WriteWholeFile(fileName, bytes);
 }
 
 void TFCStringGrid::LoadFromCSV(const QString& fileName) {

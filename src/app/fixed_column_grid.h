@@ -98,8 +98,8 @@ public:
     void TuneHeader();
     void TuneFixedWidth(int minWidth, int maxWidth);
     // Title headers then data headers on line 1, then one line per row, every field CSV-quoted,
-    // Windows-1252 with CR LF line ends; the file is replaced whole or not at all. Raises
-    // lumora::Error "Cannot create file ..." when it cannot be written.
+    // Windows-1252 with CR LF line ends; the file is replaced whole or not at all. The errors are
+    // those of WriteWholeFile (the file's name and the system's reason).
     void ExportToCSV(const QString& fileName) const;
     // Reads back the layout ExportToCSV writes for one title column: line 1 the headers, then
     // one line per row, the title first. The rows become the file's; columns grow to the

@@ -20,6 +20,9 @@
 #include "spectra/gui/structure_pictures.h"
 #include "spectra/instruments/device_spectra.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace lumora::app {
 
 std::vector<ModuleStep> StartupSteps() {
@@ -104,8 +107,11 @@ void ModuleLifetime::StopStarted() noexcept {
         if (step.stop) {
             try {
                 step.stop();
+            } catch (const std::exception& e) {
+                // Shutting down goes on; the windows are gone, so the terminal hears of it.
+                std::fprintf(stderr, "%s: %s\n", qPrintable(step.name), e.what());
             } catch (...) {
-                // Shutting down goes on; there is nobody left to tell.
+                std::fprintf(stderr, "%s: failed\n", qPrintable(step.name));
             }
         }
     }

@@ -5,9 +5,9 @@
 #include "common/csv_fields.h"
 #include "common/error.h"
 #include "common/text_helpers.h"
+#include "common/whole_file_writer.h"
 
 #include <QAbstractItemModel>
-#include <QSaveFile>
 #include <algorithm>
 #include <vector>
 
@@ -59,11 +59,7 @@ void SaveGridToCsv(const QAbstractItemModel& grid, const QString& fileName, cons
             fields << common::CsvQuote(TrimControl(CellText(grid, col, row)));
         text += fields.join(u',') + crlf;
     }
-    QSaveFile file(fileName);
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    common::WriteWholeFile(fileName, QByteArray("\xEF\xBB\xBF") + text.toUtf8());
 }
 
 void LoadGridFromCsv(QAbstractItemModel& grid, const QString& fileName, QString& title,

@@ -18,8 +18,8 @@ namespace lumora::app {
 bool IsBlankRow(const QAbstractItemModel& grid, int row);
 // Adds columns at the end until the grid has n, each headed "Col <its 1-based number>".
 void PadGridColumns(QAbstractItemModel& grid, int n);
-// Writes the file whole (an existing one is replaced only when the new one is complete). Raises
-// lumora::Error "Cannot create file "<name>". <reason>" when it cannot be written.
+// Writes the file whole (an existing one is replaced only when the new one is complete). The
+// errors are those of WriteWholeFile (the file's name and the system's reason).
 void SaveGridToCsv(const QAbstractItemModel& grid, const QString& fileName, const QString& title,
                    const QString& instrumentLine);
 // Reads a panel file into the grid: its rows become the grid's rows (columns added as needed,

@@ -4,10 +4,7 @@ namespace lumora::app {
 
 TStringTableModel::TStringTableModel(const QStringList& headers, int rowCount, QObject* parent)
     : QAbstractTableModel(parent), headers_(headers) {
-    QStringList empty;
-    for (int i = 0; i < headers_.size(); ++i)
-        empty << QString();
-    rows_.assign(size_t(std::max(rowCount, 0)), empty);
+    rows_.resize(size_t(std::max(rowCount, 0)));
 }
 
 int TStringTableModel::rowCount(const QModelIndex& parent) const {
@@ -26,7 +23,7 @@ QVariant TStringTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !Inside(index.column(), index.row()))
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return rows_[size_t(index.row())][index.column()];
+        return Cells(index.column(), index.row());
     return QVariant();
 }
 
@@ -66,11 +63,8 @@ Qt::ItemFlags TStringTableModel::flags(const QModelIndex& index) const {
 bool TStringTableModel::insertRows(int row, int count, const QModelIndex& parent) {
     if (parent.isValid() || row < 0 || row > int(rows_.size()) || count < 1)
         return false;
-    QStringList empty;
-    for (int i = 0; i < headers_.size(); ++i)
-        empty << QString();
     beginInsertRows(QModelIndex(), row, row + count - 1);
-    rows_.insert(rows_.begin() + row, size_t(count), empty);
+    rows_.insert(rows_.begin() + row, size_t(count), QStringList());
     endInsertRows();
     return true;
 }
@@ -91,8 +85,9 @@ bool TStringTableModel::insertColumns(int column, int count, const QModelIndex& 
     for (int i = 0; i < count; ++i)
         headers_.insert(column, QString());
     for (QStringList& r : rows_)
-        for (int i = 0; i < count; ++i)
-            r.insert(column, QString());
+        if (r.size() > column)
+            for (int i = 0; i < count; ++i)
+                r.insert(column, QString());
     endInsertColumns();
     return true;
 }
@@ -103,19 +98,30 @@ bool TStringTableModel::removeColumns(int column, int count, const QModelIndex& 
     beginRemoveColumns(QModelIndex(), column, column + count - 1);
     headers_.remove(column, count);
     for (QStringList& r : rows_)
-        r.remove(column, count);
+        if (r.size() > column)
+            r.remove(column, std::min<qsizetype>(count, r.size() - column));
     endRemoveColumns();
     return true;
 }
 
 QString TStringTableModel::Cells(int col, int row) const {
-    return Inside(col, row) ? rows_[size_t(row)][col] : QString();
+    if (!Inside(col, row))
+        return QString();
+    const QStringList& cells = rows_[size_t(row)];
+    return col < cells.size() ? cells[col] : QString();
 }
 
 void TStringTableModel::SetCells(int col, int row, const QString& text) {
     if (!Inside(col, row))
         return;
-    QString& cell = rows_[size_t(row)][col];
+    QStringList& cells = rows_[size_t(row)];
+    if (col >= cells.size()) {
+        // An empty text past the row's last stored cell is what is there already.
+        if (text.isEmpty())
+            return;
+        cells.resize(col + 1);
+    }
+    QString& cell = cells[col];
     if (cell == text)
         return;
     cell = text;

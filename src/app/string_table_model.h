@@ -42,7 +42,9 @@ private:
     bool Inside(int col, int row) const;
 
     QStringList headers_;
-    std::vector<QStringList> rows_; // each row holds one text per column
+    // Each row holds its texts up to its last non-empty one (the cells after it are empty), so
+    // a wide table of short rows, as a file with one long line makes it, takes little memory.
+    std::vector<QStringList> rows_;
 };
 
 } // namespace lumora::app

@@ -131,6 +131,22 @@ TEST(ModuleLifetime, EveryExitWritesTheIC50Options) {
     EXPECT_EQ(ini.ReadString(u"IC50", u"OptAlgo", "-"), "0");
 }
 
+TEST(ModuleLifetime, AStepThatFailsAtExitIsReportedAndTheRestStillStop) {
+    QStringList trace;
+    std::vector<app::ModuleStep> steps = {
+        {"a", [] {}, [&] { trace << "stop a"; }},
+        {"settings", [] {},
+         [] { throw Error("Cannot write file \"Lumora.ini\". No space left on device"); }},
+    };
+    testing::internal::CaptureStderr();
+    { app::ModuleLifetime modules(std::move(steps)); }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace, QStringList({"stop a"}));
+    EXPECT_NE(said.find("settings: Cannot write file \"Lumora.ini\". No space left on device"),
+              std::string::npos)
+        << said;
+}
+
 TEST(ModuleLifetime, TheRunTimeGeneratorIsSeededLast) {
     // Each start-up leaves the run-time generator freshly seeded from the clock, whatever the
     // steps before did with it.

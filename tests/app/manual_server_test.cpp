@@ -1,5 +1,6 @@
 #include "app/help/manual_server.h"
 #include "gtest_qt.h"
+#include "support/watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -243,6 +246,116 @@ TEST_F(ManualServerTest, ManyClientsAtOnce) {
     for (auto& c : clients)
         c.join();
     EXPECT_EQ(ok.load(), kThreads * kPerThread);
+}
+
+TEST_F(ManualServerTest, MethodNamesInAnyCase) {
+    EXPECT_EQ(RawRequest(server.Port(), "get", "/page.html").body, "<html>page</html>");
+    EXPECT_EQ(RawRequest(server.Port(), "Get", "/page.html").status, 200);
+    const RawAnswer head = RawRequest(server.Port(), "hEaD", "/page.html");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(HeaderValue(head.headers, "Content-Length"), "17");
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(RawRequest(server.Port(), "post", "/page.html").status, 405);
+    // Only the method: the path keeps its case.
+    EXPECT_EQ(RawRequest(server.Port(), "get", "/PAGE.html").status, 404);
+}
+
+// A connected socket to the server, closed at the end of the scope.
+class Client {
+public:
+    explicit Client(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ =
+            fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Client() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    bool Connected() const { return connected_; }
+    void Send(const std::string& text) const {
+        ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
+    }
+    // What recv gives after waiting up to ms milliseconds: the byte count, 0 when the server
+    // closed the connection, -1 when nothing came.
+    ssize_t Receive(int ms, std::string* into = nullptr) const {
+        timeval tv{ms / 1000, (ms % 1000) * 1000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char buf[65536];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (into && n > 0)
+            into->append(buf, size_t(n));
+        return n;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+TEST_F(ManualServerTest, IdleConnectionsTieUpNoWorker) {
+    std::vector<std::unique_ptr<Client>> idle;
+    for (int i = 0; i < 30; ++i) {
+        idle.push_back(std::make_unique<Client>(server.Port()));
+        ASSERT_TRUE(idle.back()->Connected());
+    }
+    // Answered at once, not after the idle ones time out.
+    const RawAnswer a = RawRequest(server.Port(), "GET", "/page.html", 1500);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "<html>page</html>");
+}
+
+TEST_F(ManualServerTest, AnIdleConnectionIsClosedAfterAFewSeconds) {
+    const Client client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_EQ(client.Receive(9000), 0);
+}
+
+TEST_F(ManualServerTest, StopEndsAtOnceWhateverTheClientsDo) {
+    // One client trickles its request in, one stops reading a large answer, one waits idle.
+    const QString big = root + "/big.bin";
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(64) << 20)); // sparse: no disk needed
+    }
+    const Client trickle(server.Port()), stalled(server.Port()), idle(server.Port());
+    trickle.Send("GET /index.html HT");
+    stalled.Send("GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string answer;
+    ASSERT_GT(stalled.Receive(2000, &answer), 0);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Watchdog watchdog(std::chrono::seconds(30), "TManualServer::Stop");
+    const auto before = std::chrono::steady_clock::now();
+    server.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
+TEST_F(ManualServerTest, AHugeFileIsSentInPiecesAndHeadReadsNone) {
+    // 8 GB, sparse: read whole into memory it would not fit this test's machine.
+    const QString huge = root + "/huge.bin";
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(8) << 30));
+    }
+    const RawAnswer head = RawRequest(server.Port(), "HEAD", "/huge.bin", 5000);
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(HeaderValue(head.headers, "Content-Length"), "8589934592");
+    const Client client(server.Port());
+    client.Send("GET /huge.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    std::string answer;
+    while (answer.size() < (2u << 20) && client.Receive(5000, &answer) > 0) {
+    }
+    ASSERT_GE(answer.size(), 2u << 20);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+    EXPECT_NE(answer.find("Content-Length: 8589934592"), std::string::npos);
 }
 
 TEST(ManualServerModule, UrlOfPages) {

@@ -1,18 +1,25 @@
 #pragma once
 // The built-in manual served over HTTP on the loopback address, so that a browser shows it with
-// working relative links and scripts. Only GET and HEAD are answered, and only with regular files
-// that lie inside the served folder once every symbolic link is resolved.
+// working relative links and scripts. Only GET and HEAD are answered (method names in any case),
+// and only with regular files that lie inside the served folder once every symbolic link is
+// resolved. Files are sent in pieces as the client takes them, never read whole.
+//
+// Connections are ours, the HTTP library parses and answers one request at a time: a connection
+// waiting for its next request holds no worker and is closed after a few idle seconds, a request
+// must arrive whole within a few seconds, and Stop ends every wait at once, so that it returns
+// within a second whatever the clients do.
 #include <QString>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-
-namespace httplib {
-class Server;
-}
+#include <vector>
 
 namespace lumora::app {
 
@@ -42,8 +49,26 @@ public:
     std::optional<std::string> ResolvePath(std::string_view document) const;
 
 private:
-    std::unique_ptr<httplib::Server> FServer;
-    std::thread FListener;
+    class Http;
+    struct Connection;
+
+    void AcceptLoop();
+    void WorkLoop();
+    // Serves requests on the connection while they come at once; true when it stays open.
+    bool Serve(Connection& connection);
+    void HandBack(std::unique_ptr<Connection> connection);
+
+    std::unique_ptr<Http> FServer;
+    int FListenFd = -1;
+    int FStop[2] = {-1, -1};   // readable once stopping: ends every wait
+    int FNotify[2] = {-1, -1}; // wakes the acceptor for connections handed back
+    std::atomic<bool> FStopping{false};
+    std::thread FAcceptor;
+    std::vector<std::thread> FWorkers;
+    std::mutex FMutex;
+    std::condition_variable FReadyChanged;
+    std::deque<std::unique_ptr<Connection>> FReady;     // a request has begun: for a worker
+    std::vector<std::unique_ptr<Connection>> FReturned; // idle again: for the acceptor
     QString FRoot;
     std::string FCanonicalRoot; // canonical served folder, no trailing "/"
     uint16_t FPort = 0;

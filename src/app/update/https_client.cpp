@@ -1,9 +1,9 @@
 #include "app/update/https_client.h"
 
 #include "common/error.h"
+#include "common/whole_file_writer.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <curl/curl.h>
 
@@ -124,13 +124,13 @@ QString HttpsClient::GetText(const QString& url) const {
 }
 
 void HttpsClient::Download(const QString& url, const QString& fileName) const {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("Cannot create file ") + fileName);
-    Get(options_, url,
-        [&file](const char* data, size_t n) { return file.write(data, qint64(n)) == qint64(n); });
-    if (!file.commit())
-        throw Error(QStringLiteral("Cannot write file ") + fileName);
+    common::WholeFileWriter file(fileName);
+    file.Open();
+    QIODevice& device = file.Device();
+    Get(options_, url, [&device](const char* data, size_t n) {
+        return device.write(data, qint64(n)) == qint64(n);
+    });
+    file.Commit();
 }
 
 } // namespace lumora::app

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
+#include "common/whole_file_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace lumora::app {
@@ -123,15 +123,18 @@ void TUpdateForm::YesBtnClick() {
     }
     const QString file = folder + u'/' + found.SetupFile;
     // An earlier copy of the file stays until the new one is complete: the download replaces it
-    // in one step (QSaveFile), so a failed download loses nothing.
+    // in one step, so a failed download loses nothing.
     bool ready = IsBareFileName(found.SetupFile);
     if (ready && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         ready = false;
     cancelBtn_->setEnabled(true);
     if (ready) {
-        QSaveFile probe(file);
-        ready = probe.open(QIODevice::WriteOnly);
-        probe.cancelWriting();
+        try {
+            common::WholeFileWriter probe(file); // dropped unwritten
+            probe.Open();
+        } catch (const Error&) {
+            ready = false;
+        }
     }
     if (!ready) {
         common::Ui().ShowMessage(QStringLiteral("The Update is Already Running maybe..."));

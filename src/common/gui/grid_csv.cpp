@@ -2,11 +2,11 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
-#include "common/whole_file_writer.h"
 #include "common/gui/grid_helpers.h"
 #include "common/gui/update_block.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
+#include "common/whole_file_writer.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
