@@ -183,6 +183,56 @@ void BM_QCustomPlotDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QCustomPlotDraw)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The bars of BM_BarsDraw drawn by QCustomPlot: the same values, colours and opacity, bars 0.9
+// of a cell wide without an outline, the channel names turned on the X axis.
+void BM_QCustomPlotBars(benchmark::State& state) {
+    const int dyes = int(state.range(0));
+    const int channels = int(state.range(1));
+    QCustomPlot plot;
+    plot.resize(kWidth, kHeight);
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    plot.setBackground(Qt::black);
+    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+        axis->setBasePen(QPen(Qt::white));
+        axis->setTickPen(QPen(Qt::white));
+        axis->setSubTickPen(QPen(Qt::white));
+        axis->setTickLabelColor(Qt::white);
+        axis->grid()->setPen(QPen(QColor(255, 255, 255, 0x40)));
+    }
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    QVector<double> keys;
+    for (int c = 0; c < channels; ++c) {
+        keys << c + 0.55;
+        ticker->addTick(c + 0.55, QStringLiteral("V%1-A").arg(c + 1));
+    }
+    plot.xAxis->setTicker(ticker);
+    plot.xAxis->setTickLabelRotation(90);
+    plot.xAxis->setRange(0, channels);
+    plot.yAxis->setRange(0, 1);
+    for (int d = 0; d < dyes; ++d) {
+        auto* bars = new QCPBars(plot.xAxis, plot.yAxis);
+        QColor colour = QColor::fromRgba(CurveColour(d));
+        colour.setAlphaF(0.5f);
+        bars->setPen(Qt::NoPen);
+        bars->setBrush(colour);
+        bars->setWidth(0.9);
+        QVector<double> y;
+        for (int c = 0; c < channels; ++c) {
+            const double dd = c - (d + 0.5) * channels / dyes;
+            y << std::exp(-dd * dd / 20.0);
+        }
+        bars->setData(keys, y, true);
+    }
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QCPPainter painter(&image);
+        plot.toPainter(&painter, kWidth, kHeight);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_QCustomPlotBars)->Args({40, 64})->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

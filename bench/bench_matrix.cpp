@@ -40,6 +40,8 @@ BENCHMARK(BM_MatrixReplot)
 BENCHMARK(BM_MatrixReplot)
     ->ArgNames({"n", "m", "threads"})
     ->Args({40, 64, 2})
+    ->Args({40, 190, 2})
+    ->Args({100, 190, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -19,22 +19,46 @@
 #include <QFile>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using namespace lumora;
 
 namespace {
 
-// One window on a private home holding the made-up library and the 64-band sample instrument.
+// A made-up spectral instrument: five lasers (355, 405, 488, 561 and 640 nm), each with
+// bands / 5 narrow detector bands spread evenly from just above its line to 825 nm.
+QByteArray LargeInstrumentIni(int bands) {
+    const int lasers[] = {355, 405, 488, 561, 640};
+    const int perLaser = bands / 5;
+    QByteArray ini = "[Header]\nDeviceName=Made-up 5-laser, " + QByteArray::number(perLaser * 5) +
+                     " channels\nShortPass=360\nLongPass=830\nDefaultWidth=4\n";
+    for (const int laser : lasers) {
+        ini += "\n[" + QByteArray::number(laser) + "]\n";
+        const double first = laser + 12, last = 825;
+        const double step = (last - first) / (perLaser - 1);
+        for (int b = 0; b < perLaser; ++b)
+            ini += QByteArray::number(qRound(first + b * step)) + "=" +
+                   QByteArray::number(qRound(std::min(step, 10.0))) + "\n";
+    }
+    return ini;
+}
+
+// One window on a private home holding the made-up library and one instrument: the 64-band
+// sample instrument, or with bands > 0 the made-up one.
 struct Env {
     support::TempHome home;
     std::unique_ptr<app::ModuleLifetime> modules;
     std::unique_ptr<app::MainWindow> window;
-    explicit Env(int dyes) {
+    explicit Env(int dyes, int bands = 0) {
         const QString data = home.DataDir();
         QDir().mkpath(data + "Devices");
-        QFile::copy(QStringLiteral(LUMORA_SOURCE_DIR_DEFAULT "/data/Devices/Spectral-5L-64ch.ini"),
-                    data + "Devices/Spectral-5L-64ch.ini");
+        if (bands > 0)
+            support::WriteFile(data + "Devices/Made-up.ini", LargeInstrumentIni(bands));
+        else
+            QFile::copy(
+                QStringLiteral(LUMORA_SOURCE_DIR_DEFAULT "/data/Devices/Spectral-5L-64ch.ini"),
+                data + "Devices/Spectral-5L-64ch.ini");
         support::GaussianDyeLibrary(dyes)->SaveToFile(data + "LumoraDB.stream");
         modules = std::make_unique<app::ModuleLifetime>();
         window = std::make_unique<app::MainWindow>();
@@ -80,6 +104,23 @@ BENCHMARK(BM_SelectColors)
     ->Args({2000, 20})
     ->Args({2000, 30})
     ->Unit(benchmark::kMillisecond);
+
+// A press on a large instrument: dyes, bands, picks.
+void BM_SelectColorsLarge(benchmark::State& state) {
+    Env env(int(state.range(0)), int(state.range(1)));
+    if (!env.Ready(state))
+        return;
+    env.window->Instruments().SetSize()->setValue(int(state.range(2)));
+    QAction* press = env.window->Commands().Action(app::Command::SelectColors);
+    for (auto _ : state) {
+        press->trigger();
+        QApplication::processEvents();
+    }
+}
+// Listed under the same name as the presses on the sample instrument.
+const auto* const kLargePress =
+    benchmark::RegisterBenchmark("BM_SelectColors", &BM_SelectColorsLarge) -> Args({5000, 190, 30})
+        -> Unit(benchmark::kMillisecond);
 
 // The shares of a press: the maximin subset alone, and the refresh of table, chart and
 // spillover window for the picks alone.

@@ -8,6 +8,7 @@
 #include "common/gui/control_helpers.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
+#include "common/parallel_loop.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "spectra/dyes/dye_library.h"
@@ -203,6 +204,14 @@ void DyeTableView::SetLibrary(spectra::TLumoraList* list) {
 }
 
 void DyeTableView::Fill() {
+    Refill(true);
+}
+
+void DyeTableView::FillAfterChecks() {
+    Refill(false);
+}
+
+void DyeTableView::Refill(bool measureCells) {
     if (!model_.Library())
         return;
     table_->setUpdatesEnabled(false);
@@ -211,8 +220,9 @@ void DyeTableView::Fill() {
     if (fontSize_ > 0 && f.pointSizeF() != fontSize_) {
         f.setPointSizeF(fontSize_);
         table_->setFont(f);
+        measureCells = true;
     }
-    SizeColumns(true);
+    SizeColumns(measureCells || exColumnChanged_);
     table_->setUpdatesEnabled(true);
     table_->viewport()->update();
     table_->horizontalHeader()->viewport()->update();
@@ -228,14 +238,28 @@ void DyeTableView::SizeColumns(bool measureCells) {
     const int rows = model_.rowCount();
     const int columns = std::min<int>(model_.columnCount(), int(cellWidths_.size()));
     if (measureCells || columns != measuredColumns_ || rows != measuredRows_) {
-        std::vector<QString> texts(static_cast<size_t>(rows));
-        for (int c = 1; c < columns; ++c) {
-            for (int r = 0; r < rows; ++r)
-                texts[size_t(r)] = model_.data(model_.index(r, c)).toString().trimmed();
-            cellWidths_[size_t(c)] = WidestText(table_->font(), texts);
-        }
+        // The texts of a large library are made on the shared pool in blocks of rows (the model
+        // only reads the library, which nothing changes meanwhile); measured here.
+        constexpr int kBlock = 256;
+        std::vector<std::vector<QString>> texts(size_t(std::max(columns, 1)),
+                                                std::vector<QString>(size_t(rows)));
+        const auto block = [&](int b) {
+            const int end = std::min(rows, (b + 1) * kBlock);
+            for (int r = b * kBlock; r < end; ++r)
+                for (int c = 1; c < columns; ++c)
+                    texts[size_t(c)][size_t(r)] =
+                        model_.data(model_.index(r, c)).toString().trimmed();
+        };
+        const int blocks = (rows + kBlock - 1) / kBlock;
+        if (blocks > 1)
+            common::ParallelFor(0, blocks, block);
+        else if (blocks == 1)
+            block(0);
+        for (int c = 1; c < columns; ++c)
+            cellWidths_[size_t(c)] = WidestText(table_->font(), texts[size_t(c)]);
         measuredColumns_ = columns;
         measuredRows_ = rows;
+        exColumnChanged_ = false;
     }
     for (int c = 1; c < columns; ++c) {
         const int w = std::max(
@@ -256,6 +280,7 @@ int DyeTableView::PreferredWidth() const {
 
 void DyeTableView::RefreshExColumn(float cursorWL) {
     model_.RefreshExColumn(cursorWL);
+    exColumnChanged_ = true;
     table_->viewport()->update();
     table_->horizontalHeader()->viewport()->update();
 }

@@ -43,6 +43,9 @@ public:
     void SetLibrary(spectra::TLumoraList* list);
     // Sorts and shows the whole library again, sizes the columns and asks for the width they need.
     void Fill();
+    // Fill after a change of check marks only: a check changes no cell text, so the cell
+    // widths measured last stay (unless the excitation column changed since).
+    void FillAfterChecks();
     // The excitation column at a new cursor wavelength (name, values, order when sorted by it).
     void RefreshExColumn(float cursorWL);
     // The sort directions kept in the shared settings (SortOrder0..5 of [Lumora]).
@@ -85,6 +88,7 @@ private:
     void Sort();
     // measureCells false keeps the widest cell texts of the last measurement (same rows).
     void SizeColumns(bool measureCells);
+    void Refill(bool measureCells);
     int PreferredWidth() const;
 
     DyeTableModel model_;
@@ -99,6 +103,8 @@ private:
     std::array<int, DyeTableModel::kColumnCount> cellWidths_{};
     int measuredColumns_ = -1;
     int measuredRows_ = -1;
+    // The excitation column shows another cursor wavelength than when last measured.
+    bool exColumnChanged_ = false;
     int rightClickRow_ = -1;
 };
 

@@ -1,3 +1,4 @@
+#include "app/first_paint_exit.h"
 #include "app/lumora_application.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv) {
         {
             // The window goes before the module objects it uses.
             lumora::app::MainWindow window;
+            if (lumora::app::QuitAfterFirstPaintWanted(QCoreApplication::arguments()))
+                new lumora::app::FirstPaintExit(&window);
             window.show();
             result = app.exec();
         }

@@ -262,7 +262,7 @@ void MainWindow::SelectColorsClick() {
     }
     if (!chosen)
         return;
-    dyeTable_->Fill();
+    dyeTable_->FillAfterChecks();
     PlotSelected();
 }
 

@@ -6,8 +6,8 @@
 #include "chart/chart_tools.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace lumora::chart {
@@ -22,10 +22,26 @@ int Round(double v) {
     return int(std::clamp(std::nearbyint(v), -2147483648.0, 2147483647.0));
 }
 
+// Each of the four bytes of the pixels times inv / 255, rounded to nearest, two bytes per 16-bit
+// lane: for x = v * inv, (x + 128 + ((x + 128) >> 8)) >> 8 equals (x + 127) / 255 for every v and
+// inv in 0 .. 255, and no lane carries into the next. A macro, so that it works on one pixel and
+// on a vector of them alike without passing vectors through calls.
+#define LUMORA_KEEP_UNDER(d, inv)                                                                  \
+    do {                                                                                           \
+        auto rb_ = ((d)&0x00FF00FFu) * (inv) + 0x00800080u;                                        \
+        auto ag_ = (((d) >> 8) & 0x00FF00FFu) * (inv) + 0x00800080u;                               \
+        rb_ = ((rb_ + ((rb_ >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;                             \
+        ag_ = (ag_ + ((ag_ >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;                                    \
+        (d) = ag_ | rb_;                                                                           \
+    } while (false)
+
 // Source-over of one colour at an opacity onto the pixels of r in a premultiplied picture. Qt's
 // painter hands every large translucent fill to its thread pool, which costs far more than the
-// blend itself when dozens of series draw thousands of bars.
-void BlendRect(QImage& image, const QRect& r, TAlphaColor color, float opacity) {
+// blend itself when dozens of series draw thousands of bars. Eight pixels go at a time; the
+// clone for 256-bit registers does them in one step. Every byte is the colour's share plus what
+// is left of the byte under it, (v * (255 - a) + 127) / 255 (the sum never exceeds 255).
+__attribute__((target_clones("avx2", "default"))) void BlendRect(QImage& image, const QRect& r,
+                                                                 TAlphaColor color, float opacity) {
     const QRect area = r.intersected(image.rect());
     if (area.isEmpty())
         return;
@@ -33,23 +49,33 @@ void BlendRect(QImage& image, const QRect& r, TAlphaColor color, float opacity) 
     if (a == 0)
         return;
     const uint32_t inv = 255 - a;
-    const uint32_t sr = qRed(color) * a / 255, sg = qGreen(color) * a / 255,
-                   sb = qBlue(color) * a / 255;
-    // What is left of each byte value under the colour.
-    std::array<uint32_t, 256> keep;
-    for (uint32_t v = 0; v < 256; ++v)
-        keep[v] = (v * inv + 127) / 255;
+    const uint32_t source = (a << 24) | ((qRed(color) * a / 255) << 16) |
+                            ((qGreen(color) * a / 255) << 8) | (qBlue(color) * a / 255);
+    typedef uint32_t Eight __attribute__((vector_size(32)));
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    const int width = area.width();
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb d = line[x];
-            line[x] = ((a + keep[d >> 24]) << 24) | ((sr + keep[(d >> 16) & 0xFF]) << 16) |
-                      ((sg + keep[(d >> 8) & 0xFF]) << 8) | (sb + keep[d & 0xFF]);
+        uchar* line = bits + stride * y + qsizetype(area.left()) * 4;
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            Eight d;
+            std::memcpy(&d, line + x * 4, sizeof d);
+            LUMORA_KEEP_UNDER(d, inv);
+            d += source;
+            std::memcpy(line + x * 4, &d, sizeof d);
+        }
+        for (; x < width; ++x) {
+            uint32_t d;
+            std::memcpy(&d, line + x * 4, sizeof d);
+            LUMORA_KEEP_UNDER(d, inv);
+            d += source;
+            std::memcpy(line + x * 4, &d, sizeof d);
         }
     }
 }
+
+#undef LUMORA_KEEP_UNDER
 
 } // namespace
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <dataanalysis.h>
 #include <linalg.h>
@@ -166,7 +167,127 @@ double DependencyOfRow(const DoubleMatrix& m, size_t i) {
     return InnerProduct(m[i], fit);
 }
 
+// Past this bound on the condition number of the correlation matrix of the rows, the values
+// from its inverse could stray from the regression's in the ninth digit.
+constexpr double kMaxCorrelationCondition = 1e5;
+// A row whose spread about its mean is below this share of its length is (nearly) constant: its
+// centred values are mostly rounding.
+constexpr double kMinCentredShare = 1e-4;
+
+// Sum of a[k] * b[k] in four interleaved partial sums, which the compiler can keep in one vector
+// register; the rounding differs from InnerProduct's by a few units in the last place.
+double Dot4(const double* a, const double* b, size_t n) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+        s0 += a[k] * b[k];
+        s1 += a[k + 1] * b[k + 1];
+        s2 += a[k + 2] * b[k + 2];
+        s3 += a[k + 3] * b[k + 3];
+    }
+    for (; k < n; ++k)
+        s0 += a[k] * b[k];
+    return (s0 + s1) + (s2 + s3);
+}
+
 } // namespace
+
+// With c_i row i minus its mean, S the Gram matrix of the c_i and G that of the rows
+// themselves, the coefficients of row i's fit on the others are b_ij = -(S^-1)_ij / (S^-1)_ii,
+// so its value is the sum over j != i of b_ij G_ij. The work is done on the correlation matrix
+// C = D^-1 S D^-1 (D the spreads), whose inverse gives the same ratios after scaling back; n
+// times the trace of C^-1 bounds the condition number of C, whose trace is n.
+std::optional<DoubleVector> LinearDependencyByOneInverse(const DoubleMatrix& m) {
+    const size_t n = m.size();
+    if (n < 2)
+        return std::nullopt;
+    const size_t cols = m[0].size();
+    if (cols < n + 1)
+        return std::nullopt;
+    for (const DoubleVector& row : m) {
+        if (row.size() != cols)
+            return std::nullopt;
+        for (double x : row)
+            if (!std::isfinite(x))
+                return std::nullopt;
+    }
+    DoubleMatrix centred(n, DoubleVector(cols));
+    DoubleVector spread(n);
+    for (size_t i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (double x : m[i])
+            sum += x;
+        const double mean = sum / double(cols);
+        for (size_t k = 0; k < cols; ++k)
+            centred[i][k] = m[i][k] - mean;
+        const double s = Dot4(centred[i].data(), centred[i].data(), cols);
+        if (!(s > 0.0) ||
+            s < kMinCentredShare * kMinCentredShare * Dot4(m[i].data(), m[i].data(), cols))
+            return std::nullopt;
+        spread[i] = std::sqrt(s);
+    }
+    // Lower triangle of C, then its Cholesky factor in place.
+    DoubleMatrix l(n, DoubleVector(n, 0.0));
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < i; ++j)
+            l[i][j] = Dot4(centred[i].data(), centred[j].data(), cols) / (spread[i] * spread[j]);
+        l[i][i] = 1.0;
+    }
+    for (size_t j = 0; j < n; ++j) {
+        double d = l[j][j];
+        for (size_t k = 0; k < j; ++k)
+            d -= l[j][k] * l[j][k];
+        // The pivot is the share of row j the rows before it leave unexplained.
+        if (!(d > 1.0 / kMaxCorrelationCondition))
+            return std::nullopt;
+        d = std::sqrt(d);
+        l[j][j] = d;
+        for (size_t i = j + 1; i < n; ++i) {
+            double v = l[i][j];
+            for (size_t k = 0; k < j; ++k)
+                v -= l[i][k] * l[j][k];
+            l[i][j] = v / d;
+        }
+    }
+    // L^-1 (lower), then C^-1 = L^-T L^-1.
+    DoubleMatrix li(n, DoubleVector(n, 0.0));
+    for (size_t j = 0; j < n; ++j) {
+        li[j][j] = 1.0 / l[j][j];
+        for (size_t i = j + 1; i < n; ++i) {
+            double v = 0.0;
+            for (size_t k = j; k < i; ++k)
+                v -= l[i][k] * li[k][j];
+            li[i][j] = v / l[i][i];
+        }
+    }
+    DoubleMatrix inv(n, DoubleVector(n, 0.0));
+    double trace = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j <= i; ++j) {
+            double v = 0.0;
+            for (size_t k = i; k < n; ++k)
+                v += li[k][i] * li[k][j];
+            inv[i][j] = inv[j][i] = v;
+            if (i == j)
+                trace += v;
+        }
+    if (!(double(n) * trace <= kMaxCorrelationCondition))
+        return std::nullopt;
+    // G = M M^T, each pair once.
+    DoubleMatrix g(n, DoubleVector(n, 0.0));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < i; ++j)
+            g[i][j] = g[j][i] = Dot4(m[i].data(), m[j].data(), cols);
+    DoubleVector out(n, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        double sum = 0.0;
+        for (size_t j = 0; j < n; ++j)
+            if (j != i)
+                sum += inv[i][j] / spread[j] * g[i][j];
+        out[i] = -sum * spread[i] / inv[i][i];
+    }
+    return out;
+}
 
 DoubleVector LinearDependency(const DoubleMatrix& m) {
     const size_t n = m.size();
@@ -174,6 +295,9 @@ DoubleVector LinearDependency(const DoubleMatrix& m) {
     // The fit cannot succeed with fewer points (columns) than rows + 1: every value stays 0.
     if (n < 2 || static_cast<size_t>(MatrixColCount(m)) < n + 1)
         return result;
+    // One factorisation for all rows where it is sure to agree with the row-by-row fits.
+    if (std::optional<DoubleVector> fast = LinearDependencyByOneInverse(m))
+        return *std::move(fast);
     // The rows are independent fits, each a singular value decomposition: share them out over
     // the shared pool's threads (the caller works too), which stay alive between calls. Each
     // value is computed exactly as on one thread.

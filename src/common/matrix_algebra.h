@@ -4,6 +4,8 @@
 // only AddToVector changes its argument and only MatrixInverse raises.
 #include "common/numeric_arrays.h"
 
+#include <optional>
+
 namespace lumora::common {
 
 int MatrixRowCount(const DoubleMatrix& m);
@@ -35,6 +37,11 @@ DoubleMatrix AngleMatrix(const DoubleMatrix& m);
 DoubleVector RegressionCoefficients(const DoubleMatrix& x, const DoubleVector& y);
 // Per row: the inner product of the row with its best fit from the other rows.
 DoubleVector LinearDependency(const DoubleMatrix& m);
+// The same values from one inverse of the rows' correlation matrix in place of one regression
+// per row; nothing where that could differ from the regressions in the ninth digit: unequal
+// rows, values that are not finite, fewer than two rows or than rows + 1 columns, a (nearly)
+// constant row, or rows that are dependent or nearly so.
+std::optional<DoubleVector> LinearDependencyByOneInverse(const DoubleMatrix& m);
 // exp of the entropy of the normalised squared singular values; 0 for an empty matrix or one
 // holding a NaN or an infinity.
 double EffectiveRank(const DoubleMatrix& m);

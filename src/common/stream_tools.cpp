@@ -7,6 +7,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace lumora::common {
 
@@ -291,11 +294,33 @@ QByteArray ReadExactly(QIODevice& stream, qint64 count) {
     return bytes;
 }
 
+namespace {
+
+// A buffer of many megabytes is filled by the read a page at a time, each page a fault of its
+// own; in two-megabyte pages (where the system gives them) the same read takes a handful.
+void AdviseLargePages(QByteArray& bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+    if (bytes.size() < qsizetype(4 * kLarge))
+        return;
+    const auto begin = reinterpret_cast<uintptr_t>(bytes.data());
+    const uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t last = (begin + uintptr_t(bytes.size())) & ~(kLarge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // a hint only
+#else
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
 QByteArray ReadAllBytes(QIODevice& stream) {
     const qint64 left = stream.isSequential() ? 0 : stream.size() - stream.pos();
     if (left <= 0)
         return stream.readAll();
     QByteArray bytes(left, Qt::Uninitialized);
+    AdviseLargePages(bytes);
     qint64 total = 0;
     while (total < left) {
         const qint64 got = stream.read(bytes.data() + total, left - total);

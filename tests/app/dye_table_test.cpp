@@ -162,6 +162,34 @@ protected:
         for (int r : rows)
             view->CheckRow(r);
     }
+    // Every column as wide as its widest text (header or cell, at least 10) plus one and a half
+    // digits, exactly as measuring each text whole gives.
+    void ExpectMeasuredWidths(const char* when) {
+        const QFontMetrics cells(Grid().font());
+        const QFontMetrics header(Grid().horizontalHeader()->font());
+        const int pad = common::Round(1.5 * cells.horizontalAdvance(QLatin1Char('0')));
+        for (int c = 1; c < Model().columnCount(); ++c) {
+            int w = header.horizontalAdvance(Header(c).trimmed());
+            for (int r = 0; r < Model().rowCount(); ++r)
+                w = std::max(w, cells.horizontalAdvance(Cell(c, r).trimmed()));
+            EXPECT_EQ(Grid().columnWidth(c), std::max(10, w) + pad) << when << " column " << c;
+        }
+        EXPECT_EQ(Grid().columnWidth(0), app::kCheckColumnWidth);
+    }
+    // Many dyes with names of many widths.
+    static std::vector<app_test::DyeDef> ManyDyes() {
+        std::vector<app_test::DyeDef> defs = kDyes;
+        const QStringList parts = {"W", "i", "Alexa", "Fluor", "lll", "MM", "Tandem", "AV", "To"};
+        for (int i = 0; i < 600; ++i) {
+            QString name;
+            for (int k = 0; k <= i % 5; ++k)
+                name += parts[(i * 7 + k * 3) % parts.size()] + (k % 2 ? " " : "");
+            defs.push_back({{name + QString::number(i), "S" + QString::number(i * 13)},
+                            float(350 + (i * 37) % 400),
+                            float(420 + (i * 53) % 300)});
+        }
+        return defs;
+    }
 
     support::TempHome home{QStringLiteral("cfg")};
     support::RecordingUiScope ui;
@@ -387,38 +415,36 @@ TEST_F(DyeTableTest, DeleteDyeFromTheRowMenu) {
 // digits, exactly as measuring each text whole gives: after the fill and after header clicks,
 // also for names of many widths where only a few texts are measured whole.
 TEST_F(DyeTableTest, ColumnsFitTheirWidestTextAsMeasuringEveryTextGives) {
-    std::vector<app_test::DyeDef> defs = kDyes;
-    const QStringList parts = {"W", "i", "Alexa", "Fluor", "lll", "MM", "Tandem", "AV", "To"};
-    for (int i = 0; i < 600; ++i) {
-        QString name;
-        for (int k = 0; k <= i % 5; ++k)
-            name += parts[(i * 7 + k * 3) % parts.size()] + (k % 2 ? " " : "");
-        defs.push_back({{name + QString::number(i), "S" + QString::number(i * 13)},
-                        float(350 + (i * 37) % 400),
-                        float(420 + (i * 53) % 300)});
-    }
-    Show(defs);
-    auto expectMeasuredWidths = [&](const char* when) {
-        const QFontMetrics cells(Grid().font());
-        const QFontMetrics header(Grid().horizontalHeader()->font());
-        const int pad = common::Round(1.5 * cells.horizontalAdvance(QLatin1Char('0')));
-        for (int c = 1; c < Model().columnCount(); ++c) {
-            int w = header.horizontalAdvance(Header(c).trimmed());
-            for (int r = 0; r < Model().rowCount(); ++r)
-                w = std::max(w, cells.horizontalAdvance(Cell(c, r).trimmed()));
-            EXPECT_EQ(Grid().columnWidth(c), std::max(10, w) + pad) << when << " column " << c;
-        }
-        EXPECT_EQ(Grid().columnWidth(0), app::kCheckColumnWidth);
-    };
-    expectMeasuredWidths("fill");
+    Show(ManyDyes());
+    ExpectMeasuredWidths("fill");
     for (int col : {4, 4, 7, 2}) {
         view->HeaderClick(col);
-        expectMeasuredWidths("sort");
+        ExpectMeasuredWidths("sort");
     }
     // A dye more: the next fill measures again.
     library->Add(std::make_unique<spectra::TQZSpectrum>(
         support::GaussianBand(400, 500, 450, 15), support::GaussianBand(460, 560, 500, 15),
         QStringLiteral("A much longer dye name than any other in this library")));
     view->Fill();
-    expectMeasuredWidths("refill");
+    ExpectMeasuredWidths("refill");
+}
+
+// A fill after new check marks keeps the widths measured last, unless the excitation column
+// shows another cursor wavelength since: then its texts are measured again.
+TEST_F(DyeTableTest, AFillAfterChecksKeepsTheWidthsOrMeasuresTheNewCursorColumn) {
+    Show(ManyDyes());
+    view->HeaderClick(5);
+    ExpectMeasuredWidths("fill");
+    SetChecked({1, 7, 300});
+    view->FillAfterChecks();
+    EXPECT_EQ(CheckedRows().size(), 3u);
+    ExpectMeasuredWidths("checks");
+    // At 300 nm every excitation is 0; at the peaks of many dyes, "100" and the like.
+    view->RefreshExColumn(300);
+    view->Fill();
+    ExpectMeasuredWidths("cursor at 300 nm");
+    view->RefreshExColumn(495);
+    SetChecked({2});
+    view->FillAfterChecks();
+    ExpectMeasuredWidths("checks after the cursor moved");
 }

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,45 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 std::optional<FileStamp> gReferenceSource;
+
+// The default library file as read on a helper thread: its dyes, or why they could not be read.
+struct ReadReference {
+    std::unique_ptr<TLumoraList> list;
+    FileStamp stamp;
+    QString failure;
+};
+// Start-up reads the default library file while the windows are being built; the reference
+// library takes the result on its first use.
+std::future<ReadReference> gReferenceRead;
+
+ReadReference ReadReferenceFile(const QString& db) {
+    ReadReference read;
+    // Taken before reading: a change while the file is read shows as a different stamp.
+    read.stamp = FileStamp::Of(db);
+    try {
+        auto loaded = std::make_unique<TLumoraList>();
+        loaded->LoadFromFile(db);
+        read.list = std::move(loaded);
+    } catch (const std::exception& e) {
+        read.failure = QString::fromUtf8(e.what());
+    }
+    return read;
+}
+
+// Waits for the read that start-up began, if any, and puts its library in place.
+void TakeInReferenceRead() {
+    if (!gReferenceRead.valid())
+        return;
+    ReadReference read = gReferenceRead.get();
+    if (read.list) {
+        gReferenceLibrary = std::move(read.list);
+        gReferenceSource = read.stamp;
+    } else {
+        // A damaged default library must not stop the program: the reference stays empty and
+        // does not hold the damaged file's name.
+        ErrorMessage(QStringLiteral("Reference library %1: %2").arg(read.stamp.name, read.failure));
+    }
+}
 
 QString FileNameOf(QIODevice& st) {
     if (auto* file = qobject_cast<QFileDevice*>(&st))
@@ -593,10 +633,12 @@ QString TLumoraList::DBFileName() const {
 }
 
 TLumoraList* ReferenceLibrary() {
+    TakeInReferenceRead();
     return gReferenceLibrary.get();
 }
 
 void ReplaceReferenceLibrary(std::unique_ptr<TLumoraList> library) {
+    TakeInReferenceRead();
     gReferenceLibrary = std::move(library);
     gReferenceSource.reset();
 }
@@ -608,29 +650,21 @@ void InitReferenceLibrary() {
     const QString db = Folders().DB;
     if (db.isEmpty() || !QFileInfo(db).isFile())
         return;
-    try {
-        // Taken before reading: a change while the file is read shows as a different stamp.
-        const FileStamp stamp = FileStamp::Of(db);
-        auto loaded = std::make_unique<TLumoraList>();
-        loaded->LoadFromFile(db);
-        gReferenceLibrary = std::move(loaded);
-        gReferenceSource = stamp;
-    } catch (const std::exception& e) {
-        // A damaged default library must not stop the program: start with an empty reference
-        // that does not hold the damaged file's name.
-        ErrorMessage(
-            QStringLiteral("Reference library %1: %2").arg(db, QString::fromUtf8(e.what())));
-    }
+    // The read overlaps the rest of start-up; nothing else touches the file's list until the
+    // reference library is first asked for.
+    gReferenceRead = std::async(std::launch::async, ReadReferenceFile, db);
 }
 
 void DoneReferenceLibrary() {
     if (gReferenceInitCount == 0 || --gReferenceInitCount > 0)
         return;
+    TakeInReferenceRead();
     gReferenceLibrary.reset();
     gReferenceSource.reset();
 }
 
 std::unique_ptr<TLumoraList> CopyOfReferenceLibrary(const QString& fname) {
+    TakeInReferenceRead();
     if (!gReferenceLibrary || !gReferenceSource || fname.isEmpty() ||
         !(FileStamp::Of(fname) == *gReferenceSource))
         return nullptr;

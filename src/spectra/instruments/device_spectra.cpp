@@ -5,6 +5,7 @@
 #include "common/error_log.h"
 #include "common/ini_file.h"
 #include "common/number_text.h"
+#include "common/parallel_loop.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
@@ -263,20 +264,33 @@ MatrixPlan PlanMatrix(const TLaserList& lasers, bool stokesOnly) {
     return plan;
 }
 
-common::DoubleMatrix BuildMatrix(const MatrixPlan& plan, std::span<TQZSpectrum* const> qzs) {
-    common::DoubleMatrix rows;
-    rows.reserve(qzs.size());
-    for (const TQZSpectrum* dye : qzs) {
-        const WholeNmValues emission(dye->em, plan.span);
-        common::DoubleVector row;
-        row.reserve(size_t(plan.names.size()));
-        for (const MatrixPlan::Laser& laser : plan.lasers) {
-            const float excitation = dye->ex.Value(laser.laser->LaserWL);
-            for (const WholeRange& r : laser.bands)
-                row.push_back(Signal(excitation, emission.Sum(r)));
-        }
-        rows.push_back(std::move(row));
+common::DoubleVector MatrixRow(const MatrixPlan& plan, const TQZSpectrum& dye) {
+    const WholeNmValues emission(dye.em, plan.span);
+    common::DoubleVector row;
+    row.reserve(size_t(plan.names.size()));
+    for (const MatrixPlan::Laser& laser : plan.lasers) {
+        const float excitation = dye.ex.Value(laser.laser->LaserWL);
+        for (const WholeRange& r : laser.bands)
+            row.push_back(Signal(excitation, emission.Sum(r)));
     }
+    return row;
+}
+
+common::DoubleMatrix BuildMatrix(const MatrixPlan& plan, std::span<TQZSpectrum* const> qzs) {
+    // Rows are independent and only read their dye: large libraries share them out over the
+    // shared pool in blocks of dyes; each row is the same whichever thread makes it.
+    constexpr int kBlock = 64;
+    common::DoubleMatrix rows(qzs.size());
+    const int blocks = int((qzs.size() + kBlock - 1) / kBlock);
+    const auto block = [&](int b) {
+        const size_t end = std::min(qzs.size(), size_t(b + 1) * kBlock);
+        for (size_t i = size_t(b) * kBlock; i < end; ++i)
+            rows[i] = MatrixRow(plan, *qzs[i]);
+    };
+    if (blocks > 1)
+        common::ParallelFor(0, blocks, block);
+    else if (blocks == 1)
+        block(0);
     return rows;
 }
 

@@ -89,6 +89,24 @@ TEST(SelectColors, ShippedInstrumentsAgreeWithTheReference) {
     ExpectSameAsReference(conventional, *library, 6, true);
 }
 
+// A large library's signal rows are made in blocks on several threads: each must be the dye's
+// values read band by band, and the picks those of the reference.
+TEST(SelectColors, ALargeLibraryAgreesRowByRowAndWithTheReference) {
+    const auto library = SyntheticLibrary(700);
+    TDeviceInfo spectral(SampleDevice("Spectral-5L-64ch.ini"));
+    ASSERT_EQ(spectral.BandCount(), 64);
+    const std::vector<TQZSpectrum*> dyes(library->begin(), library->end());
+    const common::DoubleMatrix rows = spectral.SpectrumMatrix(dyes, false);
+    ASSERT_EQ(rows.size(), dyes.size());
+    for (size_t d = 0; d < dyes.size(); ++d) {
+        common::TOrderedDictionary<QString, double> direct;
+        for (const auto& laser : spectral.Lasers)
+            laser->GetValues(*dyes[d], direct, false);
+        ASSERT_EQ(rows[d], direct.Values()) << d;
+    }
+    ExpectSameAsReference(spectral, *library, 24, false);
+}
+
 TEST(SelectColors, SampleLibraryOnTheSampleInstruments) {
     TLumoraList library;
     for (const auto& facts :
