@@ -105,9 +105,14 @@ void TFCStream::SaveAs(const QString& fname) {
     if (!out.open(QIODevice::WriteOnly))
         throw lumora::Error(QStringLiteral("Cannot create file \"") + fname +
                             QStringLiteral("\". ") + out.errorString());
+    // The copy packs the data sets one after the other; each one's $NEXTDATA points at the
+    // next one written.
+    std::vector<TDataSet*> sets;
     for (const auto& ds : dataset)
         if (ds->Text)
-            ds->WriteTo(out);
+            sets.push_back(ds.get());
+    for (size_t i = 0; i < sets.size(); ++i)
+        sets[i]->WriteTo(out, i + 1 < sets.size());
     if (!out.commit())
         throw lumora::Error(QStringLiteral("Cannot write file \"") + fname +
                             QStringLiteral("\". ") + out.errorString());
