@@ -97,6 +97,8 @@ struct TDecoder {
     bool dataIsOk;
     int bytesPerPar;
     TDataCursor& cur;
+    // The "PRISM" parameter in the file's numbering, which the row is decoded in; -1 when none.
+    int prism = -1;
 
     float Value(size_t i, char type) {
         if (notimplemented)
@@ -145,7 +147,7 @@ struct TDecoder {
             v = s.toLongLong(&ok);
             result = ok ? float(v) : 0;
         }
-        if (int(i) == text.prizmpar && std::isfinite(result) && std::fabs(result) < 1e18f)
+        if (int(i) == prism && std::isfinite(result) && std::fabs(result) < 1e18f)
             result = float(int64_t(common::RoundHalfEven(double(result))) & 63);
         return result;
     }
@@ -209,6 +211,10 @@ void TDataSet::LoadEvents(int32_t FirstCell, const QStringList& ParList) {
     for (const TPar& p : filePars_)
         DataIsOk = DataIsOk && p.bits == filePars_.front().bits;
     TDecoder dec{*Text, filePars_, compressed, notimplemented, DataIsOk, bytesPerPar, cur};
+    // Text->prizmpar counts the kept parameters; the row holds every parameter of the file.
+    for (size_t i = 0; i < filePars_.size(); ++i)
+        if (filePars_[i].name == QLatin1String("PRISM"))
+            dec.prism = int(i);
     const std::vector<int32_t> inds = Text->NamesToIndsBefore(ParList);
     const size_t width = filePars_.size();
     std::vector<float> row(width);
