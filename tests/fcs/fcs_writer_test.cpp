@@ -1,6 +1,8 @@
 // The FCS writer: byte layout, data placement, ranges, the completion of the file and its
 // failures, checked with a reader written from the standard's layout and with the npm reader.
 #include "common/error.h"
+#include "fcs/fcs_dataset.h"
+#include "fcs/fcs_stream.h"
 #include "fcs/fcs_writer.h"
 #include "fcs_file_check.h"
 #include "gtest_qt.h"
@@ -13,6 +15,7 @@
 #include <limits>
 
 using lumora::fcs::TEventList;
+using lumora::fcs::TFCStream;
 using lumora::fcs::TFCSWrite;
 using lumora::fcs::TText;
 
@@ -502,6 +505,14 @@ TEST(FcsWriter, WordsBeginningWithTheDelimiterReadBackExactly) {
     EXPECT_EQ(layout.Value("$SLASH"), "/");
     EXPECT_EQ(layout.Value("$TOT"), "1");
     EXPECT_EQ(layout.events, (std::vector<std::vector<double>>{{1.0, 2.0}}));
+    {
+        TFCStream ours(path);
+        ASSERT_FALSE(ours.badfile);
+        const TText& t = *ours.dataset[0]->Text;
+        for (const auto& [key, value] : written)
+            EXPECT_EQ(t.GetValue(key), value) << key.toStdString();
+        EXPECT_EQ(ours.dataset[0]->GetRow(0), (std::vector<float>{1.f, 2.f}));
+    }
 
     const QString missing = fcscheck::NpmReaderMissing();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();

@@ -4,8 +4,8 @@
 #include "chart/gui/chart_editor.h"
 #include "chart/kw_chart.h"
 #include "common/gui/error_report.h"
-#include "common/number_text.h"
 
+#include <QLocale>
 #include <QVBoxLayout>
 
 namespace lumora::fcs {
@@ -63,10 +63,12 @@ void TRatioForm::Show() {
         series->AddXYarray(c.X, c.Y);
     }
     // The reference values: how area relates to photons at two areas of the Total curve.
-    Chart_->SetTitle(
-        QStringLiteral("Area %1: ratio %2    Area %3: ratio %4")
-            .arg(common::FloatToStr(binning_.Area1), common::FloatToStr(binning_.Ratio1),
-                 common::FloatToStr(binning_.Area2), common::FloatToStr(binning_.Ratio2)));
+    const QLocale locale;
+    const auto area = [&locale](double v) { return locale.toString(v, 'f', 0); };
+    const auto ratio = [&locale](double v) { return locale.toString(v, 'g', 4); };
+    Chart_->SetTitle(QStringLiteral("Area %1: ratio %2    Area %3: ratio %4")
+                         .arg(area(binning_.Area1), ratio(binning_.Ratio1), area(binning_.Area2),
+                              ratio(binning_.Ratio2)));
     Chart_->EndUpdate();
     show();
     raise();

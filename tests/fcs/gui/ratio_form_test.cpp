@@ -5,6 +5,7 @@
 #include "chart/kw_chart.h"
 #include "fcs/gui/ratio_form.h"
 #include "gtest_qt.h"
+#include "support/locale_guard.h"
 #include "support/when_modal.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ std::vector<float> Ys(const lumora::chart::TKwSeries& s) {
 } // namespace
 
 TEST(RatioForm, OneLinePerChannelAndABlackTotal) {
+    lumora::support::LocaleGuard english{QLocale(QLocale::English, QLocale::UnitedStates)};
     TRatioForm form;
     EXPECT_EQ(form.windowTitle(), "Form3");
     EXPECT_EQ(form.size(), QSize(640, 480));
@@ -66,8 +68,7 @@ TEST(RatioForm, OneLinePerChannelAndABlackTotal) {
     EXPECT_EQ(form.Binning().Area1, 1e5);
     EXPECT_NEAR(form.Binning().Ratio1, 100.0, 1e-9);
     EXPECT_NEAR(form.Binning().Ratio2, std::pow(10.0, 2.5), 1e-9);
-    EXPECT_TRUE(form.Chart().Title().contains("100000")) << form.Chart().Title().toStdString();
-    EXPECT_TRUE(form.Chart().Title().contains("316.2")) << form.Chart().Title().toStdString();
+    EXPECT_EQ(form.Chart().Title(), "Area 100,000: ratio 100    Area 1,000,000: ratio 316.2");
 
     // Showing again draws the new binning in place of the old curves.
     TRatioBinning one;
@@ -80,7 +81,9 @@ TEST(RatioForm, OneLinePerChannelAndABlackTotal) {
 
     const QString folder = qEnvironmentVariable("LUMORA_TEST_PICTURES");
     if (!folder.isEmpty()) {
-        Fill(form);
+        form.Reset(0);
+        form.AddChannel("A-");
+        form.AddChannel("B-");
         for (int i = 0; i < 300; ++i) {
             const float area = std::pow(10.f, 1 + i * 0.02f);
             form.AddPoint(0, area, area / (20.f + i * 0.3f));
