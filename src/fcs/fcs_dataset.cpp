@@ -447,8 +447,9 @@ void TDataSet::WriteTo(QIODevice& f, bool chainContinues) {
     WriteAt(f, p0 + ts, text.Bytes());
 
     QByteArray fields = Field8(h);
-    for (int entry = 1; entry <= 2; ++entry) {
-        const TCopiedSegment& g = segments[size_t(entry - 1)];
+    for (const TCopiedSegment& g : segments) { // DATA, then ANALYSIS
+        if (g.headerEntry < 0)
+            continue;
         const int64_t at = g.start > ts ? g.start + s : g.start;
         const bool inHeader = g.len > 0 && at + g.len - 1 <= kLargestField;
         fields += Field8(inHeader ? at : 0) + Field8(inHeader ? at + g.len - 1 : 0);
