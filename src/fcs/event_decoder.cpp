@@ -232,6 +232,9 @@ TEventDecoder::Order TEventDecoder::IntegerOrder(const TText& text, int w) {
 TEventDecoder::TEventDecoder(const TText& text, const std::vector<TPar>& pars, bool compressed,
                              bool notimplemented)
     : text_(text), pars_(pars), compressed_(compressed), notimplemented_(notimplemented) {
+    for (size_t i = 0; i < pars.size(); ++i)
+        if (pars[i].name == QLatin1String("PRISM"))
+            prism_ = int(i);
     const char type = text.DataType;
     // What Value reads of one parameter: a packed or whole-byte binary value, or ASCII text.
     const auto valueBits = [&](const TPar& p, char own) -> int64_t {
@@ -311,7 +314,7 @@ void TEventDecoder::SetColumns(std::span<const int32_t> sources) {
             col.big = IntegerOrder(text_, p.bytes) == Order::Big;
             if (text_.Mode == 'L')
                 col.mask = uint32_t(p.mask);
-            col.prism = f == text_.prizmpar;
+            col.prism = f == prism_;
         }
     }
 }
@@ -468,7 +471,7 @@ float TEventDecoder::Value(TDataCursor& cur, size_t i, char type) const {
         const int64_t v = s.toLongLong(&ok);
         result = ok ? float(v) : 0;
     }
-    if (int(i) == text_.prizmpar)
+    if (int(i) == prism_)
         result = PrismValue(result);
     return result;
 }

@@ -95,6 +95,9 @@ private:
     const std::vector<TPar>& pars_;
     bool compressed_;
     bool notimplemented_;
+    // The "PRISM" parameter in the file's numbering (the text's own index counts the kept
+    // parameters only); -1 when the file has none.
+    int prism_ = -1;
     bool fast_ = false;
     int64_t eventBytes_ = 0;
     int64_t eventBits_ = 0;

@@ -7,7 +7,9 @@
 #include "common/text_helpers.h"
 #include "fcs/fcs_error.h"
 #include "fcs/fcs_stream.h"
+#include "fcs/fcs_writer.h"
 #include "fcs/keyword_numbers.h"
+#include "fcs/raw_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -330,75 +332,153 @@ QByteArray Field8(int64_t v) {
 
 } // namespace
 
-void TDataSet::WriteTo(QIODevice& f) {
+namespace {
+
+// Keywords that describe the DATA, its place or the file's chain: a copy of the DATA keeps
+// the source's, whatever the reader made of them (decimation, parameter selection, the
+// conversion of logarithmic values).
+bool DescribesTheData(const QString& key) {
+    static const QStringList keys = {
+        "$BEGINDATA", "$ENDDATA", "$BEGINANALYSIS", "$ENDANALYSIS", "$BEGINSTEXT", "$ENDSTEXT",
+        "$NEXTDATA",  "$TOT",     "$PAR",           "$MODE",        "$BYTEORD",    "$DATATYPE",
+        "$SPILLOVER", "SPILL",    "SPILLOVER",      "SPILOVER",     "$COMP"};
+    QString prefix, suffix;
+    return TText::ParKey(key, prefix, suffix) > 0 || TText::GetParNum(key) >= 0 ||
+           std::any_of(keys.begin(), keys.end(),
+                       [&](const QString& k) { return common::AsciiSameText(k, key); });
+}
+
+// A segment of the source copied as it is and moved on by the shift.
+struct TCopiedSegment {
+    int64_t start = 0; // in the source, from the data set's first byte; 0: none
+    int64_t len = 0;
+    const char* beginKey;
+    const char* endKey;
+    int headerEntry; // -1: stated in the TEXT only
+};
+
+} // namespace
+
+void TDataSet::WriteTo(QIODevice& f, bool chainContinues) {
     const int64_t p0 = f.size();
     const int64_t srcSize = ParentSize - Offset;
     const int64_t ts = Header->bounds[0].start;
-    const int64_t ds = DataStart(), de = DataStop();
-    const int64_t as = AnalysisStart(), ae = AnalysisStop();
-    TStartStop dataEntry = Header->bounds[1], analysisEntry = Header->bounds[2];
+
+    // The TEXT as the file holds it: it describes the DATA that is copied. The reader's own
+    // changes (selected and renumbered parameters, thinned $TOT, linear $PnE after converting
+    // logarithmic values) describe the decoded events, not these bytes.
+    Parent->SetPosition(Offset + ts);
+    TRawText text(Parent->ReadStr(int(std::clamp<int64_t>(Header->Len(0), 0, INT32_MAX))));
+    // Keywords set on the data set since it was read (a comment, an operator) go along; those
+    // that describe the DATA or a parameter stay the source's.
+    const QHash<QByteArray, QByteArray> source = text.Values();
+    for (const auto& [key, value] : *Text) {
+        if (DescribesTheData(key))
+            continue;
+        const QByteArray k = key.toUtf8();
+        const auto it = source.constFind(k.toUpper());
+        if (it == source.constEnd() || *it != common::TrimControl(value).toUtf8())
+            text.Set(k, value.toUtf8());
+    }
+    // FCS 3.2 requires the cytometer; a copy that does not name one was made by this program.
+    bool ok = false;
+    if (Version.toDouble(&ok) >= 3.2 && ok &&
+        common::TrimControl(QString::fromUtf8(text.Value("$CYT"))).isEmpty())
+        text.Set("$CYT", TFCSWrite::DefaultCytometer().toUtf8());
+
+    const auto clipped = [&](int64_t start, int64_t stop) -> std::pair<int64_t, int64_t> {
+        if (start <= 0 || start >= srcSize)
+            return {0, 0};
+        const int64_t len = std::min(stop, srcSize - 1) - start + 1;
+        return len > 0 ? std::pair{start, len} : std::pair<int64_t, int64_t>{0, 0};
+    };
+    std::vector<TCopiedSegment> segments;
+    {
+        const auto [s0, l0] = clipped(DataStart(), DataStop());
+        segments.push_back({s0, l0, "$BEGINDATA", "$ENDDATA", 1});
+        const int64_t as = AnalysisStart();
+        const auto [s1, l1] = as > 0 ? clipped(as, AnalysisStop()) : std::pair<int64_t, int64_t>{};
+        segments.push_back({s1, l1, "$BEGINANALYSIS", "$ENDANALYSIS", 2});
+        int64_t bs = 0, es = 0;
+        TryStrToInt64(QString::fromUtf8(text.Value("$BEGINSTEXT")), bs);
+        TryStrToInt64(QString::fromUtf8(text.Value("$ENDSTEXT")), es);
+        const auto [s2, l2] = clipped(bs, es);
+        segments.push_back({s2, l2, "$BEGINSTEXT", "$ENDSTEXT", -1});
+    }
+
+    // The shift s moves the segments behind the TEXT past it when it grew; $NEXTDATA states the
+    // copy's own length. Both change the TEXT's length again: repeat until they settle.
+    int64_t s = 0, next = 0, h = 0;
+    for (int round = 0;; ++round) {
+        if (round == 16)
+            throw lumora::Error("The TEXT of the copy does not settle");
+        for (const TCopiedSegment& g : segments) {
+            if (g.len == 0) {
+                if (text.Contains(g.beginKey) || text.Contains(g.endKey) ||
+                    QByteArray(g.beginKey) == "$BEGINDATA") {
+                    text.SetNumber(g.beginKey, 0);
+                    text.SetNumber(g.endKey, 0);
+                }
+                continue;
+            }
+            const int64_t at = g.start > ts ? g.start + s : g.start;
+            text.SetNumber(g.beginKey, at);
+            text.SetNumber(g.endKey, at + g.len - 1);
+        }
+        if (chainContinues || text.Contains("$NEXTDATA"))
+            text.SetNumber("$NEXTDATA", next);
+        h = ts + text.Bytes().size() - 1;
+        int64_t shift = s, end = h;
+        for (const TCopiedSegment& g : segments) {
+            if (g.len == 0 || g.start <= ts)
+                continue;
+            if (h >= g.start + s)
+                shift = std::max(shift, h - g.start + 1);
+        }
+        for (const TCopiedSegment& g : segments)
+            if (g.len > 0)
+                end = std::max(end, (g.start > ts ? g.start + shift : g.start) + g.len - 1);
+        const int64_t nextNow = chainContinues ? end + 1 : 0;
+        if (shift == s && nextNow == next)
+            break;
+        s = shift;
+        next = nextNow;
+    }
 
     Parent->SetPosition(Offset);
-    WriteAt(f, p0, Parent->ReadStr(18));
+    WriteAt(f, p0, Parent->ReadStr(18).leftJustified(18, ' '));
     WriteAt(f, p0 + 18, QByteArray(int(std::max<int64_t>(ts - 18, 0)), ' '));
+    WriteAt(f, p0 + ts, text.Bytes());
 
-    // The shift s moves DATA and ANALYSIS past a TEXT that grew into them. The keywords that
-    // state their offsets move with them, which may lengthen the TEXT again: repeat until the
-    // shift settles.
-    const std::unique_ptr<TText> text = Text->Clone();
-    int64_t s = 0;
-    QByteArray bytes;
-    for (int round = 0; round < 8; ++round) {
-        if (s > 0 && ds > 0 &&
-            (text->ContainsKey(QStringLiteral("$BEGINDATA")) || s + de > kLargestField)) {
-            text->Set_BEGINDATA(ds + s);
-            text->Set_ENDDATA(de + s);
-        }
-        if (s > 0 && as > 0 &&
-            (text->ContainsKey(QStringLiteral("$BEGINANALYSIS")) || s + ae > kLargestField)) {
-            text->Set_BEGINANALYSIS(as + s);
-            text->Set_ENDANALYSIS(ae + s);
-        }
-        bytes = text->ToBytes();
-        const int64_t h = ts + bytes.size() - 1;
-        const int64_t next = ds > 0 && h >= ds ? h - ds + 1 : 0;
-        if (next <= s)
-            break;
-        s = next;
+    QByteArray fields = Field8(h);
+    for (const TCopiedSegment& g : segments) { // DATA, then ANALYSIS
+        if (g.headerEntry < 0)
+            continue;
+        const int64_t at = g.start > ts ? g.start + s : g.start;
+        const bool inHeader = g.len > 0 && at + g.len - 1 <= kLargestField;
+        fields += Field8(inHeader ? at : 0) + Field8(inHeader ? at + g.len - 1 : 0);
     }
-    if (s + de > kLargestField)
-        dataEntry = {};
-    if (s + ae > kLargestField)
-        analysisEntry = {};
-    WriteAt(f, p0 + ts, bytes);
-    const int64_t h = ts + bytes.size() - 1;
+    WriteAt(f, p0 + 18, fields);
 
-    auto start = [&](int64_t e) { return e == 0 ? 0 : e + s; };
-    auto stop = [&](int64_t e) { return e == 0 ? 0 : s + std::min(e, srcSize - 1); };
-    WriteAt(f, p0 + 18,
-            Field8(h) + Field8(start(dataEntry.start)) + Field8(stop(dataEntry.stop)) +
-                Field8(start(analysisEntry.start)) + Field8(stop(analysisEntry.stop)));
-
-    auto copy = [&](int64_t from, int64_t len, int64_t to) {
-        len = std::min(len, srcSize - from);
-        if (from <= 0 || len <= 0)
-            return;
-        Parent->SetPosition(Offset + from);
-        if (!f.seek(to))
+    for (const TCopiedSegment& g : segments) {
+        if (g.len == 0)
+            continue;
+        Parent->SetPosition(Offset + g.start);
+        if (!f.seek(p0 + (g.start > ts ? g.start + s : g.start)))
             throw lumora::Error("Stream write error");
-        QByteArray block;
+        int64_t len = g.len;
         while (len > 0) {
-            block = Parent->ReadStr(int(std::min(len, kCopyBlock)));
+            const QByteArray block = Parent->ReadStr(int(std::min(len, kCopyBlock)));
             if (block.isEmpty())
                 break;
             if (f.write(block) != block.size())
                 throw lumora::Error("Stream write error");
             len -= block.size();
         }
-    };
-    copy(ds, DataLen(), p0 + s + ds);
-    if (as > 0)
-        copy(as, AnalysisLen(), p0 + s + as);
+    }
+    // The next data set of the chain starts where $NEXTDATA says, right after this one.
+    if (chainContinues && f.size() < p0 + next && (!f.seek(p0 + next - 1) || f.write(" ", 1) != 1))
+        throw lumora::Error("Stream write error");
 }
 
 } // namespace lumora::fcs

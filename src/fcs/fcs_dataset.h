@@ -138,10 +138,14 @@ public:
     // $NEXTDATA; 0 when missing or blank; raises for text that is not an integer.
     int64_t OffsetToNextDataSet() const;
 
-    // Appends a copy of this data set to f: the TEXT as it stands now, the DATA and ANALYSIS
-    // segments copied from the source and moved on when the TEXT grew into them, with the
-    // offsets in the header and in $BEGINDATA/$ENDDATA stating where they now are.
-    void WriteTo(QIODevice& f);
+    // Appends a copy of this data set to f: the source's TEXT bytes with the keywords set on
+    // the data set since (those that describe the DATA or a parameter stay the source's, so
+    // that they match the copied bytes; $CYT is added when missing), the DATA, ANALYSIS and
+    // supplemental TEXT segments copied from the source and moved on when the TEXT grew into
+    // them, with the offsets in the header and in the TEXT stating where they now are.
+    // chainContinues: another data set follows right after this one ($NEXTDATA says where);
+    // otherwise $NEXTDATA, when present, is 0.
+    void WriteTo(QIODevice& f, bool chainContinues = false);
 
     // TTextSource
     int64_t Read(char* buffer, int64_t count) override;

@@ -1,5 +1,6 @@
 // Saving a data set, or a selection of its events and parameters, as a new FCS 3.2 file of
 // 32-bit floats.
+#include "common/ascii_text.h"
 #include "common/number_text.h"
 #include "fcs/fcs_dataset.h"
 #include "fcs/fcs_writer.h"
@@ -74,6 +75,22 @@ int32_t TDataSet::ExportEvents(TFCSWrite& w, int32_t offset, int32_t count,
             else
                 out.Set_PnS(i, NewStains[i]);
         }
+    }
+    // Every written parameter has a name FCS allows: without a comma (the written name also
+    // heads the spillover, which is split at commas), and a parameter without a name (zeros
+    // with no source) gets "P" and its number, made unique among the written names.
+    QStringList names;
+    for (int i = 0; i < P; ++i)
+        names.append(TFCSWrite::ParameterName(out.Get_PnN(i)));
+    for (int i = 0; i < P; ++i) {
+        if (common::TrimControl(names[i]).isEmpty()) {
+            QString name = QStringLiteral("P") + QString::number(i + 1);
+            while (names.contains(name, Qt::CaseInsensitive))
+                name += u'_';
+            names[i] = name;
+        }
+        if (names[i] != out.Get_PnN(i))
+            out.Set_PnN(i, names[i]);
     }
 
     // Spillover between the written parameters, under their written names.

@@ -103,9 +103,14 @@ void TFCStream::SaveAs(const QString& fname) {
         return;
     common::WholeFileWriter out(fname);
     out.Open();
+    // The copy packs the data sets one after the other; each one's $NEXTDATA points at the
+    // next one written.
+    std::vector<TDataSet*> sets;
     for (const auto& ds : dataset)
         if (ds->Text)
-            ds->WriteTo(out.Device());
+            sets.push_back(ds.get());
+    for (size_t i = 0; i < sets.size(); ++i)
+        sets[i]->WriteTo(out.Device(), i + 1 < sets.size());
     out.Commit();
 }
 

@@ -207,15 +207,57 @@ bool TText::HasPnDataTypeKey() const {
     return false;
 }
 
+char TText::WriteDelimiter() const {
+    // A key or value that begins with the delimiter cannot be written with it: its doubled
+    // first byte would join the delimiter before it, and every reader would then attach it to
+    // the previous word. Another delimiter that no word begins with reads back exactly; one
+    // that occurs nowhere needs no doubling at all.
+    const auto begins = [this](char d) {
+        return std::any_of(pairs_.begin(), pairs_.end(), [d](const auto& p) {
+            return (!p.first.isEmpty() && p.first[0] == QLatin1Char(d)) ||
+                   (!p.second.isEmpty() && p.second[0] == QLatin1Char(d));
+        });
+    };
+    if (!begins(Delim))
+        return Delim;
+    const auto occurs = [this](char d) {
+        return std::any_of(pairs_.begin(), pairs_.end(), [d](const auto& p) {
+            return p.first.contains(QLatin1Char(d)) || p.second.contains(QLatin1Char(d));
+        });
+    };
+    QByteArray candidates("|\\!~^;#*&@%+=:?<>`'\"");
+    for (char c = 33; c < 127; ++c)
+        if (!QChar(c).isLetterOrNumber() && !candidates.contains(c) && c != Delim)
+            candidates.append(c);
+    for (char d : candidates)
+        if (!occurs(d))
+            return d;
+    for (char d : candidates)
+        if (!begins(d))
+            return d;
+    for (const auto& [key, value] : pairs_)
+        if (!key.isEmpty() && key[0] == QLatin1Char(Delim))
+            throw lumora::Error(QStringLiteral("The keyword \"%1\" cannot be written: it begins "
+                                               "with the delimiter")
+                                    .arg(key));
+    for (const auto& [key, value] : pairs_)
+        if (!value.isEmpty() && value[0] == QLatin1Char(Delim))
+            throw lumora::Error(QStringLiteral("The value of the keyword \"%1\" cannot be "
+                                               "written: it begins with the delimiter")
+                                    .arg(key));
+    return Delim;
+}
+
 QByteArray TText::ToBytes() const {
+    const char delim = WriteDelimiter();
     QByteArray out;
     out.reserve(qsizetype(pairs_.size()) * 24 + 1);
-    out.append(Delim);
+    out.append(delim);
     for (const auto& [key, value] : pairs_) {
-        AppendEscaped(out, key, Delim);
-        out.append(Delim);
-        AppendEscaped(out, value, Delim);
-        out.append(Delim);
+        AppendEscaped(out, key, delim);
+        out.append(delim);
+        AppendEscaped(out, value, delim);
+        out.append(delim);
     }
     return out;
 }
@@ -349,7 +391,8 @@ QStringList TText::ParOfParNames() const {
     common::TUniqueList names(false);
     for (const auto& p : pairs_) {
         const QStringList pieces = p.first.split(digitRuns);
-        if (pieces.size() >= 2 && (pieces[0] == u"$P" || pieces[0] == u"P") && !pieces[1].isEmpty())
+        // $P5 gives the empty suffix: a key of a parameter without anything after its number.
+        if (pieces.size() >= 2 && (pieces[0] == u"$P" || pieces[0] == u"P"))
             names.Add(pieces[1]);
     }
     return names.ToStringList();
@@ -477,11 +520,16 @@ void TText::DeleteParam(int n) {
         if (number == deleted)
             continue;
         if (number > deleted) {
-            // Only the number changes: "$P" stays in front, the rest of the key after it.
+            // "$P", the lowered number, and the text up to a second run of digits: $P3V2X
+            // becomes $P2V.
             qsizetype end = 2;
             while (end < key.size() && IsDigit(key[end]))
                 ++end;
-            kept.emplace_back(key.left(2) + QString::number(number - 1) + key.mid(end), value);
+            qsizetype second = end;
+            while (second < key.size() && !IsDigit(key[second]))
+                ++second;
+            kept.emplace_back(
+                key.left(2) + QString::number(number - 1) + key.mid(end, second - end), value);
         } else {
             kept.emplace_back(key, value);
         }

@@ -107,9 +107,14 @@ public:
 
     // The TEXT body: the delimiter, then key, delimiter, value, delimiter for every pair, in
     // UTF-8; a delimiter byte inside a key or value is doubled and an empty key or value is
-    // written as one blank. Raises lumora::Error "Stream write error" when the device refuses.
+    // written as one blank. The delimiter is WriteDelimiter(). Raises lumora::Error "Stream
+    // write error" when the device refuses.
     void WriteTo(QIODevice& f) const;
     QByteArray ToBytes() const;
+    // Delim, unless a key or value begins with it (no doubling could then read back exactly):
+    // then the first punctuation character that occurs in no key or value, else the first that
+    // begins none. Raises lumora::Error naming the keyword when every candidate begins one.
+    char WriteDelimiter() const;
 
     // --- parameters ---
     // Key form [$|#]P<digits><rest>: the number (>= 1) with what stands before and after the

@@ -26,6 +26,8 @@ constexpr int64_t kTextStart = 256;
 constexpr int64_t kHeaderOffsetLimit = 99999999;
 // The widest value an offset or count keyword can take.
 const QString kWidestNumber = QStringLiteral("9223372036854775807");
+// $CYT of a file that names no cytometer.
+constexpr char kProgramName[] = "Lumora";
 
 // Right-justified in 8 characters; a longer number keeps its first 8 characters.
 QByteArray HeaderNumber(int64_t value) {
@@ -123,7 +125,20 @@ int64_t TFCSWrite::Position() const {
     return Stream ? Stream->pos() : 0;
 }
 
+QString TFCSWrite::DefaultCytometer() {
+    return QLatin1String(kProgramName);
+}
+
+QString TFCSWrite::ParameterName(const QString& name) {
+    QString out = name;
+    out.replace(u',', u'_');
+    return out;
+}
+
 void TFCSWrite::BeginData() {
+    // FCS 3.2 requires the cytometer: a file that does not name one was made by this program.
+    if (common::TrimControl(Text->Get_CYT()).isEmpty())
+        Text->Set_CYT(DefaultCytometer());
     textstart = kTextStart;
     Count = 0;
     const int64_t size = Text->Size();
@@ -267,9 +282,12 @@ void TFCSWrite::GetRanges(std::span<const double> data) {
 void TFCSWrite::SetRanges() {
     const QString type = Text->GetValue(QStringLiteral("$DATATYPE"));
     const auto set = [this](const auto& maxima) {
-        for (size_t i = 0; i < maxima.size(); ++i)
+        for (size_t i = 0; i < maxima.size(); ++i) {
+            // An infinite maximum stands as the largest value a reader's 64-bit integer holds.
+            const double r = common::RoundHalfEven(double(maxima[i]));
             Text->SetValue(ParKey(int(i) + 1, "R"),
-                           QString::number(common::RoundHalfEven(double(maxima[i])), 'f', 0));
+                           r >= 9223372036854775807.0 ? kWidestNumber : QString::number(r, 'f', 0));
+        }
     };
     if (common::AsciiSameText(type, u"F"))
         set(MaxValueSingle);

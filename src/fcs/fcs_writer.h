@@ -43,7 +43,8 @@ public:
     QString GetValue(const QString& key) const { return Text->GetValue(key); }
     void SetValue(const QString& key, const QString& Value) { Text->SetValue(key, Value); }
 
-    // Places the data after the TEXT as it stands now (with room for the final offsets).
+    // Places the data after the TEXT as it stands now (with room for the final offsets). A
+    // TEXT without $CYT gets the program's name there first.
     void BeginData();
     // At the current position; each raises the count by one.
     void WriteData(std::span<const uint32_t> data);
@@ -64,7 +65,8 @@ public:
     // largest finite value.
     void GetRanges(std::span<const float> data);
     void GetRanges(std::span<const double> data);
-    // $PnR from the maxima (rounded half to even) when $DATATYPE is F or D.
+    // $PnR from the maxima (rounded half to even) when $DATATYPE is F or D; at most
+    // 9223372036854775807, the largest 64-bit integer.
     void SetRanges();
     // The Time parameter gets linear display keywords over its range.
     void LinearTime();
@@ -76,6 +78,11 @@ public:
     void CopyPar(const TText& Source, int From_n, int To_n);
     void FloatPar(int n);
     void WritePar(int Num, const TPar32& Par);
+
+    // $CYT of a file that names no cytometer: the program's name.
+    static QString DefaultCytometer();
+    // A $PnN as FCS allows it: a comma (which would split $SPILLOVER) becomes "_".
+    static QString ParameterName(const QString& name);
 
     static const QStringList& SegmentKeywords();
     static const QStringList& CompensationKeywords();

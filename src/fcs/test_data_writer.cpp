@@ -25,17 +25,20 @@ QString WellName(int n) {
 }
 
 std::unique_ptr<TFCSWrite> CreateTestFile(const QString& Path, const QString& Fil,
-                                          const QStringList& ChannelNames) {
+                                          const QStringList& ChannelNames,
+                                          const QString& Cytometer) {
     auto w = std::make_unique<TFCSWrite>(Path + QStringLiteral(".fcs"), QStringLiteral("3.2"));
     TText& t = *w->Text;
     t.SetValue(QStringLiteral("$PAR"), QString::number(ChannelNames.size()));
     t.SetValue(QStringLiteral("$FIL"), Fil.isEmpty() ? QFileInfo(Path).fileName() : Fil);
+    if (!common::TrimControl(Cytometer).isEmpty())
+        t.Set_CYT(Cytometer);
     for (int n = 1; n <= ChannelNames.size(); ++n) {
         const QString p = QStringLiteral("$P") + QString::number(n);
         t.SetValue(p + QStringLiteral("B"), QStringLiteral("32"));
         t.SetValue(p + QStringLiteral("R"), QStringLiteral("0000000000"));
         t.SetValue(p + QStringLiteral("E"), QStringLiteral("0,0"));
-        t.SetValue(p + QStringLiteral("N"), ChannelNames[n - 1]);
+        t.SetValue(p + QStringLiteral("N"), TFCSWrite::ParameterName(ChannelNames[n - 1]));
     }
     return w;
 }
@@ -93,7 +96,7 @@ TEventList TTestDataWriter::Events(const std::vector<float>* signal) const {
             if (settings_.Poisson) {
                 // Without a dye there is nothing to count: no draw at all.
                 if (signal)
-                    v[size_t(j)] = float(RandomPoisson(double(settings_.Photons) * s));
+                    v[size_t(j)] = float(RandomPoisson(settings_.Photons * s));
             } else {
                 const double g = common::RandomGaussian();
                 v[size_t(j)] = float(s + level * std::max(0.0, g + 3.0));
@@ -106,7 +109,7 @@ TEventList TTestDataWriter::Events(const std::vector<float>* signal) const {
 QString TTestDataWriter::WriteFile(int n, const QString& name, const QString& fil,
                                    const std::vector<float>* signal) {
     const QString path = FilePath(n, name);
-    std::unique_ptr<TFCSWrite> w = CreateTestFile(path, fil, channels_);
+    std::unique_ptr<TFCSWrite> w = CreateTestFile(path, fil, channels_, settings_.Cytometer);
     w->WriteData(Events(signal));
     return path + QStringLiteral(".fcs");
 }

@@ -22,15 +22,17 @@ namespace lumora::fcs {
 // "Well_A1" for file 0 ... "Well_A12", "Well_B1" for file 12 and so on.
 QString WellName(int n);
 
-// A file for Path + ".fcs" holding $PAR, $FIL (Fil, or the file name of Path when Fil is empty)
-// and the 32-bit float parameter keywords of the channels; its ranges are set when the data are
-// written.
+// A file for Path + ".fcs" holding $PAR, $FIL (Fil, or the file name of Path when Fil is empty),
+// $CYT (Cytometer, when not empty) and the 32-bit float parameter keywords of the channels (a
+// comma in a name becomes "_"); its ranges are set when the data are written.
 std::unique_ptr<TFCSWrite> CreateTestFile(const QString& Path, const QString& Fil,
-                                          const QStringList& ChannelNames);
+                                          const QStringList& ChannelNames,
+                                          const QString& Cytometer = {});
 
 struct TTestDataSettings {
     bool Poisson = true;
-    int32_t Photons = 0;    // Poisson mode: photons per unit of signal
+    double Photons = 0;     // Poisson mode: photons per unit of signal
+    QString Cytometer;      // the instrument's name, written as $CYT
     float NoiseLevel = 0;   // additive mode: the noise level as a fraction (5 % = 0.05)
     int32_t EventCount = 0; // events per file; below 0 counts as 0
 };

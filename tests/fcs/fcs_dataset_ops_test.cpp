@@ -360,7 +360,8 @@ TEST(FcsDataSet, SaveAsFcsWritesTheSelection) {
         TFCStream back(bare);
         ASSERT_FALSE(back.badfile);
         EXPECT_EQ(Events(*back.dataset[0]), Events(ds));
-        EXPECT_EQ(back.dataset[0]->Text->GetValue("$CYT"), "");
+        // No source to name the cytometer: the program that wrote the file.
+        EXPECT_EQ(back.dataset[0]->Text->GetValue("$CYT"), "Lumora");
         EXPECT_EQ(back.dataset[0]->Text->GetValue("$P1S"), "CD3");
     }
 
@@ -434,4 +435,43 @@ TEST(FcsDataSet, TheNpmReaderReadsASavedDataSet) {
     EXPECT_EQ(c.Value("$P1N"), "SSC");
     EXPECT_EQ(c.Value("$P2N"), "FL1");
     EXPECT_EQ(c.events, (std::vector<std::vector<double>>{{7, 102.5}, {20, 10}}));
+}
+
+// FCS forbids commas in $PnN, and the written names head $SPILLOVER, which is split at commas:
+// both carry the same name without them. A parameter of zeros has a name as well. The spillover
+// values are written with a decimal point in any locale.
+TEST(FcsDataSet, ExportedNamesAndSpilloverReadBackInEveryReader) {
+    LocaleGuard german{QLocale(QLocale::German, QLocale::Germany)};
+    QTemporaryDir dir;
+    Loaded f({{"FL1", 32}, {"FL2-A", 32}, {"P2", 32}}, {102.5f, 70, 7, 10, 2, 20},
+             {{"$SPILLOVER", "2,FL1,FL2-A area,1,0.2,0.05,1"}});
+    TDataSet& ds = f.ds();
+    // "FL2-A area" names the parameter FL2-A: a parameter's name that begins a spillover name
+    // is that name's parameter.
+    ASSERT_EQ(ds.SpillInds, (std::vector<int32_t>{0, 1}));
+    QString path = dir.filePath("commas.fcs");
+    ds.SaveAsFCS(path, 0, 0, {}, {0, 1, -1, 2}, {"FL1,A"}, {}, ds.Text.get());
+
+    TFCStream back(path);
+    ASSERT_FALSE(back.badfile);
+    const TDataSet& r = *back.dataset[0];
+    EXPECT_EQ(r.Text->GetValue("$P1N"), "FL1_A");
+    EXPECT_EQ(r.Text->GetValue("$P3N"), "P3");
+    EXPECT_EQ(r.Text->GetValue("$P4N"), "P2");
+    EXPECT_EQ(r.Text->GetValue("$SPILLOVER"), "2,FL1_A,FL2-A,1,0.2,0.05,1");
+    EXPECT_EQ(r.SpillInds, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Events(r), (std::vector<std::vector<float>>{{102.5f, 70, 0, 7}, {10, 2, 0, 20}}));
+
+    // A zero parameter whose natural name is taken gets another one.
+    QString taken = dir.filePath("taken.fcs");
+    ds.SaveAsFCS(taken, 0, 0, {}, {2, -1}, {}, {}, ds.Text.get());
+    EXPECT_EQ(TFCStream(taken).dataset[0]->Text->GetValue("$P2N"), "P2_");
+
+    const QString missing = fcscheck::NpmReaderMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const fcscheck::FcsContent c = fcscheck::ReadFcsWithNpm(path);
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    EXPECT_EQ(c.Value("$P3N"), "P3");
+    EXPECT_EQ(c.Value("$SPILLOVER"), "2,FL1_A,FL2-A,1,0.2,0.05,1");
+    EXPECT_EQ(c.events, (std::vector<std::vector<double>>{{102.5, 70, 0, 7}, {10, 2, 0, 20}}));
 }

@@ -24,6 +24,7 @@ using fcsbuild::Pars;
 using lumora::fcs::EFCSBadFile;
 using lumora::fcs::TDataSet;
 using lumora::fcs::TFCStream;
+using lumora::fcs::TText;
 
 namespace {
 
@@ -377,6 +378,25 @@ TEST(FcsReader, LogarithmicIntegersBecomeLinear) {
     EXPECT_TRUE(ds.logpar[0]);
 }
 
+// The PRISM parameter keeps its low six bits, also when a selection leaves it at another
+// index than in the file (the values are decoded in the file's numbering).
+TEST(FcsReader, PrismIsMaskedAfterASelection) {
+    DataSetSpec s;
+    // Byte order 2,1: every value goes through the single-value decoder.
+    s.pairs = Pars("I", "2,1", 1, {{"A", 16}, {"PRISM", 16}, {"C", 16}},
+                   {{"$P1R", "65536"}, {"$P2R", "65536"}, {"$P3R", "65536"}});
+    s.data = Bytes<uint16_t>({1000, 0x1FF, 7}, true);
+    MemoryFile all(BuildDataSet(s));
+    EXPECT_EQ(Events(*Open(all)->dataset[0]), (std::vector<std::vector<float>>{{1000, 63, 7}}));
+    MemoryFile some(BuildDataSet(s));
+    auto r = Open(some, {"PRISM", "C"});
+    EXPECT_EQ(r->dataset[0]->Text->prizmpar, 0);
+    EXPECT_EQ(Events(*r->dataset[0]), (std::vector<std::vector<float>>{{63, 7}}));
+    MemoryFile others(BuildDataSet(s));
+    EXPECT_EQ(Events(*Open(others, {"A", "C"})->dataset[0]),
+              (std::vector<std::vector<float>>{{1000, 7}}));
+}
+
 TEST(FcsReader, TimeStepAndTimeParameter) {
     DataSetSpec s;
     s.pairs = Pars("F", "1,2,3,4", 1, {{"FSC", 32}, {"Time", 32}}, {{"$TIMESTEP", "0.5"}});
@@ -623,7 +643,131 @@ TEST(FcsReader, SaveAsKeepsAChainWhole) {
     Open(f)->SaveAs(path);
     QFile back(path);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    EXPECT_EQ(back.readAll(), original);
+    // The copy is the source byte for byte, but for the cytometer that FCS 3.2 requires.
+    DataSetSpec named = b;
+    named.pairs.append(std::pair<QByteArray, QByteArray>("$CYT", "Lumora"));
+    EXPECT_EQ(back.readAll(), BuildDataSet(a, firstSize) + BuildDataSet(named));
+}
+
+namespace {
+
+QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Every data set of a file read whole: its events.
+std::vector<std::vector<std::vector<float>>> AllEvents(const QString& path) {
+    TFCStream r(path);
+    std::vector<std::vector<std::vector<float>>> all;
+    for (const auto& ds : r.dataset)
+        all.push_back(Events(*ds));
+    return all;
+}
+
+} // namespace
+
+// A copy holds the source's DATA bytes, so it keeps the TEXT that describes them: logarithmic
+// parameters with their real $PnE, every parameter and every event, whatever the reader that
+// made the copy selected, thinned or converted.
+TEST(FcsReader, SaveAsWritesTheTextOfTheCopiedData) {
+    DataSetSpec s;
+    s.version = "3.2";
+    s.pairs = Pars("I", "1,2", 3, {{"A", 16}, {"B", 16}}, {{"$P1R", "1024"}, {"$P2R", "1024"}});
+    s.pairs.replace(7, {"$P1E", "4,0.1024"});
+    s.data = Bytes<uint16_t>({512, 7, 256, 8, 0, 9});
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.fcs"), copy = dir.filePath("copy.fcs");
+    WriteFileBytes(source, BuildDataSet(s));
+    {
+        // 0.1024 * 10^(4 * v / 1024): 10.24, 1.024, 0.1024.
+        const auto read = AllEvents(source);
+        ASSERT_EQ(read.size(), 1u);
+        ASSERT_EQ(read[0].size(), 3u);
+        EXPECT_NEAR(read[0][0][0], 10.24, 1e-5);
+        EXPECT_NEAR(read[0][1][0], 1.024, 1e-6);
+        EXPECT_NEAR(read[0][2][0], 0.1024, 1e-7);
+    }
+    {
+        TFCStream r(source, {"A"}, 1);
+        ASSERT_FALSE(r.badfile);
+        ASSERT_EQ(r.ParCount(), 1);
+        EXPECT_EQ(r.dataset[0]->Text->GetValue("$P1E"), "0.0,0.0");
+        r.dataset[0]->Text->SetValue("$OP", "me");
+        r.SaveAs(copy);
+    }
+    TFCStream back(copy);
+    ASSERT_FALSE(back.badfile);
+    const TText& t = *back.dataset[0]->Text;
+    // The copy's own TEXT keeps the logarithmic $PnE (the reader converts again on reading).
+    EXPECT_TRUE(ReadFileBytes(copy).contains("/$P1E/4,0.1024/"));
+    EXPECT_EQ(t.GetValue("$P1E"), "0.0,0.0");
+    EXPECT_EQ(t.GetValue("$PAR"), "2");
+    EXPECT_EQ(t.GetValue("$TOT"), "3");
+    EXPECT_EQ(t.GetValue("$OP"), "me");
+    EXPECT_EQ(t.GetValue("$CYT"), "Lumora");
+    EXPECT_EQ(AllEvents(copy), AllEvents(source));
+
+    const QString missing = fcscheck::NpmReaderMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const auto npm = fcscheck::ReadFcsWithNpm(QStringList{source, copy});
+    ASSERT_TRUE(npm[0].error.isEmpty()) << npm[0].error.toStdString();
+    ASSERT_TRUE(npm[1].error.isEmpty()) << npm[1].error.toStdString();
+    EXPECT_EQ(npm[1].Value("$P1E"), "4,0.1024");
+    EXPECT_FALSE(npm[0].events.empty());
+    EXPECT_EQ(npm[1].events, npm[0].events);
+}
+
+// Two data sets with padding between them, the first one's TEXT grown past its data: the copy
+// packs them, moves the first one's DATA and points $NEXTDATA at the second.
+TEST(FcsReader, SaveAsRepacksAChainWithGrownTextAndPadding) {
+    DataSetSpec a;
+    a.pairs = Pars("F", "1,2,3,4", 2, {{"A", 32}, {"B", 32}});
+    a.data = Bytes<float>({1.f, 2.f, 3.f, 4.f});
+    a.analysis = "NOTES";
+    const qsizetype firstSize = BuildDataSet(a, 1).size();
+    DataSetSpec b;
+    b.pairs = Pars("I", "2,1", 1, {{"C", 16}}, {{"$P1R", "65536"}});
+    b.data = Bytes<uint16_t>({300}, true);
+    const QByteArray padding(100, ' ');
+    QTemporaryDir dir;
+    const QString source = dir.filePath("chain.fcs"), copy = dir.filePath("copy.fcs");
+    WriteFileBytes(source, BuildDataSet(a, firstSize + padding.size()) + padding + BuildDataSet(b));
+    {
+        TFCStream r(source);
+        ASSERT_EQ(r.Count(), 2);
+        r.dataset[0]->Text->SetValue("$COM", QString(300, 'c'));
+        r.SaveAs(copy);
+    }
+    const QByteArray bytes = ReadFileBytes(copy);
+    TFCStream back(copy);
+    ASSERT_EQ(back.Count(), 2);
+    const TDataSet& first = *back.dataset[0];
+    const TDataSet& second = *back.dataset[1];
+    EXPECT_EQ(first.Text->GetValue("$COM"), QString(300, 'c'));
+    EXPECT_GT(first.DataStart(), first.Header->bounds[0].stop);
+    EXPECT_EQ(first.Header->bounds[1].start, first.DataStart());
+    EXPECT_EQ(bytes.mid(first.AnalysisStart(), 5), "NOTES");
+    EXPECT_EQ(first.OffsetToNextDataSet(), first.AnalysisStop() + 1);
+    EXPECT_EQ(second.Offset, first.AnalysisStop() + 1);
+    EXPECT_EQ(second.OffsetToNextDataSet(), 0);
+    EXPECT_EQ(Events(first), (std::vector<std::vector<float>>{{1.f, 2.f}, {3.f, 4.f}}));
+    EXPECT_EQ(Events(second), (std::vector<std::vector<float>>{{300.f}}));
+    EXPECT_EQ(bytes.size(), second.Offset + second.DataStop() + 1);
+
+    // The first data set as a reader of the standard's layout sees it.
+    const QString firstOnly = dir.filePath("first.fcs");
+    WriteFileBytes(firstOnly, bytes.left(second.Offset));
+    const fcscheck::FcsContent c = fcscheck::ReadFcsByLayout(firstOnly);
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    EXPECT_EQ(c.events, (std::vector<std::vector<double>>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(c.Value("$NEXTDATA").toLongLong(), second.Offset);
 }
 
 TEST(FcsReader, SecondDataSetOfAListModeFileIsMaskedByItsRange) {

@@ -7,6 +7,7 @@
 #include "fcs/text_source.h"
 #include "gtest_qt.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using lumora::fcs::EFCSBadFile;
@@ -322,6 +323,24 @@ TEST(FcsTextParser, UnicodeAndSingleByteTexts) {
     EXPECT_EQ(Parse("/$COM/caf\xe9/").text->GetValue("$COM"), QString::fromUtf8("café"));
 }
 
+TEST(FcsTextParser, SpilloverNamesMatchParametersByPrefix) {
+    // The exact name wins; else the first parameter whose name begins the spillover's name.
+    auto p = Parse(ListText({{"FL1-A", 32}, {"FL1", 32}, {"FL2-H", 32}},
+                            "$SPILLOVER/2,FL1,FL2-H width,1,0.1,0.2,1/"),
+                   120);
+    std::vector<std::vector<double>> m;
+    std::vector<int32_t> inds;
+    p.text->ReadSpillover(m, inds);
+    EXPECT_EQ(inds, (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_DOUBLE_EQ(m[1][0], 0.2);
+    // "fl2-h" ignores the case; a name that only shares the start of a parameter's name does not
+    // match it ("FL" is no parameter and begins none).
+    auto q = Parse(ListText({{"FL1-A", 32}, {"FL2-H", 32}}, "$SPILLOVER/2,fl2-h,FL,1,0,0,1/"), 80);
+    q.text->ReadSpillover(m, inds);
+    EXPECT_TRUE(inds.empty());
+}
+
 TEST(FcsTextParser, PrismParameterIsFound) {
     auto p = Parse(ListText({{"A", 32}, {"PRISM", 32}}, ""), 80);
     EXPECT_EQ(p.text->prizmpar, 1);
@@ -338,6 +357,18 @@ TEST(FcsByteOrder, SwapsReverseBytes) {
     lumora::fcs::SwapSingles(f);
     lumora::fcs::SwapSingles(f);
     EXPECT_EQ(f, (std::vector<float>{1.5f, -2.0f}));
+    // Big-endian 1.0 (3F 80 00 00) and -2.0 (C0 00 00 00) read on a little-endian machine,
+    // then swapped: each element's four bytes reversed.
+    const unsigned char big[8] = {0x3F, 0x80, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00};
+    std::vector<float> g(2);
+    std::memcpy(g.data(), big, 8);
+    lumora::fcs::SwapSingles(g);
+    EXPECT_EQ(g, (std::vector<float>{1.0f, -2.0f}));
+    const unsigned char bigD[8] = {0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18};
+    std::vector<double> d(1);
+    std::memcpy(d.data(), bigD, 8);
+    lumora::fcs::SwapDoubles(d);
+    EXPECT_EQ(d[0], 3.141592653589793);
     uint8_t x = 1, y = 2;
     lumora::fcs::SwapByte(x, y);
     EXPECT_EQ(x, 2);

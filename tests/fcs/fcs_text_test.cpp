@@ -211,8 +211,11 @@ TEST(FcsText, ParOfParNamesInFirstSeenOrder) {
                      {"P2DISPLAY", "LIN"},
                      {"#P2Label", "x"},
                      {"$PAR", "2"},
-                     {"$p3n", "c"}});
-    EXPECT_EQ(t.ParOfParNames(), QStringList({"N", "R", "DISPLAY"}));
+                     {"$p3n", "c"},
+                     {"$P4", "bare"},
+                     {"$P5V2X", "v"}});
+    // A bare $P4 has the empty suffix; only the text up to a second number counts.
+    EXPECT_EQ(t.ParOfParNames(), QStringList({"N", "R", "DISPLAY", "", "V"}));
 }
 
 TEST(FcsText, KeysOfParameterNumberK) {
@@ -330,12 +333,15 @@ TEST(FcsText, DeleteParamRenumbersLaterParameters) {
                      {"$P2R", "2"},
                      {"$P3N", "c"},
                      {"$P3DATATYPE2", "x"},
+                     {"$P3V2X", "y"},
                      {"P3DISPLAY", "LOG"}});
     t.par_Count_after = 3;
     t.pars.resize(3);
     t.pars[2].name = "c";
     t.DeleteParam(1);
-    EXPECT_EQ(t.Keys(), QStringList({"$PAR", "$P1N", "$P2N", "$P2DATATYPE2", "P3DISPLAY"}));
+    // A renumbered key keeps the text up to a second run of digits, not what follows it.
+    EXPECT_EQ(t.Keys(), QStringList({"$PAR", "$P1N", "$P2N", "$P2DATATYPE", "$P2V", "P3DISPLAY"}));
+    EXPECT_EQ(t.GetValue("$P2V"), "y");
     EXPECT_EQ(t.GetValue("$P2N"), "c");
     EXPECT_EQ(t.GetValue("$PAR"), "2");
     ASSERT_EQ(t.pars.size(), 2u);

@@ -1,6 +1,8 @@
 // The FCS writer: byte layout, data placement, ranges, the completion of the file and its
 // failures, checked with a reader written from the standard's layout and with the npm reader.
 #include "common/error.h"
+#include "fcs/fcs_dataset.h"
+#include "fcs/fcs_stream.h"
 #include "fcs/fcs_writer.h"
 #include "fcs_file_check.h"
 #include "gtest_qt.h"
@@ -10,8 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using lumora::fcs::TEventList;
+using lumora::fcs::TFCStream;
 using lumora::fcs::TFCSWrite;
 using lumora::fcs::TText;
 
@@ -134,7 +138,8 @@ TEST(FcsWriter, LayoutOfAWrittenFile) {
     // Ranges: 1024 at least, else the rounded maximum.
     EXPECT_EQ(c.Value("$P1R"), "1024");
     EXPECT_EQ(c.Value("$P2R"), "2000");
-    EXPECT_EQ(c.Value("$P3R"), "339999995214436424907732413799364296704");
+    // A maximum beyond a 64-bit integer stands as the largest one, which every reader parses.
+    EXPECT_EQ(c.Value("$P3R"), "9223372036854775807");
 }
 
 TEST(FcsWriter, TheNpmReaderReadsTheSameFile) {
@@ -182,7 +187,8 @@ TEST(FcsWriter, RangeRule) {
     EXPECT_EQ(w.GetValue("$P2R"), "1024");
     EXPECT_EQ(w.GetValue("$P3R"), "1026");
     EXPECT_EQ(w.GetValue("$P4R"), "70000");
-    EXPECT_EQ(w.GetValue("$P5R"), "340282346638528859811704183484516925440");
+    // An infinite maximum: the largest 64-bit integer, which every reader parses.
+    EXPECT_EQ(w.GetValue("$P5R"), "9223372036854775807");
 }
 
 TEST(FcsWriter, DoubleRangesWhenTheDataTypeIsD) {
@@ -231,6 +237,8 @@ TEST(FcsWriter, DataStartRule) {
         if (k.textSize == 1) {
             w.Text->Clear();
         } else {
+            // A TEXT that names its cytometer is measured as it will be written.
+            w.Text->Set_CYT("C");
             w.SetValue("$COM", "x");
             const int64_t missing = k.textSize - w.Text->Size();
             ASSERT_GE(missing, 0);
@@ -247,6 +255,7 @@ TEST(FcsWriter, OffsetsBeyondTheHeaderDigits) {
     TFCSWrite w(&buffer, "3.2");
     // A TEXT that ends at byte 767, the last byte before the boundary: the grown offsets and
     // count must still fit in front of the data.
+    w.Text->Set_CYT("C");
     w.SetValue("$COM", "x");
     w.SetValue("$COM", QString(int(512 - w.Text->Size()) + 1, 'x'));
     w.BeginData();
@@ -442,4 +451,133 @@ TEST(FcsWriter, AFileThatCannotBeCreatedRaises) {
         EXPECT_TRUE(e.message().startsWith("Cannot create file \"" + path + "\"."))
             << e.message().toStdString();
     }
+}
+
+TEST(FcsWriter, EveryFileNamesItsCytometer) {
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.fcs"), named = dir.filePath("named.fcs");
+    {
+        TFCSWrite w(plain, "3.2");
+        DeclarePars(w, 1);
+        w.WriteData(TEventList(1));
+    }
+    {
+        TFCSWrite w(named, "3.2");
+        DeclarePars(w, 1);
+        w.Text->Set_CYT("Spectro 5L");
+        w.WriteData(TEventList(1));
+    }
+    EXPECT_EQ(fcscheck::ReadFcsByLayout(plain).Value("$CYT"), "Lumora");
+    EXPECT_EQ(fcscheck::ReadFcsByLayout(named).Value("$CYT"), "Spectro 5L");
+    const QString missing = fcscheck::NpmReaderMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const auto npm = fcscheck::ReadFcsWithNpm(QStringList{plain, named});
+    EXPECT_EQ(npm[0].Value("$CYT"), "Lumora");
+    EXPECT_EQ(npm[1].Value("$CYT"), "Spectro 5L");
+}
+
+// A key or value that begins with the delimiter cannot be told from a doubled delimiter: the
+// TEXT is then written with another delimiter, and every reader reads each pair as it was.
+TEST(FcsWriter, WordsBeginningWithTheDelimiterReadBackExactly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("slashes.fcs");
+    TText written;
+    TEventList events(2);
+    events.Add(std::vector<float>{1.f, 2.f});
+    {
+        TFCSWrite w(path, "3.2");
+        DeclarePars(w, 2);
+        w.SetValue("$COM", "/lead");
+        w.SetValue("$SLASH", "/");
+        w.SetValue("FILENAME", "/home/user/a|b.fcs");
+        w.SetValue("/KEY", "v");
+        w.SetValue("$P2N", "405nm - 450/50");
+        w.SetValue("$LAST", "end/");
+        w.WriteData(events);
+        written.Assign(w.Text.get());
+    }
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_GT(bytes.size(), 257);
+    EXPECT_NE(bytes[256], '/');
+    const fcscheck::FcsContent layout = fcscheck::ReadFcsByLayout(path);
+    ASSERT_TRUE(layout.error.isEmpty()) << layout.error.toStdString();
+    ExpectSameText(layout, written, false);
+    EXPECT_EQ(layout.Value("$SLASH"), "/");
+    EXPECT_EQ(layout.Value("$TOT"), "1");
+    EXPECT_EQ(layout.events, (std::vector<std::vector<double>>{{1.0, 2.0}}));
+    {
+        TFCStream ours(path);
+        ASSERT_FALSE(ours.badfile);
+        const TText& t = *ours.dataset[0]->Text;
+        for (const auto& [key, value] : written)
+            EXPECT_EQ(t.GetValue(key), value) << key.toStdString();
+        EXPECT_EQ(ours.dataset[0]->GetRow(0), (std::vector<float>{1.f, 2.f}));
+    }
+
+    const QString missing = fcscheck::NpmReaderMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const fcscheck::FcsContent npm = fcscheck::ReadFcsWithNpm(path);
+    ASSERT_TRUE(npm.error.isEmpty()) << npm.error.toStdString();
+    ExpectSameText(npm, written, true);
+    EXPECT_EQ(npm.events, (std::vector<std::vector<double>>{{1.0, 2.0}}));
+}
+
+TEST(FcsWriter, DelimiterChoice) {
+    struct Case {
+        std::vector<std::pair<QString, QString>> pairs;
+        char delim;
+    };
+    const std::vector<Case> cases = {
+        {{{"$COM", "a/b"}}, '/'},   // inside a word: doubled, "/" stays
+        {{{"$COM", "/a"}}, '|'},    // at the front of a value
+        {{{"/K", "a"}}, '|'},       // at the front of a key
+        {{{"$COM", "/a|b"}}, '\\'}, // "|" occurs: the next candidate
+        // Every listed one occurs, and "$" does in the key: the next unused punctuation.
+        {{{"$COM", "/a|b\\!~^;#*&@%+=:?<>`'\""}}, '('},
+    };
+    for (const Case& c : cases) {
+        TText t;
+        for (const auto& [k, v] : c.pairs)
+            t.Add(k, v);
+        EXPECT_EQ(t.WriteDelimiter(), c.delim) << c.pairs[0].second.toStdString();
+        EXPECT_EQ(t.ToBytes().front(), c.delim);
+    }
+    // With every candidate beginning some word, the file is refused with the keyword's name.
+    TText all;
+    for (char d = 33; d < 127; ++d)
+        if (!QChar(d).isLetterOrNumber())
+            all.Add(QStringLiteral("$K%1").arg(int(d)), QString(QChar(d)) + "x");
+    try {
+        all.ToBytes();
+        FAIL() << "no error";
+    } catch (const lumora::Error& e) {
+        EXPECT_EQ(e.message(),
+                  "The value of the keyword \"$K47\" cannot be written: it begins with the "
+                  "delimiter");
+    }
+}
+
+TEST(FcsWriter, InfiniteMaximaGiveTheLargest64BitRange) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    TFCSWrite w(&buffer, "3.2");
+    DeclarePars(w, 3);
+    const float inf = std::numeric_limits<float>::infinity();
+    w.GetRanges(std::vector<float>{inf, -inf, 9.3e18f});
+    w.SetRanges();
+    EXPECT_EQ(w.GetValue("$P1R"), "9223372036854775807");
+    EXPECT_EQ(w.GetValue("$P2R"), "1024");
+    EXPECT_EQ(w.GetValue("$P3R"), "9223372036854775807");
+    w.GetRanges(std::vector<double>{std::numeric_limits<double>::infinity(), 5e18, 1e300});
+    w.SetValue("$DATATYPE", "D");
+    w.SetRanges();
+    EXPECT_EQ(w.GetValue("$P1R"), "9223372036854775807");
+    EXPECT_EQ(w.GetValue("$P2R"), "5000000000000000000");
+    EXPECT_EQ(w.GetValue("$P3R"), "9223372036854775807");
+}
+
+TEST(FcsWriter, ParameterNamesLoseTheirCommas) {
+    EXPECT_EQ(TFCSWrite::ParameterName("CD4,PE"), "CD4_PE");
+    EXPECT_EQ(TFCSWrite::ParameterName(",a,"), "_a_");
+    EXPECT_EQ(TFCSWrite::ParameterName("405nm - 450/50"), "405nm - 450/50");
 }

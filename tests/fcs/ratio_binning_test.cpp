@@ -61,6 +61,29 @@ TEST(RatioBinning, AddPointBinsAndLeavesOutOfRange) {
     EXPECT_THROW(b.AddChannel("CD4-"), lumora::Error);
 }
 
+// Bins are hundredths of a decade, not whole decades: areas a little apart fall in bins of
+// their own, each keeping the log ratio of its event.
+TEST(RatioBinning, BinsAreHundredthsOfADecade) {
+    TRatioBinning b;
+    b.Reset(0);
+    const int c = b.AddChannel("CD8-");
+    b.AddPoint(c, 1234, 10);  // log10 3.0913: bin 3.09
+    b.AddPoint(c, 1250, 10);  // log10 3.0969: bin 3.10
+    b.AddPoint(c, 31.62f, 2); // log10 1.49996: bin 1.50
+    const auto& items = b.Ratios()[0].Items();
+    ASSERT_EQ(items.size(), 3u);
+    std::vector<double> bins;
+    for (const auto& [bin, item] : items)
+        bins.push_back(bin);
+    ASSERT_EQ(bins.size(), 3u);
+    EXPECT_NEAR(bins[0], 1.50, 1e-12);
+    EXPECT_NEAR(bins[1], 3.09, 1e-12);
+    EXPECT_NEAR(bins[2], 3.10, 1e-12);
+    EXPECT_NEAR(items.begin()->second[0], std::log10(15.81), 1e-5);
+    EXPECT_NEAR(std::next(items.begin())->second[0], std::log10(123.4), 1e-6);
+    EXPECT_NEAR(std::prev(items.end())->second[0], std::log10(125.0), 1e-6);
+}
+
 TEST(RatioBinning, CurvesAndReferenceValues) {
     TRatioBinning b;
     b.Reset(0);

@@ -26,7 +26,7 @@ TTestDataSettings Additive(float level, int events) {
     return s;
 }
 
-TTestDataSettings Poisson(int photons, int events) {
+TTestDataSettings Poisson(double photons, int events) {
     TTestDataSettings s;
     s.Poisson = true;
     s.Photons = photons;
@@ -165,6 +165,49 @@ TEST(TestDataWriter, PoissonCounts) {
     for (const QString& path : noPhotons.WriteAll({{"1"}}))
         for (const auto& event : fcscheck::ReadFcsByLayout(path).events)
             EXPECT_EQ(event, (std::vector<double>{0, 0, 0}));
+}
+
+// A decimal photon count is a count: 2.5 photons per unit of signal give means of 2.5 x signal.
+TEST(TestDataWriter, DecimalPhotonCounts) {
+    QTemporaryDir dir;
+    TTestDataWriter writer(dir.path(), kChannels, {"A"}, {{2.0f, 0.5f, 0.0f}}, Poisson(2.5, 4000));
+    const fcscheck::FcsContent dye = fcscheck::ReadFcsByLayout(writer.WriteAll({})[1]);
+    ASSERT_EQ(dye.events.size(), 4000u);
+    std::vector<double> mean(3, 0.0);
+    for (const auto& event : dye.events)
+        for (size_t j = 0; j < 3; ++j)
+            mean[j] += event[j] / 4000.0;
+    // Standard errors sqrt(5 / 4000) = 0.035 and sqrt(1.25 / 4000) = 0.018: five of them.
+    EXPECT_NEAR(mean[0], 5.0, 0.18);
+    EXPECT_NEAR(mean[1], 1.25, 0.09);
+    EXPECT_EQ(mean[2], 0.0);
+}
+
+// Every file names its instrument as the cytometer, and a comma in a channel name (which FCS
+// forbids in $PnN) becomes "_".
+TEST(TestDataWriter, CytometerAndChannelNames) {
+    QTemporaryDir dir;
+    TTestDataSettings settings = Additive(0.0f, 2);
+    settings.Cytometer = "Spectro 5L";
+    TTestDataWriter writer(dir.path(), {"405nm - 450/50", "UV,1"}, {"A"}, {{1.f, 2.f}}, settings);
+    const QStringList written = writer.WriteAll({{"1"}});
+    ASSERT_EQ(written.size(), 3);
+    for (const QString& path : written) {
+        const fcscheck::FcsContent c = fcscheck::ReadFcsByLayout(path);
+        ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+        EXPECT_EQ(c.Value("$CYT"), "Spectro 5L");
+        EXPECT_EQ(c.Value("$P2N"), "UV_1");
+    }
+    const QString missing = fcscheck::NpmReaderMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    for (const fcscheck::FcsContent& c : fcscheck::ReadFcsWithNpm(written)) {
+        ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+        EXPECT_EQ(c.Value("$CYT"), "Spectro 5L");
+    }
+    // Without an instrument's name the program names itself.
+    QTemporaryDir other;
+    TTestDataWriter unnamed(other.path(), kChannels, {"A"}, {{1.f, 2.f, 3.f}}, Additive(0, 1));
+    EXPECT_EQ(fcscheck::ReadFcsByLayout(unnamed.WriteAll({})[0]).Value("$CYT"), "Lumora");
 }
 
 TEST(TestDataWriter, NoEventsGivesEmptyFiles) {

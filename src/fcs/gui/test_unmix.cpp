@@ -224,7 +224,11 @@ void TTestUnmix::Save() {
     if (!QDir().mkpath(LastDir))
         throw lumora::Error(QStringLiteral("Unable to create directory ") + LastDir);
 
-    settings.Photons = common::StrToIntDef(Photons->text(), 0);
+    // The same reading as the StdDev label beside it: a decimal count is a count.
+    double photons = 0;
+    if (common::TryStrToFloat(Photons->text(), photons) && std::isfinite(photons) && photons > 0)
+        settings.Photons = photons;
+    settings.Cytometer = (*devices_)[device].DeviceName;
     double level = 0;
     if (common::TryStrToFloat(NoiseLevel->text(), level))
         settings.NoiseLevel = float(level / 100.0);

@@ -206,12 +206,37 @@ TEST(TestUnmixWindow, SaveWritesTheFilesIntoTheChosenFolder) {
     EXPECT_EQ(c.Value("$TOT"), "25");
     EXPECT_EQ(c.Value("$PAR"), QString::number(devices[0].BandCount()));
     EXPECT_EQ(c.Value("$P1N"), "405nm - 450/50");
+    EXPECT_EQ(c.Value("$CYT"), devices[0].DeviceName);
 
     // Cancelling the folder dialog writes nothing and keeps the last folder.
     ui->ClearCalls();
     w.SaveBtnClick();
     EXPECT_EQ(w.LastDir, folder);
     EXPECT_EQ(ui->Calls().size(), 1u);
+}
+
+// The label shows the spread of a decimal photon count, and the files count with it.
+TEST(TestUnmixWindow, DecimalPhotonsAreCounted) {
+    UiGuard ui;
+    QTemporaryDir dir;
+    const spectra::TDevices devices(SampleDir() + "/Devices");
+    Dyes dyes({"FITC"});
+    TTestUnmix w(&devices);
+    w.SetDeviceIndex(0);
+    w.Prepare(dyes.picked);
+    w.EventNumber->setText("200");
+    w.Photons->setText("2.5");
+    EXPECT_EQ(w.PoissonNoise->text(), "StdDev = 63%");
+    ui->QueueAnswer(std::optional<QString>(dir.path()));
+    w.SaveBtnClick();
+    const fcscheck::FcsContent c = fcscheck::ReadFcsByLayout(dir.filePath("Well_A2_FITC.fcs"));
+    ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+    ASSERT_EQ(c.events.size(), 200u);
+    double sum = 0;
+    for (const auto& event : c.events)
+        for (double v : event)
+            sum += v;
+    EXPECT_GT(sum, 0.0);
 }
 
 TEST(TestUnmixWindow, BadInputsStopWithAMessage) {

@@ -1,0 +1,135 @@
+#include "fcs/raw_text.h"
+
+#include "common/error.h"
+
+#include <QString>
+#include <algorithm>
+#include <utility>
+
+namespace lumora::fcs {
+
+namespace {
+
+QByteArray Trimmed(QByteArray bytes) {
+    qsizetype a = 0, b = bytes.size();
+    while (a < b && uchar(bytes[a]) <= ' ')
+        ++a;
+    while (b > a && uchar(bytes[b - 1]) <= ' ')
+        --b;
+    return bytes.mid(a, b - a);
+}
+
+bool SameAscii(const QByteArray& a, const QByteArray& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TRawText::TRawText(QByteArray segment) : bytes_(std::move(segment)) {
+    if (bytes_.isEmpty())
+        bytes_ = "/";
+}
+
+std::vector<TRawText::Piece> TRawText::Pieces() const {
+    std::vector<Piece> pieces;
+    const char d = bytes_[0];
+    qsizetype start = 1;
+    for (qsizetype i = 1; i < bytes_.size(); ++i) {
+        if (bytes_[i] != d)
+            continue;
+        if (i + 1 < bytes_.size() && bytes_[i + 1] == d) {
+            ++i;
+            continue;
+        }
+        pieces.push_back({start, i});
+        start = i + 1;
+    }
+    return pieces;
+}
+
+QByteArray TRawText::Unescaped(const Piece& p) const {
+    const char d = bytes_[0];
+    QByteArray word = bytes_.mid(p.start, p.end - p.start);
+    word.replace(QByteArray(2, d), QByteArray(1, d));
+    return word;
+}
+
+bool TRawText::KeyIs(const Piece& p, const QByteArray& key) const {
+    return SameAscii(Trimmed(Unescaped(p)), key);
+}
+
+bool TRawText::Contains(const QByteArray& key) const {
+    const std::vector<Piece> pieces = Pieces();
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+        if (KeyIs(pieces[i], key))
+            return true;
+    return false;
+}
+
+QByteArray TRawText::Value(const QByteArray& key) const {
+    const std::vector<Piece> pieces = Pieces();
+    QByteArray value;
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+        if (KeyIs(pieces[i], key))
+            value = Trimmed(Unescaped(pieces[i + 1]));
+    return value;
+}
+
+QHash<QByteArray, QByteArray> TRawText::Values() const {
+    const std::vector<Piece> pieces = Pieces();
+    QHash<QByteArray, QByteArray> values;
+    for (size_t i = 0; i + 1 < pieces.size(); i += 2)
+        values.insert(Trimmed(Unescaped(pieces[i])).toUpper(), Trimmed(Unescaped(pieces[i + 1])));
+    return values;
+}
+
+void TRawText::SetNumber(const QByteArray& key, int64_t number) {
+    QByteArray text = QByteArray::number(qlonglong(number));
+    if (Contains(key)) {
+        const QByteArray old = Value(key);
+        bool ok = false;
+        if (old.toLongLong(&ok) == number && ok)
+            return;
+        const bool digits = !old.isEmpty() && std::all_of(old.begin(), old.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        });
+        if (digits && old.startsWith('0') && number >= 0 && old.size() > text.size())
+            text = text.rightJustified(old.size(), '0');
+    }
+    Set(key, text);
+}
+
+void TRawText::Set(const QByteArray& key, const QByteArray& value) {
+    const char d = bytes_[0];
+    if (key.startsWith(d) || Trimmed(key).isEmpty())
+        throw lumora::Error(QStringLiteral("The keyword \"%1\" cannot be written: it is empty or "
+                                           "begins with the delimiter")
+                                .arg(QString::fromUtf8(key)));
+    if (value.startsWith(d))
+        throw lumora::Error(QStringLiteral("The value of the keyword \"%1\" cannot be written: it "
+                                           "begins with the delimiter")
+                                .arg(QString::fromUtf8(key)));
+    QByteArray escaped = value.isEmpty() ? QByteArray(" ") : value;
+    escaped.replace(QByteArray(1, d), QByteArray(2, d));
+    const std::vector<Piece> pieces = Pieces();
+    bool found = false;
+    // From the last pair to the first, so that earlier positions stay valid.
+    for (size_t i = (pieces.size() / 2) * 2; i >= 2; i -= 2) {
+        if (!KeyIs(pieces[i - 2], key))
+            continue;
+        const Piece& v = pieces[i - 1];
+        bytes_.replace(v.start, v.end - v.start, escaped);
+        found = true;
+    }
+    if (found)
+        return;
+    // After the last closed pair: a trailing odd word or padding stays behind the new pair.
+    qsizetype at = 1;
+    if (pieces.size() >= 2)
+        at = pieces[(pieces.size() / 2) * 2 - 1].end + 1;
+    QByteArray pair = key;
+    pair.replace(QByteArray(1, d), QByteArray(2, d));
+    bytes_.insert(at, pair + d + escaped + d);
+}
+
+} // namespace lumora::fcs
