@@ -4,11 +4,13 @@
 #include "app/dye_table_model.h"
 #include "app/export_dialog.h"
 #include "common/error.h"
+#include "common/gui/dialog_start.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "spectra/dyes/dye_library.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QWidget>
 #include <algorithm>
@@ -37,9 +39,26 @@ void StoreExportDir(const QString& dir) {
 bool MayReplace(const QString& fileName) {
     if (!QFileInfo::exists(fileName))
         return true;
-    return common::Ui().Question(QStringLiteral("File: ") + fileName +
-                                 QStringLiteral("already exists! Would you like to replace it?")) ==
+    return common::Ui().Question(
+               QStringLiteral("File: ") + fileName +
+               QStringLiteral(" already exists! Would you like to replace it?")) ==
            common::DialogAnswer::Yes;
+}
+
+void Done(const QString& text) {
+    common::Ui().ShowMessage(text, common::MessageKind::Information);
+}
+
+void WriteTable(const DyeTableModel& table, const QString& fileName,
+                const std::vector<bool>& rowMask) {
+    if (!MayReplace(fileName))
+        return;
+    WriteDyeTableCsv(table, fileName, rowMask);
+    const qsizetype rows =
+        rowMask.empty() ? table.rowCount() : std::count(rowMask.begin(), rowMask.end(), true);
+    Done(QStringLiteral("The table (%1 dyes) was written to %2")
+             .arg(rows)
+             .arg(QDir::toNativeSeparators(fileName)));
 }
 
 // rowMask null: every dye; else the dyes of the rows marked (the library's index is the row).
@@ -49,16 +68,24 @@ void ExportSpectra(const spectra::TLumoraList* library, const TExportDlg& dialog
         return;
     std::unique_ptr<bool[]> mask;
     size_t count = 0;
+    qsizetype files = library->Count();
     if (rowMask) {
         // An empty mask would mean every dye.
-        if (std::find(rowMask->begin(), rowMask->end(), true) == rowMask->end())
+        files = std::count(rowMask->begin(), rowMask->end(), true);
+        if (files == 0) {
+            common::Ui().ShowMessage(QStringLiteral("No dye is checked: nothing was exported."),
+                                     common::MessageKind::Warning);
             return;
+        }
         count = rowMask->size();
         mask = std::make_unique<bool[]>(count);
         std::copy(rowMask->begin(), rowMask->end(), mask.get());
     }
     library->ExportTo(dialog.SelectedDir(), dialog.MinWL(), dialog.MaxWL(), dialog.Step(),
                       dialog.Scale(), std::span<const bool>(mask.get(), count));
+    Done(QStringLiteral("%1 spectrum files were written to %2")
+             .arg(files)
+             .arg(QDir::toNativeSeparators(dialog.SelectedDir())));
 }
 
 } // namespace
@@ -96,7 +123,7 @@ void DyeExportCommand::Run(const DyeTableModel& table) {
     if (!table.Library())
         return; // no library, no table and no spectra to export
     TExportDlg& dialog = Dialog();
-    dialog.Tree->SetInitialDir(StoredExportDir());
+    dialog.Tree->SetInitialDir(common::DialogStartPath(StoredExportDir()));
     if (!dialog.Execute())
         return;
     try {
@@ -104,12 +131,10 @@ void DyeExportCommand::Run(const DyeTableModel& table) {
         const QString fileName = dialog.FileName();
         switch (dialog.Kind()) {
         case ExportKind::TableOfAll:
-            if (MayReplace(fileName))
-                WriteDyeTableCsv(table, fileName, {});
+            WriteTable(table, fileName, {});
             break;
         case ExportKind::TableOfSelected:
-            if (MayReplace(fileName))
-                WriteDyeTableCsv(table, fileName, SelectedRowsMask(table));
+            WriteTable(table, fileName, SelectedRowsMask(table));
             break;
         case ExportKind::AllRawSpectra:
             ExportSpectra(table.Library(), dialog, nullptr);

@@ -78,8 +78,25 @@ bool LibraryCommands::ReplaceLibrary(const QString& fileName, const QStringList&
         return false;
     list->Check(checkNames);
     window_.SetLibrary(std::move(list));
+    ShowFileInSubsetsBox();
     window_.PlotSelected();
     return true;
+}
+
+void LibraryCommands::ShowFileInSubsetsBox() {
+    QComboBox* box = window_.Subsets();
+    const spectra::TLumoraList* library = window_.Library();
+    int shown = -1;
+    if (library && SameFile(library->DBFile, Folders().DB)) {
+        shown = 0;
+    } else if (library && SameFile(QFileInfo(library->DBFile).absolutePath(), Folders().SubSets)) {
+        const QString name = QFileInfo(library->DBFile).completeBaseName();
+        for (int k = 1; k < box->count() && shown < 0; ++k)
+            if (box->itemText(k) == name)
+                shown = k;
+    }
+    const QSignalBlocker quiet(box); // the file is shown already
+    box->setCurrentIndex(shown);
 }
 
 void LibraryCommands::FillSubsets() {
@@ -112,6 +129,7 @@ void LibraryCommands::SaveBtnClick() {
         list->SaveToFile(*file);
         list->DBFile = *file;
         window_.UpdateCaption();
+        ShowFileInSubsetsBox();
     });
     window_.DyeTable().Fill();
 }
@@ -132,13 +150,21 @@ bool LibraryCommands::BuildDatabaseFromFolder(spectra::TLumoraList& list) {
     }
     if (ini)
         ini->WriteString(u"Main", u"SpectraDir", folder);
-    ImportSpectraFolder(list, folder);
-    if (list.Count() == 0) {
+    const FolderImport import = ImportSpectraFolder(list, folder);
+    // Files without a usable spectrum are named with the reason, so none is lost unnoticed.
+    QString skipped;
+    if (!import.skipped.isEmpty())
+        skipped = QStringLiteral("%1 files were skipped:\n").arg(import.skipped.size()) +
+                  import.skipped.join(u'\n');
+    if (import.added == 0) {
         Ui().ShowMessage(
-            QStringLiteral("No spectra found in %1").arg(QDir::toNativeSeparators(folder)),
+            QStringLiteral("No spectra found in %1").arg(QDir::toNativeSeparators(folder)) +
+                (skipped.isEmpty() ? QString() : QStringLiteral("\n") + skipped),
             MessageKind::Information);
         return false;
     }
+    if (!skipped.isEmpty())
+        Ui().ShowMessage(skipped, MessageKind::Warning);
     const std::optional<QString> file =
         AskLibraryFile(QDir(DataDir()).filePath(kDefaultLibraryName));
     if (!file)
@@ -176,6 +202,7 @@ void LibraryCommands::ReadSVGClick() {
         spectra::TLumoraList list;
         list.Assign(window_.Library()); // "Source is nil" without a library
         QStringList unusable;
+        int imported = 0;
         for (const QString& file : *files) {
             const spectra::TStainSpectra s = spectra::ExtractStainSpectraFromSVGFile(file);
             // A chart without a dye name or an emission curve would add a nameless or empty dye.
@@ -185,11 +212,13 @@ void LibraryCommands::ReadSVGClick() {
             }
             const int i = list.AddOrSet(ToPoints(s.Excitation), ToPoints(s.Emission), s.Name);
             list[i].Normalize();
+            ++imported;
         }
         if (!unusable.isEmpty())
             Ui().ShowMessage(QStringLiteral("No dye spectra found in:\n") + unusable.join(u'\n'),
                              MessageKind::Warning);
-        if (list.Count() == 0)
+        // Nothing new: there is nothing to save.
+        if (imported == 0 || list.Count() == 0)
             return;
         const std::optional<QString> file =
             AskLibraryFile(QDir(DataDir()).filePath(kDefaultLibraryName));
@@ -251,18 +280,8 @@ void LibraryCommands::SubsetsChange() {
         return;
     }
     const spectra::TLumoraList* library = window_.Library();
-    if (ReplaceLibrary(file, library ? library->CheckedDyesArray() : QStringList()) || !library)
-        return;
-    // The box goes back to the library still shown.
-    int shown = -1;
-    if (SameFile(library->DBFile, Folders().DB))
-        shown = 0;
-    else if (SameFile(QFileInfo(library->DBFile).absolutePath(), Folders().SubSets))
-        shown = box->findText(QFileInfo(library->DBFile).completeBaseName());
-    if (shown >= 0) {
-        const QSignalBlocker quiet(box);
-        box->setCurrentIndex(shown);
-    }
+    if (!ReplaceLibrary(file, library ? library->CheckedDyesArray() : QStringList()))
+        ShowFileInSubsetsBox(); // back to the library still shown
 }
 
 void LibraryCommands::EditBtnClick() {

@@ -56,6 +56,9 @@ private:
     // Loads the file and shows it in place of the window's library, with the named dyes
     // checked; false (the failure shown) when it cannot be read.
     bool ReplaceLibrary(const QString& fileName, const QStringList& checkNames = {});
+    // Selects in the subsets box the item of the file the window shows ("Default DB", a subset
+    // of the subsets folder), or no item for any other file; loads nothing.
+    void ShowFileInSubsetsBox();
 
     MainWindow& window_;
     TDyeStructureTable structures_;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <exception>
 
 namespace lumora::app {
@@ -82,14 +83,34 @@ QString SubsetPath(const QString& subsetsDir, const QString& typedName) {
     return QDir(subsetsDir).filePath(name + QStringLiteral(".stream"));
 }
 
-int ImportSpectraFolder(spectra::TLumoraList& list, const QString& folder) {
-    int added = 0;
+FolderImport ImportSpectraFolder(spectra::TLumoraList& list, const QString& folder) {
+    FolderImport result;
     const QDir dir(folder);
-    for (const QString& pattern : {QStringLiteral("*.txt"), QStringLiteral("*.csv")})
-        for (const QFileInfo& fi : dir.entryInfoList({pattern}, QDir::Files, QDir::Name))
-            if (list.AddFile(fi.absoluteFilePath()))
-                ++added;
-    return added;
+    static const QRegularExpression curveName(QStringLiteral("^(.*) (em|ex)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (const QString& pattern : {QStringLiteral("*.txt"), QStringLiteral("*.csv")}) {
+        for (const QFileInfo& fi : dir.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
+            QString why;
+            try {
+                if (list.AddFile(fi.absoluteFilePath())) {
+                    ++result.added;
+                    continue;
+                }
+                // The reader takes a CSV file with an emission column, or a single curve whose
+                // file is named "<dye> em" or "<dye> ex".
+                if (curveName.match(fi.completeBaseName()).hasMatch())
+                    why = QStringLiteral("no wavelength and intensity lines");
+                else if (fi.suffix().compare(u"csv", Qt::CaseInsensitive) == 0)
+                    why = QStringLiteral("no emission spectrum");
+                else
+                    why = QStringLiteral("the name does not end in \" em\" or \" ex\"");
+            } catch (const std::exception& e) {
+                why = Reason(e);
+            }
+            result.skipped << fi.fileName() + QStringLiteral(": ") + why;
+        }
+    }
+    return result;
 }
 
 void SortForSaving(spectra::TLumoraList& list) {

@@ -40,9 +40,16 @@ QStringList SubsetNames(const QString& subsetsDir);
 // the name is left.
 QString SubsetPath(const QString& subsetsDir, const QString& typedName);
 
+// What a folder import did: how many files gave a dye, and every file skipped as
+// "<file name>: <why>".
+struct FolderImport {
+    int added = 0;
+    QStringList skipped;
+};
 // Imports every "*.txt" file of the folder (not of its sub-folders), then every "*.csv" file,
-// into the list (TLumoraList::AddFile). Returns how many files gave a dye.
-int ImportSpectraFolder(spectra::TLumoraList& list, const QString& folder);
+// into the list (TLumoraList::AddFile). A file that gives no dye, or cannot be read, is skipped
+// and the import goes on.
+FolderImport ImportSpectraFolder(spectra::TLumoraList& list, const QString& folder);
 // Sorts the list by dye name (Z first), as every library file is written.
 void SortForSaving(spectra::TLumoraList& list);
 

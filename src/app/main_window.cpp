@@ -21,6 +21,8 @@
 #include "chart/kw_chart.h"
 #include "common/common_helpers.h"
 #include "common/gui/error_report.h"
+#include "common/gui/flow_layout.h"
+#include "common/gui/window_placement.h"
 #include "common/message_bus.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
@@ -32,12 +34,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -59,27 +58,6 @@ void KeepMinimum(QWidget* w) {
     w->setMinimumSize(kSplitterMinimum, kSplitterMinimum);
 }
 
-// The top bar's buttons need about 1,800 pixels: on a narrower screen the bar scrolls sideways
-// instead of making the whole window wider than the screen. It grows by the scroll bar's height
-// only while the scroll bar is shown.
-QScrollArea* SideScrolling(QWidget* bar, QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setObjectName(QStringLiteral("TopBarArea"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setWidget(bar);
-    const int barHeight = bar->minimumHeight();
-    area->setFixedHeight(barHeight);
-    QScrollBar* scroll = area->horizontalScrollBar();
-    QObject::connect(
-        scroll, &QScrollBar::rangeChanged, area, [area, scroll, barHeight](int, int max) {
-            area->setFixedHeight(barHeight + (max > 0 ? scroll->sizeHint().height() : 0));
-        });
-    return area;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -92,7 +70,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    v->addWidget(SideScrolling(BuildTopBar(), central));
+    topBar_ = BuildTopBar();
+    v->addWidget(topBar_);
     splitter_ = Splitter(Qt::Horizontal, 8, central);
     splitter_->setObjectName(QStringLiteral("Splitter1"));
     dyeTable_ = new DyeTableView(splitter_, commands_);
@@ -131,12 +110,15 @@ MainWindow::~MainWindow() {
 // ---------------------------------------------------------------------------- layout
 
 QWidget* MainWindow::BuildTopBar() {
+    // The buttons need about 1,800 pixels: on a narrower screen the bar wraps onto a second row
+    // (in the same order) instead of hiding buttons or widening the window past the screen.
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("TopBar"));
-    bar->setFixedHeight(33);
-    auto* h = new QHBoxLayout(bar);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    bar->setSizePolicy(policy);
+    auto* h = new common::FlowLayout(bar, 4);
     h->setContentsMargins(4, 2, 4, 2);
-    h->setSpacing(4);
     auto button = [&](Command command, const char* name) {
         h->addWidget(new CommandButton(commands_->Action(command), QString::fromLatin1(name), bar));
     };
@@ -171,7 +153,6 @@ QWidget* MainWindow::BuildTopBar() {
     ramanLbl_->setObjectName(QStringLiteral("RamanLbl"));
     h->addWidget(ramanLbl_);
     button(Command::ReadSvg, "ReadSVG");
-    h->addStretch(1);
     button(Command::Help, "HelpBtn");
     return bar;
 }
@@ -219,6 +200,7 @@ void MainWindow::Wire() {
 
 void MainWindow::BindPlotCommands() {
     spillover_ = new TSpillOverMatrixForm(this);
+    common::PlaceBesideOnEveryShow(spillover_, this, topBar_);
     plots_ = new SpectraPlots(
         *chart_, dyeTable_->Model(), *instruments_, *spillover_, [this] { return qzList_.get(); },
         this);
@@ -290,15 +272,17 @@ void MainWindow::BindWindowCommands() {
         panelEdit_->activateWindow();
     });
     commands_->Bind(Command::IsacDictionary, [this] {
-        if (!isac_)
+        if (!isac_) {
             isac_ = new TISACProbes(this);
+            common::PlaceBesideOnEveryShow(isac_, this, topBar_);
+        }
         isac_->show();
         isac_->raise();
         isac_->activateWindow();
     });
     commands_->Bind(Command::Help, [] { ShowManual(); });
     commands_->Bind(Command::CheckForUpdate, [] {
-        StartUpdateCheck(UpdateServerURL(), QStringLiteral("Lumora"), QString());
+        StartUpdateCheck(UpdateServerURL(), QStringLiteral("Lumora"), QString(), true);
     });
 }
 
@@ -343,7 +327,8 @@ void MainWindow::FormCreate() {
         // With its parents: a fresh Linux home may have no Documents folder yet.
         if (!dataDir.isEmpty() && !QDir(dataDir).exists())
             QDir().mkpath(dataDir);
-        commands_->Action(Command::CheckForUpdate)->trigger(); // runs in the background
+        // Runs in the background; unlike a press of the button, it says nothing on failure.
+        StartUpdateCheck(UpdateServerURL(), QStringLiteral("Lumora"), QString());
         setWindowTitle(windowTitle() + QStringLiteral(" V") + version);
         originalCaption_ = windowTitle();
         dyeTable_->ReadSortOrders();
@@ -387,8 +372,8 @@ void MainWindow::CreateInstrumentsAndCursor() {
 void MainWindow::UpdateCaption() {
     if (!qzList_)
         return;
-    setWindowTitle(originalCaption_ + QStringLiteral(" Current DB: ") +
-                   QFileInfo(qzList_->DBFileName()).completeBaseName() +
+    // The file name without folder and extension, once: "a.b.stream" is "a.b".
+    setWindowTitle(originalCaption_ + QStringLiteral(" Current DB: ") + qzList_->DBFileName() +
                    QStringLiteral(" Dyes Count = ") + QString::number(qzList_->Count()));
 }
 

@@ -116,6 +116,7 @@ private:
     QSplitter* splitter_ = nullptr;
     WavelengthBox* wls_ = nullptr;
     QComboBox* subsets_ = nullptr;
+    QWidget* topBar_ = nullptr;
     QLabel* currentFile_ = nullptr;
     QLabel* ramanLbl_ = nullptr;
     chart::TKwChart* chart_ = nullptr;

@@ -12,6 +12,7 @@
 #include "common/csv_fields.h"
 #include "common/error.h"
 #include "common/error_log.h"
+#include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/ui_services.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -35,6 +37,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace lumora::app {
 
@@ -385,18 +388,22 @@ QString TPanelEdit::InstrumentLine() const {
 // ------------------------------------------------------------------------------- file and print
 
 void TPanelEdit::ExportBtnClick() {
-    const QString suggested = common::ValidFileName(title_->text(), u"#") + QStringLiteral(".csv");
+    const QString suggested = common::DialogStartPath(common::ValidFileName(title_->text(), u"#") +
+                                                      QStringLiteral(".csv"));
     const std::optional<QString> file =
         common::Ui().SaveFileName(QStringLiteral("Export"), suggested,
                                   QStringLiteral("CSV Files (*.csv)"), QStringLiteral("csv"));
     if (!file)
         return;
     SaveGridToCsv(*model_, *file, title_->text(), InstrumentLine());
+    common::Ui().ShowMessage(QStringLiteral("The panel was written to ") +
+                                 QDir::toNativeSeparators(*file),
+                             common::MessageKind::Information);
 }
 
 void TPanelEdit::InportBtnClick() {
     const std::optional<QString> file = common::Ui().OpenFileName(
-        QStringLiteral("Import"), QString(), QStringLiteral("CSV Files (*.csv)"));
+        QStringLiteral("Import"), common::DialogStartPath({}), QStringLiteral("CSV Files (*.csv)"));
     if (!file)
         return;
     QString title;
@@ -454,15 +461,18 @@ void TPanelEdit::GridEditingDone() {
 bool TPanelEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_ && event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const int rows = model_->rowCount();
         if (key->key() == Qt::Key_Down && !key->isAutoRepeat() &&
-            (rows == 0 || grid_->currentIndex().row() == rows - 1))
-            model_->SetRowCount(rows + 1);
+            std::exchange(downOnLastRow_, false))
+            model_->SetRowCount(model_->rowCount() + 1);
     }
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        // The Corpuscles cells are picked, not typed: Space steps through the picks.
         auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = grid_->currentIndex();
+        if (key->key() == Qt::Key_Down && !key->isAutoRepeat()) {
+            const int rows = model_->rowCount();
+            downOnLastRow_ = rows == 0 || current.row() == rows - 1;
+        }
+        // The Corpuscles cells are picked, not typed: Space steps through the picks.
         if (key->key() == Qt::Key_Space && current.isValid() &&
             current.column() == CorpusclesColumn) {
             GridCellClick(current.column(), current.row());

@@ -113,6 +113,9 @@ private:
     spectra::TCellCDdb cddb_;
     int fPopupCol_ = -1;
     int fPopupRow_ = -1;
+    // Down was pressed on the last row: its release adds a row (a press on an earlier row moves
+    // the cursor onto the last row before the release).
+    bool downOnLastRow_ = false;
 
     QLineEdit* title_ = nullptr;
     QPushButton* exportBtn_ = nullptr;

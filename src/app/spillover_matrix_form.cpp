@@ -1,6 +1,7 @@
 #include "app/spillover_matrix_form.h"
 
 #include "app/fixed_column_grid.h"
+#include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/matrix_algebra.h"
@@ -105,7 +106,8 @@ void TSpillOverMatrixForm::ComboBoxChange() {
 }
 
 void TSpillOverMatrixForm::ExportBtnClick() {
-    const QString proposed = QDir(exportDir_).filePath(comboBox_->currentText() + ".csv");
+    const QString proposed =
+        common::DialogStartPath(QDir(exportDir_).filePath(comboBox_->currentText() + ".csv"));
     std::optional<QString> chosen = common::Ui().SaveFileName(QStringLiteral("Export"), proposed,
                                                               QStringLiteral("CSV files (*.csv)"));
     if (!chosen || chosen->isEmpty())
@@ -113,7 +115,12 @@ void TSpillOverMatrixForm::ExportBtnClick() {
     QString fileName = *chosen;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".csv");
-    common::ReportErrors([&] { grid_->ExportToCSV(fileName); });
+    common::ReportErrors([&] {
+        grid_->ExportToCSV(fileName);
+        common::Ui().ShowMessage(QStringLiteral("The matrix was written to ") +
+                                     QDir::toNativeSeparators(fileName),
+                                 common::MessageKind::Information);
+    });
 }
 
 } // namespace lumora::app

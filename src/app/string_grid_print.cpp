@@ -64,32 +64,10 @@ int PaintStringGridPages(QPainter& painter, QPagedPaintDevice& device,
     for (int i = 0; i < cols && i < int(columnWidths.size()); ++i)
         widths[size_t(i)] = screenSum > 0 ? columnWidths[size_t(i)] / screenSum * contentWidth : 0;
 
-    // 9 points, or smaller (down to 6 points) when a text would not fit its column: a cut text
-    // on paper is a lost name.
-    const int bodySize = std::max(1, common::Round(0.125 * dpiY));
-    const int smallest = std::max(1, common::Round(6.0 / 72.0 * dpiY));
-    bodyFont.setPixelSize(bodySize);
+    // 9 points of 1/72 inch, whatever the texts: a text wider than its column is cut there.
+    bodyFont.setPixelSize(std::max(1, common::Round(0.125 * dpiY)));
     QFont boldFont = bodyFont;
     boldFont.setBold(true);
-    double scale = 1;
-    {
-        const QFontMetricsF body(bodyFont, &device);
-        const QFontMetricsF bold(boldFont, &device);
-        const double room = body.horizontalAdvance(QStringLiteral("  "));
-        for (int c = 0; c < cols; ++c) {
-            const double w = widths[size_t(c)];
-            double widest = bold.horizontalAdvance(
-                grid.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
-            for (int row = 0; row < grid.rowCount(); ++row)
-                widest = std::max(widest, body.horizontalAdvance(CellText(grid, c, row)));
-            if (widest > 0 && w > 0)
-                scale = std::min(scale, w / (widest + room));
-        }
-    }
-    if (scale < 1) {
-        bodyFont.setPixelSize(std::max(smallest, int(std::floor(bodySize * scale))));
-        boldFont.setPixelSize(bodyFont.pixelSize());
-    }
 
     const double h = common::Round(QFontMetricsF(bodyFont, &device).height()) + 8;
     const double titleHeight = QFontMetricsF(titleFont, &device).height();

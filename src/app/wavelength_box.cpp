@@ -4,8 +4,10 @@
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <utility>
 
 namespace lumora::app {
 
@@ -17,8 +19,39 @@ WavelengthBox::WavelengthBox(QWidget* parent) : QComboBox(parent) {
     addItems({"349", "405", "445", "488", "532", "561", "594", "640", "785"});
     setCurrentIndex(0);
     setToolTip("Excitation wavelength, in nm, that the table and the spectra are read at");
-    // An editable box reports typing and choosing alike through its current text.
-    connect(this, &QComboBox::currentTextChanged, this, [this] { emit Changed(); });
+    typingPause_.setSingleShot(true);
+    typingPause_.setInterval(kTypingPauseMs);
+    connect(&typingPause_, &QTimer::timeout, this, [this] { ReportTyped(); });
+    // Keys typed into the text are seen before the text changes (with the inline completion
+    // that follows them); the changes of typing wait until it is complete.
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { ReportTyped(); });
+    connect(this, &QComboBox::activated, this, [this] { ReportTyped(); });
+    connect(this, &QComboBox::currentTextChanged, this, [this] {
+        if (typing_) {
+            typingPause_.start();
+            return;
+        }
+        emit Changed();
+    });
+}
+
+bool WavelengthBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter && (!key->text().isEmpty() || key->key() == Qt::Key_Backspace ||
+                       key->key() == Qt::Key_Delete))
+            typing_ = true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void WavelengthBox::ReportTyped() {
+    if (!std::exchange(typing_, false))
+        return;
+    typingPause_.stop();
+    emit Changed();
 }
 
 QStringList WavelengthBox::Items() const {

@@ -2,8 +2,11 @@
 // The excitation wavelength box of the top bar: an editable list of wavelengths (nm) that the
 // user keeps with Add WL and Del WL, stored as a comma-separated list in the window's settings
 // file. It only reports that its text changed (Changed); what the wavelength moves is the main
-// window's business. The settings file is not owned. Main thread only.
+// window's business. A text being typed is reported once it is complete: on Enter, on leaving
+// the box, or after a pause in the typing (so typing 488 never reports 4 and 48 on the way).
+// The settings file is not owned. Main thread only.
 #include <QComboBox>
+#include <QTimer>
 
 namespace lumora::common {
 class IniFile;
@@ -31,12 +34,23 @@ public:
     void DelWLClick();
     QStringList Items() const;
 
+    // How long typing must pause before the typed text counts as complete.
+    static constexpr int kTypingPauseMs = 800;
+
 signals:
-    // The text changed, by typing or by choosing an item.
+    // The text changed: an item chosen or set, or typing completed.
     void Changed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Reports typed text, once, when there is any waiting.
+    void ReportTyped();
+
     common::IniFile* settings_ = nullptr;
+    QTimer typingPause_;
+    bool typing_ = false; // the text holds typing not reported yet
 };
 
 } // namespace lumora::app

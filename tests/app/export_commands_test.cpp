@@ -93,7 +93,11 @@ TEST_F(ExportCommandTest, TableOfSelectedHoldsTheHeaderAndTheCheckedRowsOnly) {
     view.CheckRow(2);
     view.CheckRow(5);
     Export(ExportKind::TableOfSelected, root + "/Out");
-    EXPECT_TRUE(ui->Calls().empty());
+    // The end of the export is said, with what was written where.
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].name, "ShowMessage");
+    EXPECT_EQ(ui->Calls()[0].args.value(0), "The table (2 dyes) was written to " +
+                                                QDir::toNativeSeparators(root + "/Out/Dyes.csv"));
     const std::vector<QStringList> rows = ReadBack(root + "/Out/Dyes.csv");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], QStringList({"Dye", "Ex Range", QString::fromUtf8("\u2193 Ex Peak"),
@@ -124,13 +128,15 @@ TEST_F(ExportCommandTest, AnExistingTableFileIsReplacedOnlyOnYes) {
     Export(ExportKind::TableOfAll, root + "/Out");
     ASSERT_EQ(ui->Calls().size(), 1u); // the question, and no message after it
     EXPECT_EQ(ui->Calls()[0].args.value(0),
-              "File: " + file + "already exists! Would you like to replace it?");
+              "File: " + file + " already exists! Would you like to replace it?");
     EXPECT_EQ(support::ReadFile(file), "keep me");
 
     ui->ClearCalls();
     ui->QueueAnswer(common::DialogAnswer::Yes);
     Export(ExportKind::TableOfAll, root + "/Out");
-    EXPECT_EQ(ui->Calls().size(), 1u);
+    ASSERT_EQ(ui->Calls().size(), 2u); // the question, then the end of the export
+    EXPECT_EQ(ui->Calls()[1].args.value(0),
+              QString("The table (%1 dyes) was written to ").arg(library->Count()) + file);
     EXPECT_EQ(ReadBack(file).size(), size_t(1 + library->Count()));
 }
 
@@ -140,7 +146,10 @@ TEST_F(ExportCommandTest, SpectraKindsWriteOneFilePerDyeInTheFolder) {
     dlg.LongWL->setText("510");
     dlg.Stepedt->setText("5");
     Export(ExportKind::AllRawSpectra, root + "/Out");
-    EXPECT_TRUE(ui->Calls().empty());
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(
+        ui->Calls()[0].args.value(0),
+        QString("%1 spectrum files were written to %2").arg(library->Count()).arg(root + "/Out"));
     EXPECT_EQ(QDir(root + "/Out").entryList(QDir::Files).size(), library->Count());
     EXPECT_FALSE(QFileInfo::exists(root + "/Out/Dyes.csv")); // no table for a spectra kind
     const std::vector<QStringList> fitc = ReadBack(root + "/Out/FITC.csv");
@@ -155,12 +164,18 @@ TEST_F(ExportCommandTest, SpectraKindsWriteOneFilePerDyeInTheFolder) {
     Export(ExportKind::SelectedRawSpectra, root + "/Other");
     QStringList written = QDir(root + "/Other").entryList(QDir::Files);
     EXPECT_EQ(written, QStringList({"Cy5.csv", "PE.csv"}));
+    EXPECT_EQ(ui->Calls().back().args.value(0),
+              "2 spectrum files were written to " + root + "/Other");
 
-    // Nothing checked: nothing written (not every dye).
+    // Nothing checked: nothing written (not every dye), and the user is told so.
     view.UncheckAll();
     ASSERT_TRUE(QDir().mkpath(root + "/None"));
+    ui->ClearCalls();
     Export(ExportKind::SelectedRawSpectra, root + "/None");
     EXPECT_TRUE(QDir(root + "/None").entryList(QDir::Files).isEmpty());
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].args,
+              QStringList({"No dye is checked: nothing was exported.", "Warning"}));
 }
 
 TEST_F(ExportCommandTest, TheKeptFolderOpensTheNextExport) {

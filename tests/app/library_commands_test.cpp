@@ -370,6 +370,45 @@ TEST_F(LibraryCommandsTest, NewDbWithoutSpectraInTheFolderWritesNothing) {
     EXPECT_EQ(after, expected);
 }
 
+// Files that give no dye are skipped, counted and named with the reason; the rest is imported.
+TEST_F(LibraryCommandsTest, UpdateDbSaysWhichFilesItSkippedAndWhy) {
+    InstallLibrary({{{"PE"}, 565, 578}});
+    const QString folder = home.path() + "/spectra";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(support::WriteFile(folder + "/Good em.txt", "500\t1\n510\t3\n520\t1\n"));
+    ASSERT_TRUE(support::WriteFile(folder + "/Empty em.txt", "no numbers here\n"));
+    ASSERT_TRUE(support::WriteFile(folder + "/notes.txt", "500\t1\n"));
+    ASSERT_TRUE(support::WriteFile(folder + "/table.csv", "WL,Ex,Em\n400,1,0\n410,2,0\n"));
+    Start();
+    Settings().WriteString(u"Main", u"SpectraDir", folder);
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    ui->QueueAnswer(std::optional<QString>(DataDir() + "Updated.stream"));
+    Run(Command::UpdateDb);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], QStringList({"3 files were skipped:\n"
+                                          "Empty em.txt: no wavelength and intensity lines\n"
+                                          "notes.txt: the name does not end in \" em\" or \" ex\"\n"
+                                          "table.csv: no emission spectrum",
+                                          "Warning"}));
+    // The message comes before the save dialog, and the usable file is in the saved library.
+    EXPECT_EQ(ui->Calls().back().name, "SaveFileName");
+    EXPECT_EQ(Lib().DyesAsArray(), QStringList({"PE", "Good"}));
+
+    // Nothing usable at all: the same list under "No spectra found", and no save dialog.
+    QFile::remove(folder + "/Good em.txt");
+    ui->ClearCalls();
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    Run(Command::UpdateDb);
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].args.value(0),
+              "No spectra found in " + folder +
+                  "\n3 files were skipped:\n"
+                  "Empty em.txt: no wavelength and intensity lines\n"
+                  "notes.txt: the name does not end in \" em\" or \" ex\"\n"
+                  "table.csv: no emission spectrum");
+    EXPECT_EQ(Lib().DBFile, DataDir() + "Updated.stream");
+}
+
 // ------------------------------------------------------------------------ SVG charts
 
 TEST_F(LibraryCommandsTest, ReadSvgReplacesKnownDyesAndAddsNewOnes) {
@@ -415,7 +454,66 @@ TEST_F(LibraryCommandsTest, ReadSvgSkipsChartsWithoutADyeAndSaysWhich) {
         EXPECT_FALSE(dye->Dye().isEmpty());
 }
 
+// Only files without a dye: after saying so there is nothing new to save, so no save dialog.
+TEST_F(LibraryCommandsTest, ReadSvgWithoutAnyDyeOffersNoSave) {
+    InstallLibrary();
+    Start();
+    const spectra::TLumoraList* before = window->Library();
+    const QString blank = home.path() + "/blank.svg";
+    ASSERT_TRUE(support::WriteFile(blank, "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"));
+    ui->QueueAnswer(std::optional<QString>(blank));
+    Run(Command::ReadSvg);
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[0].name, "OpenFileNames");
+    EXPECT_EQ(ui->Calls()[1],
+              (common::RecordingUiServices::Call{
+                  "ShowMessage", {"No dye spectra found in:\n" + blank, "Warning"}}));
+    EXPECT_EQ(window->Library(), before);
+}
+
 // ------------------------------------------------------------------------ subsets
+
+// The subsets box names the file the window shows, whichever command opened it.
+TEST_F(LibraryCommandsTest, TheSubsetsBoxFollowsTheShownFile) {
+    InstallLibrary();
+    WriteSubset("Set A", {{{"Cy5"}, 649, 666}});
+    const QString elsewhere = home.path() + "/Other.stream";
+    MakeLibrary({{{"PE"}, 565, 578}})->SaveToFile(elsewhere);
+    Start();
+    QComboBox* box = window->Subsets();
+    box->setCurrentIndex(1);
+    ASSERT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Set A Dyes Count = 1");
+
+    // A file outside the subsets folder: no item of the box stands for it.
+    ui->QueueAnswer(std::optional<QString>(elsewhere));
+    Run(Command::OpenDb);
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Other Dyes Count = 1");
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(box->currentText(), "");
+
+    ui->QueueAnswer(std::optional<QString>(DefaultFile()));
+    Run(Command::OpenDb);
+    EXPECT_EQ(box->currentText(), "Default DB");
+    ui->QueueAnswer(std::optional<QString>(SubSets() + "Set A.stream"));
+    Run(Command::OpenDb);
+    EXPECT_EQ(box->currentText(), "Set A");
+
+    // New Db shows the file it built.
+    const QString folder = home.path() + "/spectra";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(support::WriteFile(folder + "/Newdye.csv", "WL,Ex,Em\n400,1,0\n600,0,2\n"));
+    Settings().WriteString(u"Main", u"SpectraDir", folder);
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    ui->QueueAnswer(std::optional<QString>(DataDir() + "Built.stream"));
+    Run(Command::NewDb);
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Built Dyes Count = 1");
+    EXPECT_EQ(box->currentIndex(), -1);
+
+    // Choosing an item again loads it as before.
+    box->setCurrentIndex(1);
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Set A Dyes Count = 1");
+    EXPECT_TRUE(Messages().empty());
+}
 
 TEST_F(LibraryCommandsTest, AddSetShowsTheNewSubsetAndDefaultDbBringsTheChecksBack) {
     InstallLibrary();
@@ -472,6 +570,20 @@ TEST_F(LibraryCommandsTest, AddSetAsksBeforeOverwritingAndKeepsTypedNamesInsideT
     EXPECT_EQ(sets.size(), 2);
     EXPECT_EQ(window->Library()->Count(), 1);
     EXPECT_EQ(QFileInfo(Lib().DBFile).absolutePath() + "/", SubSets());
+
+    // "../escape": one file in the folder, named in the caption and the box alike.
+    Check("PE");
+    ui->QueueAnswer(std::optional<QString>("../escape"));
+    Run(Command::AddSubset);
+    EXPECT_TRUE(QFileInfo::exists(SubSets() + ".._escape.stream"));
+    EXPECT_FALSE(QFileInfo::exists(DataDir() + "escape.stream"));
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: .._escape Dyes Count = 1");
+    EXPECT_EQ(window->Subsets()->currentText(), ".._escape");
+    // A dot in a name stays in the caption.
+    Check("PE");
+    ui->QueueAnswer(std::optional<QString>("v1.2"));
+    Run(Command::AddSubset);
+    EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: v1.2 Dyes Count = 1");
 
     // Yes overwrites.
     Check("PE");

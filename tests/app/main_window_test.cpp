@@ -32,7 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -210,30 +210,61 @@ TEST_F(MainWindowTest, TableGesturesReachThePlotAndTheCaption) {
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 0");
 }
 
-// The top bar's buttons are wider than a laptop screen: the bar scrolls sideways instead of
-// forcing the window wider than the screen, and takes room for its scroll bar only when shown.
-TEST_F(MainWindowTest, NarrowWindowScrollsTheTopBarInsteadOfGrowing) {
+// The top bar's controls are wider than a laptop screen: the bar wraps onto a second row in
+// the same order instead of hiding controls or forcing the window wider than the screen.
+TEST_F(MainWindowTest, NarrowWindowWrapsTheTopBarInOrder) {
     Start();
-    auto* bar = window->findChild<QScrollArea*>("TopBarArea");
+    auto* bar = window->findChild<QWidget*>("TopBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_LE(window->minimumSizeHint().width(), 1024);
-    window->resize(1920, 1000);
-    QCoreApplication::processEvents();
-    if (window->width() >= bar->widget()->minimumSizeHint().width() + 10) {
-        EXPECT_EQ(bar->horizontalScrollBar()->maximum(), 0);
-        EXPECT_EQ(bar->height(), 33);
+    const char* order[] = {"OpenDbBtn", "SaveBtn",     "EditBtn",  "PanelBtn",    "wls",
+                           "AddWL",     "DelWL",       "Subsets",  "AddSetbtn",   "DelSetBtn",
+                           "NewDb",     "UpdateDBbtn", "TestBtn",  "CurrentFile", "Button1",
+                           "UpdateBtn", "Tryme",       "RamanLbl", "ReadSVG",     "HelpBtn"};
+    std::vector<QWidget*> controls;
+    for (const char* name : order) {
+        controls.push_back(bar->findChild<QWidget*>(name));
+        ASSERT_NE(controls.back(), nullptr) << name;
     }
-    window->resize(1200, 800);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window->width(), 1200);
-    EXPECT_GT(bar->horizontalScrollBar()->maximum(), 0);
-    EXPECT_GT(bar->height(), 33);
-    // The rightmost button is reached by scrolling.
-    auto* help = window->findChild<QPushButton*>("HelpBtn");
-    ASSERT_NE(help, nullptr);
-    bar->ensureWidgetVisible(help);
-    EXPECT_TRUE(
-        bar->viewport()->rect().contains(help->mapTo(bar->viewport(), help->rect().center())));
+    for (const int width : {2400, 1600, 1200, 900}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 900);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window->width(), width);
+        // Every control wholly inside the window and the bar, in reading order.
+        const QRect inside(QPoint(0, 0), window->size());
+        for (size_t i = 0; i < controls.size(); ++i) {
+            const QRect r(controls[i]->mapTo(window.get(), QPoint(0, 0)), controls[i]->size());
+            EXPECT_TRUE(inside.contains(r)) << order[i];
+            EXPECT_TRUE(bar->rect().contains(QRect(controls[i]->pos(), controls[i]->size())))
+                << order[i];
+            if (i > 0) {
+                const QWidget* a = controls[i - 1];
+                const QWidget* b = controls[i];
+                EXPECT_TRUE(b->y() > a->y() + a->height() / 2 ||
+                            (std::abs(b->y() + b->height() / 2 - a->y() - a->height() / 2) <=
+                                 a->height() / 2 &&
+                             b->x() > a->x()))
+                    << order[i - 1] << " before " << order[i];
+            }
+        }
+        const int rows = [&] {
+            int n = 1;
+            for (size_t i = 1; i < controls.size(); ++i)
+                n += controls[i]->x() < controls[i - 1]->x() ? 1 : 0;
+            return n;
+        }();
+        // About 1,800 pixels of controls: one row on a wide screen, two on 1,600 pixels.
+        if (width == 2400)
+            EXPECT_EQ(rows, 1);
+        else if (width >= 1200)
+            EXPECT_EQ(rows, 2);
+        else
+            EXPECT_GE(rows, 2);
+        // The splitter begins below the bar.
+        EXPECT_GE(window->findChild<QWidget*>("Splitter1")->mapTo(window.get(), QPoint(0, 0)).y(),
+                  bar->mapTo(window.get(), QPoint(0, bar->height())).y());
+    }
 }
 
 TEST_F(MainWindowTest, CommandsAreOneActionEachShownAsButtons) {
@@ -294,6 +325,42 @@ TEST_F(MainWindowTest, StartUpCheckOfATestProgramStaysOffTheNetwork) {
     EXPECT_TRUE(ui->Calls().empty());
 }
 
+// A press of "<>" deserves an answer: the same failure that the start-up check keeps to the log
+// is said, with its reason; a press while the start-up check still runs is answered by it.
+TEST_F(MainWindowTest, ThePressedUpdateButtonSaysWhenTheServerCannotBeReached) {
+    auto waitForCheck = [] {
+        for (int i = 0; i < 400 && app::UpdateCheckRunning(); ++i)
+            QTest::qWait(25);
+        ASSERT_FALSE(app::UpdateCheckRunning());
+    };
+    Start();
+    auto* button = window->findChild<QPushButton*>("UpdateBtn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "<>");
+    waitForCheck();
+    ASSERT_TRUE(ui->Calls().empty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    waitForCheck();
+    const common::RecordingUiServices::Call expected{
+        "ShowMessage",
+        {"Cannot check for update: No network in the tests: "
+         "https://download.lumora.example/Lumora//",
+         "Warning"}};
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0], expected);
+
+    // Pressed while the start-up check of a new window runs: that check answers.
+    window.reset();
+    modules.reset();
+    ui->ClearCalls();
+    Start();
+    ASSERT_TRUE(app::UpdateCheckRunning());
+    QTest::mouseClick(window->findChild<QPushButton*>("UpdateBtn"), Qt::LeftButton);
+    waitForCheck();
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0], expected);
+}
+
 TEST_F(MainWindowTest, PanelAndIsacButtonsOpenTheirWindowsOnce) {
     InstallLibrary();
     Start();
@@ -310,6 +377,12 @@ TEST_F(MainWindowTest, PanelAndIsacButtonsOpenTheirWindowsOnce) {
     const auto dictionaries = window->findChildren<app::TISACProbes*>();
     ASSERT_EQ(dictionaries.size(), 1);
     EXPECT_TRUE(dictionaries.front()->isVisible());
+    // On the screen, wider than it or not, and clear of the main window's top bar.
+    const QWidget* bar = window->findChild<QWidget*>("TopBar");
+    const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QRect frame = dictionaries.front()->frameGeometry();
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(frame));
+    EXPECT_FALSE(frame.intersects(barRect));
 }
 
 TEST_F(MainWindowTest, TrainingWithoutAMeasuredSpectraDatabaseSaysSoAndTrainsNothing) {

@@ -86,11 +86,29 @@ TEST_F(ManualLookupTest, FileAddressesOpenAsLocalFiles) {
     app::OpenManualAddress(QUrl::fromLocalFile(DataManual() + "index.html").toString());
     app::OpenManualAddress("http://127.0.0.1:1234/index.html");
     app::OpenManualAddress("ftp://example.org/index.html");
-    ASSERT_EQ(ui->Calls().size(), 2u);
+    ASSERT_EQ(ui->Calls().size(), 3u);
     EXPECT_EQ(ui->Calls()[0],
               (RecordingUiServices::Call{"OpenLocalPath", {DataManual() + "index.html"}}));
     EXPECT_EQ(ui->Calls()[1],
               (RecordingUiServices::Call{"OpenUrl", {"http://127.0.0.1:1234/index.html"}}));
+    // A link that no browser takes is not dropped in silence.
+    EXPECT_EQ(
+        ui->Calls()[2],
+        (RecordingUiServices::Call{
+            "ShowMessage", {"No web browser could open ftp://example.org/index.html", "Warning"}}));
+}
+
+// No default browser on the machine: the Help command says so instead of doing nothing.
+TEST_F(ManualLookupTest, WithoutAnyBrowserHelpSaysSo) {
+    Page(DataManual() + "index.html");
+    ui->SetUrlResult(false);
+    app::ShowManual();
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[0].name, "OpenUrl");
+    EXPECT_EQ(ui->Calls()[1],
+              (RecordingUiServices::Call{
+                  "ShowMessage",
+                  {"No web browser could open " + app::ManualServerURL("index.html"), "Warning"}}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -240,8 +241,13 @@ TEST(PanelEditor, ExportAndImport) {
     const QString file = p.dir.filePath("out.csv");
     p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("out"))); // .csv is added
     p.edit->ExportBtnClick();
-    ASSERT_EQ(p.ui->Calls().size(), 1u);
-    EXPECT_EQ(p.ui->Calls()[0].args[1], "Mouse# spleen.csv");
+    // The dialog opens in the data folder (the home folder when there is none), never in the
+    // working folder; the end of the export is said.
+    ASSERT_EQ(p.ui->Calls().size(), 2u);
+    EXPECT_EQ(p.ui->Calls()[0].args[1], QDir::homePath() + "/Mouse# spleen.csv");
+    EXPECT_EQ(p.ui->Calls()[1],
+              (RecordingUiServices::Call{"ShowMessage",
+                                         {"The panel was written to " + file, "Information"}}));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "\xEF\xBB\xBFMouse: spleen\r\nNone,\r\n"
@@ -255,6 +261,7 @@ TEST(PanelEditor, ExportAndImport) {
     p.M().SetCells(TargetColumn, 5, "extra");
     p.ui->QueueAnswer(std::optional<QString>(file));
     p.edit->InportBtnClick();
+    EXPECT_EQ(p.ui->Calls().back().args[1], QDir::cleanPath(QDir::homePath()));
     EXPECT_EQ(p.edit->Devs()->currentIndex(), 0);
     EXPECT_EQ(p.edit->Lasers()->count(), 0);
     EXPECT_EQ(p.edit->TitleEdit()->text(), "Mouse: spleen");
@@ -404,8 +411,12 @@ TEST(PanelEditor, RowCommands) {
     Panel p;
     p.Show();
     QTableView* grid = p.edit->Grid();
-    // Down in the last row adds a row.
-    grid->setCurrentIndex(p.M().index(19, 1));
+    // Down on the row before the last only moves onto the last row; Down in the last row adds
+    // a row.
+    grid->setCurrentIndex(p.M().index(18, 1));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(p.M().rowCount(), 20);
+    EXPECT_EQ(grid->currentIndex().row(), 19);
     QTest::keyClick(grid, Qt::Key_Down);
     EXPECT_EQ(p.M().rowCount(), 21);
     grid->setCurrentIndex(p.M().index(3, 1));

@@ -155,9 +155,11 @@ TEST_F(SampleDataCommandsTest, TestDataFilesReadBackByOurReaderAndByTheNpmReader
         ui->QueueAnswer(std::optional<QString>(folder));
         test.SaveBtn->click();
     });
-    ASSERT_EQ(ui->Calls().size(), 1u)
+    ASSERT_EQ(ui->Calls().size(), 2u)
         << "a message: " << ui->Calls().back().args.value(0).toStdString();
     EXPECT_EQ(ui->Calls()[0].name, "ChooseFolder");
+    EXPECT_EQ(ui->Calls()[1].args.value(0),
+              QString("%1 FCS files were written to %2").arg(checked.size() + 2).arg(folder));
 
     // The no-dye file, one file per dye in table order, the one mixture.
     QStringList files = QDir(folder).entryList({"*.fcs"}, QDir::Files, QDir::Name);
@@ -211,7 +213,10 @@ TEST_F(SampleDataCommandsTest, ExportedTableReadsBackAsShown) {
         dlg->OkBtn->click();
     });
     Click("ExportBtn");
-    EXPECT_TRUE(ui->Calls().empty());
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].args.value(0), QString("The table (%1 dyes) was written to %2")
+                                                .arg(Model().rowCount())
+                                                .arg(folder + "/Sample.csv"));
     const std::vector<QStringList> rows =
         support::ReadCsvWithPython(folder + "/Sample.csv", "utf-8-sig");
     ASSERT_EQ(rows.size(), size_t(1 + Model().rowCount()));

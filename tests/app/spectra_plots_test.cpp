@@ -39,7 +39,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -340,6 +343,71 @@ TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
     window->Wls()->setCurrentIndex(window->Wls()->findText("640"));
     EXPECT_FLOAT_EQ(window->CursorWL(), 640);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 640);
+}
+
+// Typing moves the cursor once the number is complete: on Enter, on leaving the box or after a
+// pause; never to the first digits on the way (typing 488 does not visit 4 and 48).
+TEST_F(SpectraPlotsTest, TypedWavelengthsMoveTheCursorWhenComplete) {
+    InstallLibrary();
+    Start();
+    QApplication::setActiveWindow(window.get());
+    Check({"FITC"});
+    app::WavelengthBox& box = *window->Wls();
+    QSignalSpy changes(&box, &app::WavelengthBox::Changed);
+    const float start = window->CursorWL();
+    box.setFocus();
+    box.lineEdit()->selectAll();
+    QTest::keyClicks(box.lineEdit(), "488");
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FLOAT_EQ(window->CursorWL(), start);
+    QTest::keyClick(box.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
+    EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
+
+    // A pause completes the number.
+    box.lineEdit()->selectAll();
+    QTest::keyClicks(box.lineEdit(), "561");
+    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
+    QTest::qWait(app::WavelengthBox::kTypingPauseMs + 300);
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_FLOAT_EQ(window->CursorWL(), 561);
+
+    // Leaving the box completes it too.
+    box.lineEdit()->selectAll();
+    QTest::keyClicks(box.lineEdit(), "405");
+    EXPECT_FLOAT_EQ(window->CursorWL(), 561);
+    window->DyeTable().Table()->setFocus();
+    EXPECT_EQ(changes.count(), 3);
+    EXPECT_FLOAT_EQ(window->CursorWL(), 405);
+    QTest::qWait(app::WavelengthBox::kTypingPauseMs + 300);
+    EXPECT_EQ(changes.count(), 3); // reported once
+}
+
+// The spillover window comes up on the screen and clear of the main window's top bar, also each
+// time it reappears after the user left it there.
+TEST_F(SpectraPlotsTest, TheSpilloverWindowNeverCoversTheTopBar) {
+    InstallLibrary();
+    InstallInstruments();
+    Start();
+    const QRect area = window->screen()->availableGeometry();
+    const QWidget* bar = window->findChild<QWidget*>("TopBar");
+    ASSERT_NE(bar, nullptr);
+    app::TSpillOverMatrixForm* spill = window->SpillOver();
+    auto expectPlaced = [&] {
+        ASSERT_TRUE(spill->isVisible());
+        const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(area.contains(spill->frameGeometry()));
+        EXPECT_FALSE(spill->frameGeometry().intersects(barRect));
+    };
+    ChooseInstrument(1);
+    Check({"PE", "APC"});
+    expectPlaced();
+    Uncheck("APC");
+    ASSERT_TRUE(spill->isHidden());
+    spill->move(bar->mapToGlobal(QPoint(0, 0)));
+    Check({"APC"});
+    expectPlaced();
 }
 
 TEST_F(SpectraPlotsTest, AddAndDeleteWavelengthsKeepTheSortedListInTheSettings) {

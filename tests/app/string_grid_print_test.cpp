@@ -151,7 +151,7 @@ TEST_F(PrintTest, ColumnsKeepTheirScreenProportions) {
     EXPECT_NEAR(right - left, 538.6 / 4, 1.5);
 }
 
-TEST_F(PrintTest, TextsTooWideForTheirColumnsGetASmallerFont) {
+TEST_F(PrintTest, TextsTooWideForTheirColumnsKeepTheNinePointFont) {
     TStringTableModel two({"Left", "Right"}, 2);
     two.SetCells(0, 0, "Short");
     view.setModel(&two);
@@ -167,10 +167,12 @@ TEST_F(PrintTest, TextsTooWideForTheirColumnsGetASmallerFont) {
     ASSERT_GT(normal, 0);
     two.SetCells(0, 1, "Averyveryverylongwordthatneedsroom");
     const QString pdf = Print();
-    const PdfWord shorter = extent(pdf, "Short");
-    EXPECT_LT(shorter.right - shorter.left, normal * 0.95);
-    // The long word ends before the next column begins.
-    EXPECT_LT(extent(pdf, "Averyveryverylongwordthatneedsroom").right, extent(pdf, "Right").left);
+    const PdfWord same = extent(pdf, "Short");
+    // One font size for every page and cell: a long text elsewhere shrinks nothing.
+    EXPECT_NEAR(same.right - same.left, normal, normal * 0.01);
+    // 9 points: "Short" in DejaVu Sans is 2.684 em wide (S 0.635, h 0.634, o 0.612, r 0.411,
+    // t 0.392 of the font's advance widths), 24.2 points at 9 points.
+    EXPECT_NEAR(normal, 2.684 * 9, 0.6);
 }
 
 TEST_F(PrintTest, AnEmptyGridPrintsTitleAndHeader) {

@@ -133,6 +133,25 @@ TEST(HttpsClient, VerifiesTheServerAndTakesOnly2xx) {
     EXPECT_EQ(server.Requests(), before);
 }
 
+// libcurl refuses a text option longer than its input limit (8,000,000 bytes): the request
+// fails with the option's name and never runs without it.
+TEST(HttpsClient, ARefusedOptionFailsTheRequestBeforeAnyConnection) {
+    TestServer server;
+    ASSERT_TRUE(server.Valid());
+    server.Set("/a", {200, "text"});
+    HttpsOptions options;
+    options.caFile = "/" + QString(8000001, u'c');
+    const int before = server.Requests();
+    try {
+        HttpsClient(options).GetText(server.Url("/a"));
+        ADD_FAILURE() << "the request ran";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith("The HTTPS library refused the option CAINFO: "))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(server.Requests(), before);
+}
+
 TEST(HttpsClient, DownloadsWholeFilesOnlyOn2xx) {
     TestServer server;
     ASSERT_TRUE(server.Valid());
@@ -190,10 +209,11 @@ protected:
         server.Set("/Lumora//", {200, html + "</pre></body></html>"});
     }
     // Runs a check; whenever the update dialog shows, act on it once.
-    void RunCheck(const std::function<void(TUpdateForm&)>& act = {}) {
-        RunCheckAt(server.Url(""), act);
+    void RunCheck(const std::function<void(TUpdateForm&)>& act = {}, bool userAsked = false) {
+        RunCheckAt(server.Url(""), act, userAsked);
     }
-    void RunCheckAt(const QString& baseURL, const std::function<void(TUpdateForm&)>& act) {
+    void RunCheckAt(const QString& baseURL, const std::function<void(TUpdateForm&)>& act,
+                    bool userAsked = false) {
         bool acted = false;
         QTimer driver;
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -204,7 +224,7 @@ protected:
             }
         });
         driver.start(10);
-        StartUpdateCheck(baseURL, "Lumora", "");
+        StartUpdateCheck(baseURL, "Lumora", "", userAsked);
         for (int i = 0; i < 1500 && UpdateCheckRunning(); ++i)
             QTest::qWait(10);
         EXPECT_FALSE(UpdateCheckRunning());
@@ -238,6 +258,22 @@ TEST_F(UpdateFlowTest, AFailedCheckSaysNothingAndKeepsTheNextQuiet) {
     List({"Lumora_Setup.2.20.exe"});
     RunCheck();
     EXPECT_TRUE(ui->Calls().empty());
+}
+
+// A check the user asked for answers in every case: a failure with its reason, and "No new
+// updates" even while the checks are still quiet.
+TEST_F(UpdateFlowTest, ACheckTheUserAskedForAlwaysAnswers) {
+    RunCheck({}, true); // no listing on the server
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_EQ(ui->Calls()[0].args.value(1), "Warning");
+    EXPECT_EQ(ui->Calls()[0].args.value(0),
+              "Cannot check for update: The server answered 404 (" + server.Url("") + "/Lumora//)");
+    EXPECT_TRUE(Updates().QuietCheck);
+    List({"Lumora_Setup.2.20.exe"});
+    RunCheck({}, true);
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[1],
+              (RecordingUiServices::Call{"ShowMessage", {"No new updates", "Information"}}));
 }
 
 TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {

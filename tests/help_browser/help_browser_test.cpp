@@ -101,6 +101,14 @@ TEST_F(HelpBrowserTest, ShowsTheServedManualWithWorkingNavigation) {
     QTest::mouseClick(window->ExtBtn(), Qt::LeftButton);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0], (RecordingUiServices::Call{"OpenUrl", {home}}));
+
+    // A machine without a web browser: the button says so.
+    ui->SetUrlResult(false);
+    QTest::mouseClick(window->ExtBtn(), Qt::LeftButton);
+    ASSERT_EQ(ui->Calls().size(), 3u);
+    EXPECT_EQ(ui->Calls()[2],
+              (RecordingUiServices::Call{"ShowMessage",
+                                         {"No web browser could open " + home, "Warning"}}));
 }
 
 TEST_F(HelpBrowserTest, HelpAgainReusesTheWindowAndItsHistory) {

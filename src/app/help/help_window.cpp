@@ -22,10 +22,12 @@ namespace lumora::app {
 
 void OpenManualAddress(const QString& url) {
     const QUrl address(url);
-    if (address.isLocalFile())
-        common::Ui().OpenLocalPath(address.toLocalFile());
-    else
-        common::Ui().OpenUrl(address);
+    const bool opened = address.isLocalFile() ? common::Ui().OpenLocalPath(address.toLocalFile())
+                                              : common::Ui().OpenUrl(address);
+    // Without a browser nothing else would tell the user why no page appears.
+    if (!opened)
+        common::Ui().ShowMessage(QStringLiteral("No web browser could open ") + url,
+                                 common::MessageKind::Warning);
 }
 
 #ifdef LUMORA_HAVE_WEBENGINE

@@ -52,7 +52,7 @@ bool WebEngineAvailable();
 // every call after the embedded browser failed once in this run).
 bool ShowHelpPage(const QString& url, const QString& caption);
 // Opens an address of the manual outside the program: http(s) in the default browser, a file
-// address with the desktop's program for it.
+// address with the desktop's program for it; says so when nothing could open it.
 void OpenManualAddress(const QString& url);
 // Program end: frees the help window and forgets a failure.
 void DoneHelpWindow();

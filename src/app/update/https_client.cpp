@@ -48,6 +48,18 @@ bool IsHttps(const QString& url) {
     return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+// Every option is checked: a library that refuses one (an older libcurl without the https-only
+// rule, a value out of range) must fail the request, never run it without the rule.
+template <typename T> void SetOption(CURL* c, CURLoption option, T value) {
+    const CURLcode code = curl_easy_setopt(c, option, value);
+    if (code == CURLE_OK)
+        return;
+    const curl_easyoption* known = curl_easy_option_by_id(option);
+    throw Error(QStringLiteral("The HTTPS library refused the option %1: %2")
+                    .arg(known ? QLatin1String(known->name) : QLatin1String("?"),
+                         QLatin1String(curl_easy_strerror(code))));
+}
+
 // Runs one GET; the body goes to sink. Returns the answer's content type.
 QString Get(const HttpsOptions& options, const QString& url,
             std::function<bool(const char*, size_t)> sink) {
@@ -61,27 +73,27 @@ QString Get(const HttpsOptions& options, const QString& url,
     const QByteArray address = url.toUtf8();
     const QByteArray caFile = options.caFile.toLocal8Bit();
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    SetOption(c, CURLOPT_URL, address.constData());
+    SetOption(c, CURLOPT_PROTOCOLS_STR, "https");
+    SetOption(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    SetOption(c, CURLOPT_FOLLOWLOCATION, 1L);
+    SetOption(c, CURLOPT_MAXREDIRS, 10L);
+    SetOption(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    SetOption(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, options.responseTimeoutMs / 1000));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Lumora");
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        SetOption(c, CURLOPT_CAINFO, caFile.constData());
+    SetOption(c, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    SetOption(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    SetOption(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, options.responseTimeoutMs / 1000));
+    SetOption(c, CURLOPT_NOSIGNAL, 1L);
+    SetOption(c, CURLOPT_USERAGENT, "Lumora");
+    SetOption(c, CURLOPT_WRITEFUNCTION, &WriteBody);
+    SetOption(c, CURLOPT_WRITEDATA, &transfer);
+    SetOption(c, CURLOPT_XFERINFOFUNCTION, &Progress);
+    SetOption(c, CURLOPT_XFERINFODATA, &transfer);
+    SetOption(c, CURLOPT_NOPROGRESS, 0L);
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    SetOption(c, CURLOPT_ERRORBUFFER, errorText);
 
     const CURLcode result = curl_easy_perform(c);
     if (result != CURLE_OK) {

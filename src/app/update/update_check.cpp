@@ -144,9 +144,12 @@ UpdateFindings CheckForUpdate(const QString& listURL, const QString& product,
     } catch (const std::exception& e) {
         common::WarningMessage(QStringLiteral("Cannot check for update") +
                                QString::fromUtf8(e.what()));
+        found = UpdateFindings{};
         found.DownloadURL = QStringLiteral("Error");
+        found.ErrorText = QString::fromUtf8(e.what());
     } catch (...) {
         common::WarningMessage(QStringLiteral("Cannot check for update"));
+        found = UpdateFindings{};
         found.DownloadURL = QStringLiteral("Error");
     }
     return found;

@@ -15,6 +15,7 @@ struct UpdateFindings {
     QString SetupFile;
     QString NotesURL;
     QString ReleaseNotes;
+    QString ErrorText; // why a check failed (DownloadURL "Error"); empty otherwise
 };
 
 // The program's update state (main thread only).

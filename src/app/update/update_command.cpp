@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace lumora::app {
 
@@ -35,6 +36,7 @@ struct CheckThread {
     }
 } checkThread;
 bool checkRunning = false; // main thread: from the start until the findings were handled
+bool checkAsked = false;   // main thread: the user asked for the running check
 // Main thread: counts the checks started and abandoned; findings of an abandoned check, still on
 // their way to the main thread, are dropped.
 int checkGeneration = 0;
@@ -58,9 +60,13 @@ bool UpdateCheckRunning() {
     return checkRunning;
 }
 
-void StartUpdateCheck(const QString& baseURL, const QString& product, const QString& subDir) {
-    if (checkRunning)
+void StartUpdateCheck(const QString& baseURL, const QString& product, const QString& subDir,
+                      bool userAsked) {
+    if (checkRunning) {
+        checkAsked = checkAsked || userAsked;
         return;
+    }
+    checkAsked = userAsked;
     if (checkThread.joinable())
         checkThread.join(); // the last check's thread has posted its findings and ends
     UpdateState& state = Updates();
@@ -83,26 +89,36 @@ void StartUpdateCheck(const QString& baseURL, const QString& product, const QStr
             qApp,
             [found, generation] {
                 if (generation == checkGeneration)
-                    common::ReportErrors([&] { UpdateDownload(found); });
+                    common::ReportErrors(
+                        [&] { UpdateDownload(found, std::exchange(checkAsked, false)); });
             },
             Qt::QueuedConnection);
     });
 }
 
-void UpdateDownload(const UpdateFindings& found) {
+void UpdateDownload(const UpdateFindings& found, bool userAsked) {
     UpdateState& state = Updates();
     state.Found = found;
     struct Done {
         ~Done() { checkRunning = false; }
     } done;
     if (found.DownloadURL.isEmpty()) {
-        if (!state.QuietCheck)
+        if (!state.QuietCheck || userAsked)
             common::Ui().ShowMessage(QStringLiteral("No new updates"));
         state.QuietCheck = false;
         return;
     }
-    if (found.DownloadURL.compare(QLatin1String("Error"), Qt::CaseInsensitive) == 0)
+    if (found.DownloadURL.compare(QLatin1String("Error"), Qt::CaseInsensitive) == 0) {
+        // The check at start-up stays silent; a press of the button deserves an answer.
+        if (userAsked)
+            common::Ui().ShowMessage(
+                QStringLiteral("Cannot check for update: ") +
+                    (found.ErrorText.isEmpty()
+                         ? QStringLiteral("the update server cannot be reached")
+                         : found.ErrorText),
+                common::MessageKind::Warning);
         return;
+    }
     TUpdateForm dialog(QApplication::activeWindow());
     dialog.Label1()->setText(QStringLiteral("New version ") + found.SetupFile +
                              QStringLiteral(" is available\nWould you like to install it?"));

@@ -15,11 +15,14 @@ QString UpdateServerURL();
 QString UpdateCAFile();
 
 // Starts one check of BaseURL/Product/SubDir/ unless a check (with its dialog) is still under
-// way, which a second request leaves alone.
-void StartUpdateCheck(const QString& baseURL, const QString& product, const QString& subDir);
+// way, which a second request leaves alone. userAsked: the user pressed the button, so the check
+// answers in every case (also "No new updates" while quiet, and a failure with its reason); a
+// request left alone that the user made makes the running check answer so.
+void StartUpdateCheck(const QString& baseURL, const QString& product, const QString& subDir,
+                      bool userAsked = false);
 bool UpdateCheckRunning();
-// The main-thread step after a check: keeps the findings, then reports them.
-void UpdateDownload(const UpdateFindings& found);
+// The main-thread step after a check: keeps the findings, then reports them (see userAsked).
+void UpdateDownload(const UpdateFindings& found, bool userAsked = false);
 // Program end: abandons a running check and waits for its thread.
 void DoneUpdateCheck();
 

@@ -7,10 +7,12 @@
 #include "common/error.h"
 #include "common/gui/canvas.h"
 #include "common/gui/control_helpers.h"
+#include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/rounding.h"
 #include "common/scales.h"
+#include "common/text_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -450,7 +452,9 @@ void TKwChartEdit::ExportascsvClick() {
     if (chart_ == nullptr)
         return;
     const std::optional<QString> chosen = common::Ui().SaveFileName(
-        QStringLiteral("Export as CSV"), chart_->Caption + QStringLiteral(".csv"),
+        QStringLiteral("Export as CSV"),
+        common::DialogStartPath(common::ValidFileName(chart_->Caption, u"#") +
+                                QStringLiteral(".csv")),
         QStringLiteral("CSV files (*.csv)"));
     if (!chosen)
         return;

@@ -1,7 +1,9 @@
 #include "chart/gui/snap_form.h"
 
 #include "common/error.h"
+#include "common/gui/dialog_start.h"
 #include "common/gui/ui_services.h"
+#include "common/gui/window_placement.h"
 #include "common/whole_file_writer.h"
 
 #include <QBuffer>
@@ -47,13 +49,16 @@ void TSnapForm::ShowPicture(const QImage& bitmap, QPoint topLeft) {
     Box->SetBitmap(bitmap);
     move(topLeft);
     resize(bitmap.width() + 8, Panel1->height() + bitmap.height() + 8);
+    // A picture of a whole chart may reach past the screen's edge: the window stays on the
+    // screen and the picture scrolls in it.
+    common::MoveOnScreen(this);
     show();
 }
 
 void TSnapForm::SavebtnClick() {
-    const std::optional<QString> chosen =
-        common::Ui().SaveFileName(QStringLiteral("Save"), QStringLiteral("Screenshot.png"),
-                                  QStringLiteral("Portable Network Graphics (*.png)"));
+    const std::optional<QString> chosen = common::Ui().SaveFileName(
+        QStringLiteral("Save"), common::DialogStartPath(QStringLiteral("Screenshot.png")),
+        QStringLiteral("Portable Network Graphics (*.png)"));
     if (!chosen)
         return;
     QString fileName = *chosen;

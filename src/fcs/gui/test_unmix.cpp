@@ -2,6 +2,7 @@
 
 #include "common/ascii_text.h"
 #include "common/error.h"
+#include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/grid_helpers.h"
@@ -195,13 +196,25 @@ void TTestUnmix::SaveBtnClick() {
 
 void TTestUnmix::Save() {
     const int device = Devs->currentIndex();
-    if (device < 0 || !devices_ || device >= devices_->Count() || !bfs_ || bfs_->Count() == 0)
+    // A press that writes nothing says why.
+    if (!bfs_ || bfs_->Count() == 0) {
+        common::Ui().ShowMessage(
+            QStringLiteral("No dyes to mix: check the dyes in the main window first."),
+            common::MessageKind::Warning);
         return;
+    }
+    if (device < 0 || !devices_ || device >= devices_->Count()) {
+        common::Ui().ShowMessage(QStringLiteral("Choose an instrument first."),
+                                 common::MessageKind::Warning);
+        return;
+    }
     TTestDataSettings settings;
     settings.Poisson = PoissonChk->isChecked();
     const float scale = SignalScale(settings.Poisson);
 
-    const auto folder = common::Ui().ChooseFolder(QStringLiteral("Select Directory"), LastDir);
+    // The first time in a run the dialog opens in the data folder, not the working folder.
+    const auto folder = common::Ui().ChooseFolder(QStringLiteral("Select Directory"),
+                                                  common::DialogStartPath(LastDir));
     if (!folder)
         return;
     LastDir = *folder;
@@ -242,7 +255,11 @@ void TTestUnmix::Save() {
         mixtures.push_back(texts);
     }
     TTestDataWriter writer(LastDir, channels, dyes, std::move(signatures), settings);
-    writer.WriteAll(mixtures);
+    const QStringList written = writer.WriteAll(mixtures);
+    common::Ui().ShowMessage(QStringLiteral("%1 FCS files were written to %2")
+                                 .arg(written.size())
+                                 .arg(QDir::toNativeSeparators(LastDir)),
+                             common::MessageKind::Information);
 }
 
 } // namespace lumora::fcs

@@ -4,6 +4,7 @@
 #include "common/error.h"
 #include "common/gui/bitmap_helpers.h"
 #include "common/gui/canvas.h"
+#include "common/gui/dialog_start.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/grid_helpers.h"
 #include "common/gui/ui_services.h"
@@ -37,8 +38,8 @@ void RequireTwoColumns(const QTableWidget& grid) {
 } // namespace
 
 bool Import(TCellCDdb& db) {
-    const std::optional<QString> folder =
-        common::Ui().ChooseFolder(QStringLiteral("Select Directory where CSV files are in"), {});
+    const std::optional<QString> folder = common::Ui().ChooseFolder(
+        QStringLiteral("Select Directory where CSV files are in"), common::DialogStartPath({}));
     if (!folder)
         return false;
     return db.ImportFromFolder(*folder,

@@ -166,19 +166,26 @@ TEST(TestUnmixWindow, PhotonLabel) {
     EXPECT_EQ(w.PoissonNoise->text(), "StdDev = 32%");
 }
 
-TEST(TestUnmixWindow, SaveDoesNothingWithoutInstrumentOrDyes) {
+TEST(TestUnmixWindow, SaveWithoutInstrumentOrDyesSaysWhyAndWritesNothing) {
     UiGuard ui;
     const spectra::TDevices devices(SampleDir() + "/Devices");
     Dyes none({});
     TTestUnmix w(&devices);
     w.SetDeviceIndex(0);
     w.Prepare(none.picked);
-    w.SaveBtnClick();
+    w.SaveBtn->click();
     Dyes one({"FITC"});
     w.SetDeviceIndex(-1);
     w.Prepare(one.picked);
-    w.SaveBtnClick();
-    EXPECT_TRUE(ui->Calls().empty());
+    w.SaveBtn->click();
+    // No folder is asked for: each press ends with its reason.
+    ASSERT_EQ(ui->Calls().size(), 2u);
+    EXPECT_EQ(ui->Calls()[0],
+              (RecordingUiServices::Call{
+                  "ShowMessage",
+                  {"No dyes to mix: check the dyes in the main window first.", "Warning"}}));
+    EXPECT_EQ(ui->Calls()[1], (RecordingUiServices::Call{
+                                  "ShowMessage", {"Choose an instrument first.", "Warning"}}));
 }
 
 TEST(TestUnmixWindow, SaveWritesTheFilesIntoTheChosenFolder) {
@@ -192,10 +199,14 @@ TEST(TestUnmixWindow, SaveWritesTheFilesIntoTheChosenFolder) {
     w.Prepare(dyes.picked);
     w.EventNumber->setText("25");
     ui->QueueAnswer(std::optional<QString>(folder));
-    w.SaveBtnClick();
-    ASSERT_EQ(ui->Calls().size(), 1u) << ui->Calls().back().args.join('|').toStdString();
+    w.SaveBtn->click();
+    ASSERT_EQ(ui->Calls().size(), 2u) << ui->Calls().back().args.join('|').toStdString();
     EXPECT_EQ(ui->Calls()[0].name, "ChooseFolder");
     EXPECT_EQ(ui->Calls()[0].args.value(0), "Select Directory");
+    // The end of the save is said: four files (no dye, two dyes, one mixture).
+    EXPECT_EQ(ui->Calls()[1],
+              (RecordingUiServices::Call{
+                  "ShowMessage", {"4 FCS files were written to " + folder, "Information"}}));
     EXPECT_EQ(w.LastDir, folder);
     EXPECT_EQ(FcsFiles(folder),
               QStringList({"Well_A1_NoDye.fcs", "Well_A2_FITC.fcs",
@@ -307,7 +318,10 @@ TEST(TestUnmixWindow, SampleLibraryOnEverySampleInstrumentReadsBackExactly) {
         ui->QueueAnswer(std::optional<QString>(folder));
         common::InitRandomNumbers();
         w.SaveBtnClick();
-        ASSERT_EQ(ui->Calls().size(), size_t(d + 1)) << "a message: Save failed";
+        ASSERT_EQ(ui->Calls().size(), size_t(2 * d + 2));
+        ASSERT_TRUE(
+            ui->Calls().back().args.value(0).endsWith("FCS files were written to " + folder))
+            << "Save failed: " << ui->Calls().back().args.value(0).toStdString();
 
         const QStringList names = devices[d].Lasers.ParNameList();
         const int p = int(names.size());
