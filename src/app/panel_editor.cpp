@@ -195,7 +195,8 @@ void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdData
         try {
             cddb_.LoadFromFile(cdDatabaseFile);
         } catch (const std::exception& e) {
-            common::ErrorMessage(QString::fromUtf8(e.what()));
+            common::ErrorMessage(cdDatabaseFile + QStringLiteral(": ") +
+                                 QString::fromUtf8(e.what()));
         }
     }
     QStringList names;

@@ -85,7 +85,7 @@ struct WindowCase {
     const char* name;
     // Prepares the failure (files, dialog answers) and runs the action.
     std::function<void(MainWindowErrors&, RecordingUiServices&)> act;
-    // The start of the error message shown.
+    // The start of the error message shown ("<home>" stands for the test's home folder).
     QString message;
 };
 
@@ -101,7 +101,8 @@ TEST_P(MainWindowErrorCase, ShowsTheErrorOnceAndTheWindowGoesOn) {
     ASSERT_NO_THROW(GetParam().act(*this, *ui));
     const auto shown = Messages(*ui);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].value(0).startsWith(GetParam().message))
+    EXPECT_TRUE(
+        shown[0].value(0).startsWith(QString(GetParam().message).replace("<home>", home.path())))
         << shown[0].value(0).toStdString();
     EXPECT_EQ(shown[0].value(1), "Error");
     // Nothing was half replaced: the library shown is the one from before, and the window
@@ -127,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ui.QueueAnswer(std::optional<QString>(file));
                        t.Run(Command::OpenDb);
                    },
-                   "Stream Read Error"},
+                   "\"<home>/damaged.stream\" is not a dye library, or it is damaged (Stream "
+                   "Read Error"},
         WindowCase{"SaveIntoMissingFolder",
                    [](MainWindowErrors& t, RecordingUiServices& ui) {
                        ui.QueueAnswer(

@@ -3,6 +3,7 @@
 #include "app/panel_editor.h"
 #include "app/panel_model.h"
 #include "app/suggest_edit.h"
+#include "common/error_log.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
 #include "spectra/instruments/device_spectra.h"
@@ -129,6 +130,23 @@ TEST(PanelEditor, MissingOrDamagedFilesLeaveEmptyLibraries) {
     EXPECT_EQ(edit.CDDB().CDs.Count(), 0);
     EXPECT_EQ(edit.Devs()->count(), 1); // no instrument list: only None
     EXPECT_TRUE(edit.CellSuggestions(TargetColumn, "cd").isEmpty());
+}
+
+// The editor starts without a damaged file, and the log says which file it was.
+TEST(PanelEditor, DamagedFilesAreNamedInTheLog) {
+    InitErrorLog();
+    QTemporaryDir dir;
+    WriteText(dir.filePath("bad.stream"), "not a library");
+    WriteText(dir.filePath("bad.dat"), "not a CD-antigen database");
+    const int before = LogLines()->Count();
+    TPanelEdit edit(nullptr, dir.filePath("bad.stream"), dir.filePath("bad.dat"));
+    EXPECT_EQ(edit.Library().Count(), 0);
+    EXPECT_EQ(edit.CDDB().CDs.Count(), 0);
+    ASSERT_EQ(LogLines()->Count(), before + 2);
+    const QString log = LogLines()->GetText();
+    EXPECT_TRUE(log.contains(dir.filePath("bad.stream"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(dir.filePath("bad.dat"))) << log.toStdString();
+    DoneErrorLog();
 }
 
 TEST(PanelEditor, ALibraryDamagedHalfWayIsNotTaken) {
