@@ -225,7 +225,8 @@ TEST_P(PanelEditorErrors, ShowsTheErrorOnceAndTheEditorGoesOn) {
     ButtonCaptioned(edit, "Export")->click();
     ui->QueueAnswer(std::optional<QString>(good));
     ButtonCaptioned(edit, "Import")->click();
-    EXPECT_TRUE(Messages(*ui).empty());
+    EXPECT_EQ(Messages(*ui),
+              (std::vector<QStringList>{{"The panel was written to " + good, "Information"}}));
     EXPECT_TRUE(QFileInfo::exists(good));
     EXPECT_EQ(edit.TitleEdit()->text(), "Kept");
 }

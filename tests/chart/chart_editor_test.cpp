@@ -216,7 +216,8 @@ TEST_F(EditorFixture, ExportAsCsvWritesTheChosenFileReadableByAnotherParser) {
     });
     ASSERT_EQ(ui->Calls().size(), 2u);
     EXPECT_EQ(ui->Calls()[0].name, "SaveFileName");
-    EXPECT_EQ(ui->Calls()[0].args[1], "Emission.csv");
+    // In the data folder (here, without one, the home folder), never the working folder.
+    EXPECT_EQ(ui->Calls()[0].args[1], QDir::homePath() + "/Emission.csv");
     const auto rows = lumora::support::ReadCsvWithPython(dir.filePath(QStringLiteral("out.csv")));
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], QStringList({"", "A", "", "", ""}));

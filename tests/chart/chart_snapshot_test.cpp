@@ -65,7 +65,8 @@ TEST(SnapForm, SaveProposesScreenshotPngAndAddsTheExtension) {
     form.Savebtn->click();
     form.Savebtn->click();
     ASSERT_EQ(ui->Calls().size(), 2u);
-    EXPECT_EQ(ui->Calls()[0].args[1], "Screenshot.png");
+    // In the data folder (here, without one, the home folder), never the working folder.
+    EXPECT_EQ(ui->Calls()[0].args[1], QDir::homePath() + "/Screenshot.png");
     EXPECT_TRUE(ui->Calls()[0].args[2].contains("*.png"));
     QImageReader reader(dir.filePath(QStringLiteral("shot.png")));
     EXPECT_EQ(reader.format(), "png");
