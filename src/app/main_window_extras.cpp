@@ -30,11 +30,9 @@ void SpeedButton1Paint(common::Canvas& canvas, const QRectF& r) {
 }
 
 std::optional<QString> SaveGridFileName(const QString& startPath) {
-    std::optional<QString> chosen = common::Ui().SaveFileName(
-        QStringLiteral("Save"), startPath, QStringLiteral("Comma Separated (*.csv)"));
-    if (chosen && QFileInfo(*chosen).suffix().isEmpty())
-        *chosen += QStringLiteral(".csv");
-    return chosen;
+    return common::Ui().SaveFileName(QStringLiteral("Save"), startPath,
+                                     QStringLiteral("Comma Separated (*.csv)"),
+                                     QStringLiteral("csv"));
 }
 
 } // namespace lumora::app

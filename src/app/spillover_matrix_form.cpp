@@ -108,13 +108,12 @@ void TSpillOverMatrixForm::ComboBoxChange() {
 void TSpillOverMatrixForm::ExportBtnClick() {
     const QString proposed =
         common::DialogStartPath(QDir(exportDir_).filePath(comboBox_->currentText() + ".csv"));
-    std::optional<QString> chosen = common::Ui().SaveFileName(QStringLiteral("Export"), proposed,
-                                                              QStringLiteral("CSV files (*.csv)"));
+    const std::optional<QString> chosen =
+        common::Ui().SaveFileName(QStringLiteral("Export"), proposed,
+                                  QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
     if (!chosen || chosen->isEmpty())
         return;
-    QString fileName = *chosen;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".csv");
+    const QString fileName = *chosen;
     common::ReportErrors([&] {
         grid_->ExportToCSV(fileName);
         common::Ui().ShowMessage(QStringLiteral("The matrix was written to ") +

@@ -455,12 +455,10 @@ void TKwChartEdit::ExportascsvClick() {
         QStringLiteral("Export as CSV"),
         common::DialogStartPath(common::ValidFileName(chart_->Caption, u"#") +
                                 QStringLiteral(".csv")),
-        QStringLiteral("CSV files (*.csv)"));
+        QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
     if (!chosen)
         return;
-    QString fileName = *chosen;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".csv");
+    const QString fileName = *chosen;
     common::ReportErrors([&] { WriteChartCsv(*chart_, fileName); });
 }
 

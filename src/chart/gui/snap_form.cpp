@@ -58,12 +58,10 @@ void TSnapForm::ShowPicture(const QImage& bitmap, QPoint topLeft) {
 void TSnapForm::SavebtnClick() {
     const std::optional<QString> chosen = common::Ui().SaveFileName(
         QStringLiteral("Save"), common::DialogStartPath(QStringLiteral("Screenshot.png")),
-        QStringLiteral("Portable Network Graphics (*.png)"));
+        QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("png"));
     if (!chosen)
         return;
-    QString fileName = *chosen;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".png");
+    const QString fileName = *chosen;
     // Made in memory and written whole, so a failure leaves any earlier picture as it was.
     QBuffer picture;
     picture.open(QIODevice::WriteOnly);
