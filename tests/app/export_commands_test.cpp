@@ -207,9 +207,9 @@ TEST_F(ExportCommandTest, AFileThatCannotBeWrittenIsReported) {
     ui->QueueAnswer(common::DialogAnswer::Yes);
     Export(ExportKind::TableOfAll, root + "/Out");
     ASSERT_EQ(ui->Calls().size(), 2u);
-    EXPECT_TRUE(ui->Calls()[1].args.value(0).startsWith("Cannot create file \"" + root +
-                                                        "/Out/Dyes.csv\"."))
-        << ui->Calls()[1].args.value(0).toStdString();
+    // The file and the system's reason.
+    EXPECT_EQ(ui->Calls()[1].args.value(0),
+              "Cannot write file \"" + root + "/Out/Dyes.csv\". Is a directory");
     EXPECT_EQ(StoredExportDir(), root + "/Out"); // the folder is kept before writing
 }
 

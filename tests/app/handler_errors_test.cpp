@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                        const int sorted = t.window->DyeTable().Model().SortColumn();
                        emit header->sectionClicked(sorted); // the other way round
                    },
-                   "Unable to write to"}),
+                   "Cannot write file \""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------------ any bound command
