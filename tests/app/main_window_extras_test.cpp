@@ -1,4 +1,5 @@
 #include "app/main_window_extras.h"
+#include "gtest_qt.h"
 #include "support/recording_ui_scope.h"
 
 #include <QImage>
