@@ -17,6 +17,7 @@
 
 using lumora::common::WholeFileWriter;
 using lumora::common::WriteWholeFile;
+using lumora::support::AsAnotherUser;
 using lumora::support::ErrorOf;
 using lumora::support::FileSizeLimit;
 using lumora::support::ReadFile;
@@ -192,20 +193,10 @@ TEST(WholeFileWriter, AFileTheUserMayNotWriteIsRefused) {
     const QString file = dir.filePath("panel.csv");
     ASSERT_TRUE(WriteFile(file, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        const QString error = ErrorOf([&] { WriteWholeFile(file, "new"); });
-        ::_exit(error == QStringLiteral("Cannot create file \"%1\". Permission denied").arg(file)
-                    ? 0
-                    : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(AsAnotherUser([&] {
+        return ErrorOf([&] { WriteWholeFile(file, "new"); }) ==
+               QStringLiteral("Cannot create file \"%1\". Permission denied").arg(file);
+    }));
     EXPECT_EQ(ReadFile(file), QByteArray("old"));
     EXPECT_TRUE(PartFiles(dir.path()).isEmpty());
 }

@@ -18,6 +18,7 @@
 
 using lumora::fcs::TEventList;
 using lumora::fcs::TFCSWrite;
+using lumora::support::AsAnotherUser;
 using lumora::support::ErrorOf;
 using lumora::support::ReadFile;
 using lumora::support::SmallDisk;
@@ -74,20 +75,10 @@ TEST(FcsWriterTarget, AFileTheUserMayNotWriteIsRefused) {
     const QString path = dir.filePath("locked.fcs");
     ASSERT_TRUE(WriteFile(path, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        const QString error = ErrorOf([&] { WriteOneEvent(path); });
-        ::_exit(error == QStringLiteral("Cannot create file \"%1\". Permission denied").arg(path)
-                    ? 0
-                    : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(AsAnotherUser([&] {
+        return ErrorOf([&] { WriteOneEvent(path); }) ==
+               QStringLiteral("Cannot create file \"%1\". Permission denied").arg(path);
+    }));
     EXPECT_EQ(ReadFile(path), QByteArray("old"));
     EXPECT_TRUE(QDir(dir.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
 }

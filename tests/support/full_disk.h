@@ -7,6 +7,8 @@
 // the mount (no root, a container without the right), and a test then skips itself.
 // FileSizeLimit makes every write of this process past a file size fail, the way a disk that
 // fills up fails a write part-way (the system's reason is then "File too large").
+// AsAnotherUser runs a check as user nobody in a child process: root may write any file, so a
+// file's own read-only mark only shows for an ordinary user.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -15,8 +17,10 @@
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,5 +96,22 @@ private:
     rlimit old_{};
     void (*oldHandler_)(int) = nullptr;
 };
+
+// Runs check as user nobody in a forked child; true when it ran there and returned true. Only
+// root can become another user: call it where geteuid() is 0.
+inline bool AsAnotherUser(const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 } // namespace lumora::support
