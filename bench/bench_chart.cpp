@@ -148,10 +148,8 @@ void BM_BarsDraw(benchmark::State& state) {
 BENCHMARK(BM_BarsDraw)->Args({40, 64})->Unit(benchmark::kMillisecond);
 
 #ifdef LUMORA_HAVE_QCUSTOMPLOT
-void BM_QCustomPlotDraw(benchmark::State& state) {
-    const int n = int(state.range(0));
-    const auto curves = MakeCurves(n);
-    QCustomPlot plot;
+// The chart's own look, so both plotters draw the same picture: black, white axes, faint grid.
+void StyleLikeTheChart(QCustomPlot& plot) {
     plot.resize(kWidth, kHeight);
     plot.setNotAntialiasedElements(QCP::aeAll);
     plot.setBackground(Qt::black);
@@ -162,6 +160,13 @@ void BM_QCustomPlotDraw(benchmark::State& state) {
         axis->setTickLabelColor(Qt::white);
         axis->grid()->setPen(QPen(QColor(255, 255, 255, 0x40)));
     }
+}
+
+void BM_QCustomPlotDraw(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const auto curves = MakeCurves(n);
+    QCustomPlot plot;
+    StyleLikeTheChart(plot);
     plot.plotLayout()->insertRow(0);
     plot.plotLayout()->addElement(
         0, 0, new QCPTextElement(&plot, QStringLiteral("Emission Spectra of Selected Dyes")));
@@ -190,16 +195,7 @@ void BM_QCustomPlotBars(benchmark::State& state) {
     const int dyes = int(state.range(0));
     const int channels = int(state.range(1));
     QCustomPlot plot;
-    plot.resize(kWidth, kHeight);
-    plot.setNotAntialiasedElements(QCP::aeAll);
-    plot.setBackground(Qt::black);
-    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
-        axis->setBasePen(QPen(Qt::white));
-        axis->setTickPen(QPen(Qt::white));
-        axis->setSubTickPen(QPen(Qt::white));
-        axis->setTickLabelColor(Qt::white);
-        axis->grid()->setPen(QPen(QColor(255, 255, 255, 0x40)));
-    }
+    StyleLikeTheChart(plot);
     QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
     QVector<double> keys;
     for (int c = 0; c < channels; ++c) {
