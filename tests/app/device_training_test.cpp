@@ -15,6 +15,7 @@
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
 #include "support/recording_ui_scope.h"
+#include "support/shots.h"
 #include "support/temp_home.h"
 
 #include <QAbstractItemModelTester>
@@ -296,7 +297,7 @@ TEST_F(TrainingTest, ExecuteReturnsTheChosenConfigurationAndInstrumentGeometry) 
     InstallTwoInstruments();
     const std::vector<TDeviceConfig> configs = {Config("Spectro", "7", kNamedPars, 2),
                                                 Config("Spectro", "8", kNamedPars, 5)};
-    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    const QString shots = lumora::support::ShotFolder();
     WhenModal([shots](QWidget* w) {
         auto* dialog = qobject_cast<TDeviceTrainForm*>(w);
         ASSERT_NE(dialog, nullptr);
@@ -497,7 +498,7 @@ TEST_F(TrainingCommandTest, RefusesWhatCannotBeTrained) {
 // configurations, Train starts the run, and the progress box names it and follows it to the end.
 // With LUMORA_SCREENSHOT_DIR set, both windows are saved as pictures too.
 TEST_F(TrainingCommandTest, DialogAndProgressBoxOnTheSampleDatabase) {
-    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    const QString shots = lumora::support::ShotFolder();
     spectra::TDeviceFunctions store(File("fns"));
     const std::vector<TDeviceConfig> configs =
         spectra::BuildDeviceConfigs(spectra::OpenSpectrumCollectionInstance(database), library);

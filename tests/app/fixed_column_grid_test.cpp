@@ -5,6 +5,7 @@
 #include "gtest_qt.h"
 #include "support/files.h"
 #include "support/python_csv.h"
+#include "support/shots.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -259,7 +260,7 @@ TEST(FixedColumnGridTest, TitlesStayLevelWithTheirRowsWhenScrolledToTheEnd) {
     // Scrolling the titles moves the data part too.
     grid.Fixed()->verticalScrollBar()->setValue(0);
     EXPECT_EQ(grid.Scrolling()->verticalScrollBar()->value(), 0);
-    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty()) {
         grid.SetTopRow(38);
         grid.SetLeftCol(28);

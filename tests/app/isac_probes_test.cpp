@@ -6,6 +6,7 @@
 #include "gtest_qt.h"
 #include "support/files.h"
 #include "support/recording_ui_scope.h"
+#include "support/shots.h"
 #include "support/temp_home.h"
 
 #include <QAbstractItemModelTester>
@@ -212,7 +213,7 @@ TEST_F(ISACWindowTest, TheSampleDictionary) {
     ASSERT_EQ(fluorochrome, 1);
     for (int r = 0; r < model->rowCount(); ++r)
         EXPECT_EQ(Cell(window, 0, r, 1), names[r]);
-    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty())
         window.grab().save(shots + "/isac_window.png");
 }

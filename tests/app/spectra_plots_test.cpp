@@ -27,6 +27,7 @@
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
 #include "support/recording_ui_scope.h"
+#include "support/shots.h"
 #include "support/synthetic_dye.h"
 #include "support/temp_home.h"
 #include "support/when_modal.h"
@@ -576,7 +577,7 @@ TEST_F(SpectraPlotsTest, OneDyeWithAStructureShowsItsNamesFormulaAndPicture) {
     window->resize(window->width(), window->height() + 100);
     QApplication::processEvents();
     EXPECT_EQ(info.Picture()->pixmap().size(), info.Picture()->size());
-    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty())
         window->grab().save(shots + "/main_dye_info.png");
 
@@ -666,7 +667,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     EXPECT_EQ(window->DyeTable().SelectedCountLabel()->text(), "Selected 8");
 
     // Pictures to look at: LUMORA_SCREENSHOT_DIR=<folder>.
-    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    const QString shots = lumora::support::ShotFolder();
     if (shots.isEmpty())
         return;
     QApplication::processEvents();

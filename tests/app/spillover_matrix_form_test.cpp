@@ -10,6 +10,7 @@
 #include "support/locale_guard.h"
 #include "support/python_csv.h"
 #include "support/recording_ui_scope.h"
+#include "support/shots.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -284,7 +285,7 @@ TEST(SpilloverMatrixFormTest, EightSampleDyesOnTheSixtyFourBandInstrument) {
             if (r != c)
                 EXPECT_LT(form.Model()->Cosine()[size_t(r)][size_t(c)], 0.99);
     QApplication::processEvents();
-    const QString shots = qEnvironmentVariable("LUMORA_SCREENSHOT_DIR");
+    const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty()) {
         form.grab().save(shots + "/spillover_cosine.png");
         form.ComboBox()->setCurrentIndex(1);

@@ -4,6 +4,7 @@
 #include "chart/chart_series.h"
 #include "chart_test_support.h"
 #include "common/error.h"
+#include "support/shots.h"
 
 #include <gtest/gtest.h>
 
@@ -298,7 +299,7 @@ TEST_F(ExportFixture, ContourToScreenAndIntoARectangle) {
 }
 
 // A band, a cluster polygon and a contour plot on one chart: checked by its pixels and, with
-// LUMORA_CHART_SHOT set to a folder, written there as tools.png to look at.
+// LUMORA_SCREENSHOT_DIR set to a folder, written there as tools.png to look at.
 TEST(ChartToolsPicture, BandPolygonAndContoursTogether) {
     ChartCore chart;
     chart.SetSize(500, 400);
@@ -336,6 +337,6 @@ TEST(ChartToolsPicture, BandPolygonAndContoursTogether) {
     EXPECT_EQ(at(6, 0), 0xFF2060C0u) << "the level-6 circle crosses the X axis at 6";
     EXPECT_EQ(at(0, 4), 0xFF2060C0u) << "and the level-4 one the Y axis at 4";
     EXPECT_EQ(at(3, -9), 0xFFC02020u) << "polygon vertex mark";
-    if (const QString dir = qEnvironmentVariable("LUMORA_CHART_SHOT"); !dir.isEmpty())
+    if (const QString dir = lumora::support::ShotFolder(); !dir.isEmpty())
         chart.SaveToFile(QDir(dir).filePath(QStringLiteral("tools.png")));
 }

@@ -4,6 +4,7 @@
 #include "chart/chart_core.h"
 #include "chart/chart_text.h"
 #include "chart/gui/drag_drop.h"
+#include "support/shots.h"
 
 #include <QDir>
 #include <QFont>
@@ -31,13 +32,7 @@ private:
     double lineHeight_;
 };
 
-// Leaves a picture for a person to look at, in the folder LUMORA_SHOTS names; nothing when it
-// is not set (a test writes nowhere else than its own temporary folder).
-inline void SaveShot(const QImage& image, const QString& name) {
-    const QString dir = qEnvironmentVariable("LUMORA_SHOTS");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name));
-}
+using lumora::support::SaveShot;
 
 inline QRgb Pixel(const QImage& image, int x, int y) {
     return image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);

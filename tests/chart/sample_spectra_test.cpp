@@ -1,5 +1,5 @@
 // The chart with the curves of real dyes of the sample library, drawn the way the main window
-// plots them. Set LUMORA_PNG_DIR to a folder to get the pictures for looking at.
+// plots them. Set LUMORA_SCREENSHOT_DIR to a folder to get the pictures for looking at.
 #include "chart/chart_core.h"
 #include "chart/chart_series.h"
 #include "chart_test_support.h"

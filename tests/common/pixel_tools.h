@@ -1,6 +1,7 @@
 #pragma once
 // Looking at painted pixels in tests: which pixels hold a colour, where the ink is, and a copy of
-// the picture for a person to look at (written only when LUMORA_PNG_DIR names a folder).
+// the picture for a person to look at (written only when LUMORA_SCREENSHOT_DIR names a folder).
+#include "support/shots.h"
 #include <QDir>
 #include <QImage>
 #include <QRect>
@@ -33,9 +34,7 @@ inline int CountPixels(const QImage& image, QRgb color) {
 }
 
 inline void SaveForLooking(const QImage& image, const QString& name) {
-    const QString dir = qEnvironmentVariable("LUMORA_PNG_DIR");
-    if (!dir.isEmpty())
-        image.save(QDir(dir).filePath(name + ".png"));
+    lumora::support::SaveShot(image, name + ".png");
 }
 
 inline QImage Snapshot(QWidget& widget) {

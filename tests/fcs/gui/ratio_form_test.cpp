@@ -6,6 +6,7 @@
 #include "fcs/gui/ratio_form.h"
 #include "gtest_qt.h"
 #include "support/locale_guard.h"
+#include "support/shots.h"
 #include "support/when_modal.h"
 
 #include <QApplication>
@@ -79,7 +80,7 @@ TEST(RatioForm, OneLinePerChannelAndABlackTotal) {
     EXPECT_EQ(Xs(*series[0]), (std::vector<float>{3}));
     EXPECT_EQ(series[1]->Caption, "Total");
 
-    const QString folder = qEnvironmentVariable("LUMORA_TEST_PICTURES");
+    const QString folder = lumora::support::ShotFolder();
     if (!folder.isEmpty()) {
         form.Reset(0);
         form.AddChannel("A-");

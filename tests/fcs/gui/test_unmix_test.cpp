@@ -12,6 +12,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/shots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,7 +117,7 @@ TEST(TestUnmixWindow, GridAndInstrumentBox) {
 }
 
 // The controls below the grid stand apart and keep their place at the bottom when the window
-// grows. LUMORA_TEST_PICTURES names a folder for a picture of the window to look at.
+// grows. LUMORA_SCREENSHOT_DIR names a folder for a picture of the window to look at.
 TEST(TestUnmixWindow, ControlsStandApartAtTheBottom) {
     const spectra::TDevices devices(SampleDir() + "/Devices");
     Dyes dyes({"FITC", "PE", "APC", "BV421"});
@@ -147,7 +148,7 @@ TEST(TestUnmixWindow, ControlsStandApartAtTheBottom) {
         }
         saveToBottom = w.height() - w.SaveBtn->geometry().top();
         EXPECT_GE(w.Grid->height(), size.height() - 90);
-        const QString folder = qEnvironmentVariable("LUMORA_TEST_PICTURES");
+        const QString folder = lumora::support::ShotFolder();
         if (!folder.isEmpty())
             w.grab().save(folder + QString("/test_unmix_%1.png").arg(size.width()));
     }
