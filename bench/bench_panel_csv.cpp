@@ -2,7 +2,7 @@
 // as many columns as the longest row, and its memory should still follow the file's size. The
 // counter "peak_MB" is the process's peak resident memory after the run.
 #include "app/panel_model.h"
-#include "app/string_grid_csv.h"
+#include "common/gui/string_grid_csv.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,7 +30,7 @@ void BM_ImportTallPanelWithOneWideRow(benchmark::State& state) {
     for (auto _ : state) {
         app::TPanelModel grid(20);
         QString title, instrument;
-        app::LoadGridFromCsv(grid, name, title, instrument);
+        common::LoadGridFromCsv(grid, name, title, instrument);
         benchmark::DoNotOptimize(grid.rowCount());
     }
     rusage usage{};

@@ -1,8 +1,8 @@
 // A panel CSV file as the panel editor imports it, then written back and read again: the second
 // reading must give the same title, instrument line and cells (cells trimmed as saving trims).
 #include "app/panel_model.h"
-#include "app/string_grid_csv.h"
 #include "common/ascii_text.h"
+#include "common/gui/string_grid_csv.h"
 #include "fuzz_support.h"
 
 using namespace lumora;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QString title = QStringLiteral("before");
     QString instrument = QStringLiteral("before");
     try {
-        app::LoadGridFromCsv(grid, path, title, instrument);
+        common::LoadGridFromCsv(grid, path, title, instrument);
     } catch (const lumora::Error&) {
         if (title != QLatin1String("before") || instrument != QLatin1String("before") ||
             grid.rowCount() != 3)
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
 
     const QString copy = fuzz::WorkDir().filePath(QStringLiteral("copy.csv"));
-    app::SaveGridToCsv(grid, copy, title, instrument);
+    common::SaveGridToCsv(grid, copy, title, instrument);
     app::TPanelModel again(0);
     QString title2, instrument2;
-    app::LoadGridFromCsv(again, copy, title2, instrument2);
+    common::LoadGridFromCsv(again, copy, title2, instrument2);
     // A title that starts with U+FEFF comes back without it: the reader takes it for a second
     // byte-order mark, which files written twice over do carry.
     if (WithoutMarks(title2) != WithoutMarks(common::TrimControl(title)) ||
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Rows left blank once trimmed are not saved.
     int row2 = 0;
     for (int row = 0; row < grid.rowCount(); ++row) {
-        if (app::IsBlankRow(grid, row))
+        if (common::IsBlankRow(grid, row))
             continue;
         const int columns = std::max(grid.columnCount(), again.columnCount());
         for (int col = 0; col < columns; ++col)

@@ -3,8 +3,8 @@
 // Each target gets a folder <output>/<target>; the instrument and SVG seeds are the shipped
 // instruments (read and written back) and the SVG files of the tests.
 #include "app/panel_model.h"
-#include "app/string_grid_csv.h"
 #include "common/error.h"
+#include "common/gui/string_grid_csv.h"
 #include "common/ini_file.h"
 #include "common/logicle.h"
 #include "common/scales.h"
@@ -175,10 +175,11 @@ void PanelCsv() {
         for (int c = 0; c < 7 && c < grid.columnCount(); ++c)
             grid.setData(grid.index(r, c), QString::fromUtf8(rows[r][c]), Qt::EditRole);
     const QString dir = Folder("fuzz_panel_csv");
-    app::SaveGridToCsv(grid, dir + QStringLiteral("/panel.csv"), QStringLiteral("T cells, \"B\""),
-                       QStringLiteral("Cytometer,405, 488, 640"));
-    app::SaveGridToCsv(app::TPanelModel(0), dir + QStringLiteral("/empty.csv"), QString(),
-                       QString());
+    common::SaveGridToCsv(grid, dir + QStringLiteral("/panel.csv"),
+                          QStringLiteral("T cells, \"B\""),
+                          QStringLiteral("Cytometer,405, 488, 640"));
+    common::SaveGridToCsv(app::TPanelModel(0), dir + QStringLiteral("/empty.csv"), QString(),
+                          QString());
 }
 
 // The shipped dictionary, a small one and the small one in UTF-16 with a byte-order mark.

@@ -2,11 +2,11 @@
 
 #include "app/commands.h"
 #include "app/dye_table_delegate.h"
-#include "app/suggest_edit.h"
 #include "common/ansi_codepage.h"
 #include "common/error.h"
 #include "common/gui/control_helpers.h"
 #include "common/gui/error_report.h"
+#include "common/gui/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "common/parallel_loop.h"
 #include "common/program_folders.h"
@@ -156,7 +156,7 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     else
         h->addWidget(Button(bar, "ExportBtn", "Export",
                             "Export the dye table or the selected spectra to a file"));
-    find_ = new TSuggestEdit(bar);
+    find_ = new common::TSuggestEdit(bar);
     find_->setObjectName(QStringLiteral("Find"));
     find_->DropDownCount = 10;
     find_->HighlightBold = true;

@@ -16,10 +16,13 @@ class QMenu;
 class QPushButton;
 class QTableView;
 
+namespace lumora::common {
+class TSuggestEdit;
+} // namespace lumora::common
+
 namespace lumora::app {
 
 class CommandSet;
-class TSuggestEdit;
 
 inline constexpr int kCheckColumnWidth = 23;
 
@@ -32,7 +35,7 @@ public:
     DyeTableModel& Model() { return model_; }
     const DyeTableModel& Model() const { return model_; }
     QTableView* Table() const { return table_; }
-    TSuggestEdit* FindBox() const { return find_; }
+    common::TSuggestEdit* FindBox() const { return find_; }
     QCheckBox* Solo() const { return solo_; }
     QMenu* RowMenu() const { return rowMenu_; }
     QLabel* SelectedCountLabel() const { return selectedCount_; }
@@ -93,7 +96,7 @@ private:
 
     DyeTableModel model_;
     QTableView* table_ = nullptr;
-    TSuggestEdit* find_ = nullptr;
+    common::TSuggestEdit* find_ = nullptr;
     QCheckBox* solo_ = nullptr;
     QPushButton* checkList_ = nullptr;
     QLabel* selectedCount_ = nullptr;

@@ -1,7 +1,7 @@
 #include "app/panel_cell_delegate.h"
 
 #include "app/panel_columns.h"
-#include "app/suggest_edit.h"
+#include "common/gui/suggest_edit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,7 +20,7 @@ QWidget* TPanelCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     const int column = index.column();
     if (column != TargetColumn && column != DyeColumn)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    auto* edit = new TSuggestEdit(parent);
+    auto* edit = new common::TSuggestEdit(parent);
     edit->setObjectName(QStringLiteral("PanelSuggestEdit"));
     edit->setFrame(false);
     edit->ListBox()->setToolTip(
@@ -43,7 +43,7 @@ QWidget* TPanelCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
         if (source_)
             out = source_(column, text);
     };
-    QPointer<TSuggestEdit> guard(edit);
+    QPointer<common::TSuggestEdit> guard(edit);
     auto* self = const_cast<TPanelCellDelegate*>(this);
     edit->OnSelectItem = [self, guard](QObject*, const QString&, int) {
         if (!guard)
@@ -56,7 +56,7 @@ QWidget* TPanelCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
 }
 
 void TPanelCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    auto* edit = qobject_cast<TSuggestEdit*>(editor);
+    auto* edit = qobject_cast<common::TSuggestEdit*>(editor);
     if (edit == nullptr) {
         QStyledItemDelegate::setEditorData(editor, index);
         return;
@@ -79,7 +79,7 @@ void TPanelCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index
 
 void TPanelCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                       const QModelIndex& index) const {
-    if (auto* edit = qobject_cast<TSuggestEdit*>(editor)) {
+    if (auto* edit = qobject_cast<common::TSuggestEdit*>(editor)) {
         model->setData(index, edit->text(), Qt::EditRole);
         return;
     }
@@ -87,7 +87,7 @@ void TPanelCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model
 }
 
 bool TPanelCellDelegate::eventFilter(QObject* object, QEvent* event) {
-    auto* edit = qobject_cast<TSuggestEdit*>(object);
+    auto* edit = qobject_cast<common::TSuggestEdit*>(object);
     if (edit != nullptr && event->type() == QEvent::KeyPress && edit->DroppedDown()) {
         // While the list is open its keys belong to the edit, not to the view's editing.
         switch (static_cast<QKeyEvent*>(event)->key()) {

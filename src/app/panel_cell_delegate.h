@@ -3,13 +3,13 @@
 // that lists matching CD antigens or dyes under the cell while the user types; the keyboard stays
 // in the cell (Down and Up move through the list, Enter or a click takes the suggestion and ends
 // the edit). The other cells get the plain editor.
+#include "common/gui/suggest_edit.h"
+
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
 
 namespace lumora::app {
-
-class TSuggestEdit;
 
 class TPanelCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -22,7 +22,7 @@ public:
     // The height of one suggestion line when the editor's grid has no header to take it from.
     void SetLineHeight(double height) { lineHeight_ = height; }
     // The open suggest edit; null while no Target or Fluorochrome cell is being edited.
-    TSuggestEdit* Find() const { return find_.data(); }
+    common::TSuggestEdit* Find() const { return find_.data(); }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -41,7 +41,7 @@ protected:
 private:
     SuggestionSource source_;
     double lineHeight_ = 20;
-    mutable QPointer<TSuggestEdit> find_;
+    mutable QPointer<common::TSuggestEdit> find_;
 };
 
 } // namespace lumora::app

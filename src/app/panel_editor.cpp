@@ -1,13 +1,9 @@
 #include "app/panel_editor.h"
 
-#include "app/grid_row_tools.h"
 #include "app/library_files.h"
 #include "app/panel_cell_delegate.h"
 #include "app/panel_columns.h"
 #include "app/panel_model.h"
-#include "app/string_grid_csv.h"
-#include "app/string_grid_print.h"
-#include "app/suggest_edit.h"
 #include "common/ascii_text.h"
 #include "common/csv_fields.h"
 #include "common/error.h"
@@ -15,6 +11,10 @@
 #include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
 #include "common/gui/grid_csv.h"
+#include "common/gui/grid_row_tools.h"
+#include "common/gui/string_grid_csv.h"
+#include "common/gui/string_grid_print.h"
+#include "common/gui/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "common/gui/update_block.h"
 #include "common/program_folders.h"
@@ -238,14 +238,14 @@ void TPanelEdit::SetCell(int col, int row, const QString& text) {
 }
 
 bool TPanelEdit::IsFilledRow(int row) const {
-    return !RowIsEmpty(*model_, row, true);
+    return !common::RowIsEmpty(*model_, row, true);
 }
 
 void TPanelEdit::RefitColumns() {
     common::AutoSizeGridColumns(*grid_, 0, 0);
 }
 
-TSuggestEdit* TPanelEdit::Find() const {
+common::TSuggestEdit* TPanelEdit::Find() const {
     return delegate_->Find();
 }
 
@@ -396,7 +396,7 @@ void TPanelEdit::ExportBtnClick() {
                                   QStringLiteral("CSV Files (*.csv)"), QStringLiteral("csv"));
     if (!file)
         return;
-    SaveGridToCsv(*model_, *file, title_->text(), InstrumentLine());
+    common::SaveGridToCsv(*model_, *file, title_->text(), InstrumentLine());
     common::Ui().ShowMessage(QStringLiteral("The panel was written to ") +
                                  QDir::toNativeSeparators(*file),
                              common::MessageKind::Information);
@@ -409,7 +409,7 @@ void TPanelEdit::InportBtnClick() {
         return;
     QString title;
     QString instrument;
-    LoadGridFromCsv(*model_, *file, title, instrument);
+    common::LoadGridFromCsv(*model_, *file, title, instrument);
     SelectInstrument(instrument);
     UpdateFileNames();
     RefitColumns();
@@ -417,7 +417,7 @@ void TPanelEdit::InportBtnClick() {
 }
 
 void TPanelEdit::PrintBtnClick() {
-    PrintStringGrid(grid_, kPrintTitle);
+    common::PrintStringGrid(grid_, kPrintTitle);
 }
 
 // ------------------------------------------------------------------------------- table
@@ -447,11 +447,11 @@ void TPanelEdit::MenuItem1Click() {
     const QString question = QStringLiteral("Row ") + Cell(FileColumn, fPopupRow_) +
                              QStringLiteral(" will be deleted! Are you sure?");
     if (common::Ui().Question(question, false) == common::DialogAnswer::Yes)
-        DeleteGridRow(grid_, fPopupRow_);
+        common::DeleteGridRow(grid_, fPopupRow_);
 }
 
 void TPanelEdit::MenuItem2Click() {
-    InsertGridRow(grid_, fPopupRow_);
+    common::InsertGridRow(grid_, fPopupRow_);
 }
 
 void TPanelEdit::GridEditingDone() {

@@ -27,11 +27,14 @@ class TDevices;
 class TDeviceInfo;
 } // namespace lumora::spectra
 
+namespace lumora::common {
+class TSuggestEdit;
+} // namespace lumora::common
+
 namespace lumora::app {
 
 class TPanelModel;
 class TPanelCellDelegate;
-class TSuggestEdit;
 
 class TPanelEdit : public QWidget {
     Q_OBJECT
@@ -89,7 +92,7 @@ public:
     QPushButton* ImportButton() const { return importBtn_; }
     QPushButton* PrintButton() const { return printBtn_; }
     QMenu* GridPopup() const { return gridPopup_; }
-    TSuggestEdit* Find() const;
+    common::TSuggestEdit* Find() const;
     int PopupCol() const { return fPopupCol_; }
     int PopupRow() const { return fPopupRow_; }
 

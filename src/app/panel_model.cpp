@@ -7,12 +7,12 @@
 namespace lumora::app {
 
 TPanelModel::TPanelModel(int rowCount, QObject* parent)
-    : TStringTableModel(PanelHeaders(), rowCount, parent) {}
+    : common::TStringTableModel(PanelHeaders(), rowCount, parent) {}
 
 QVariant TPanelModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole && index.isValid() && index.column() == FileColumn)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
-    return TStringTableModel::data(index, role);
+    return common::TStringTableModel::data(index, role);
 }
 
 QVariant TPanelModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -26,11 +26,11 @@ QVariant TPanelModel::headerData(int section, Qt::Orientation orientation, int r
             return QVariant::fromValue(Qt::Alignment(
                 section == CorpusclesColumn ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter));
     }
-    return TStringTableModel::headerData(section, orientation, role);
+    return common::TStringTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags TPanelModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags f = TStringTableModel::flags(index);
+    Qt::ItemFlags f = common::TStringTableModel::flags(index);
     if (index.isValid() && index.column() == CorpusclesColumn)
         f &= ~Qt::ItemIsEditable;
     return f;

@@ -2,11 +2,11 @@
 // The rows of a staining panel: one row per stain with the sample kind, the target, the
 // fluorochrome, its peaks, its best laser and the tube's file name (columns of panel_columns.h).
 // Columns added by an imported file with more fields follow the seven.
-#include "app/string_table_model.h"
+#include "common/gui/string_table_model.h"
 
 namespace lumora::app {
 
-class TPanelModel : public TStringTableModel {
+class TPanelModel : public common::TStringTableModel {
     Q_OBJECT
 public:
     explicit TPanelModel(int rowCount, QObject* parent = nullptr);

@@ -1,8 +1,8 @@
 #include "app/spillover_matrix_form.h"
 
-#include "app/fixed_column_grid.h"
 #include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
+#include "common/gui/fixed_column_grid.h"
 #include "common/gui/ui_services.h"
 #include "common/matrix_algebra.h"
 #include "common/number_text.h"
@@ -43,7 +43,7 @@ TSpillOverMatrixForm::TSpillOverMatrixForm(QWidget* parent) : QWidget(parent, Qt
     exportBtn_->setToolTip(QStringLiteral("Write the matrix out as a CSV file"));
     layout->addWidget(panel);
 
-    grid_ = new TFCStringGrid(this);
+    grid_ = new common::TFCStringGrid(this);
     model_ = new SpilloverMatrixModel(this);
     grid_->SetModel(model_, 1);
     layout->addWidget(grid_, 1);

@@ -13,9 +13,11 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace lumora::app {
-
+namespace lumora::common {
 class TFCStringGrid;
+} // namespace lumora::common
+
+namespace lumora::app {
 
 class TSpillOverMatrixForm : public QWidget {
     Q_OBJECT
@@ -43,7 +45,7 @@ public:
     void ComboBoxChange();
     void ExportBtnClick();
 
-    TFCStringGrid* Grid() const { return grid_; }
+    common::TFCStringGrid* Grid() const { return grid_; }
     SpilloverMatrixModel* Model() const { return model_; }
     QComboBox* ComboBox() const { return comboBox_; }
     QLabel* MaxLbl() const { return maxLbl_; }
@@ -56,7 +58,7 @@ private:
     QComboBox* comboBox_ = nullptr;
     QLabel* maxLbl_ = nullptr;
     QPushButton* exportBtn_ = nullptr;
-    TFCStringGrid* grid_ = nullptr;
+    common::TFCStringGrid* grid_ = nullptr;
     SpilloverMatrixModel* model_ = nullptr;
     QString exportDir_;
 };

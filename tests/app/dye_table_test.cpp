@@ -2,7 +2,7 @@
 // its painting, and the gestures of the view, without a main window.
 #include "app/dye_table_model.h"
 #include "app/dye_table_view.h"
-#include "app/suggest_edit.h"
+#include "common/gui/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"

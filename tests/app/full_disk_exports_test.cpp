@@ -1,8 +1,8 @@
 // The program's CSV exports on a disk that refuses the bytes: the export raises an error that
 // names the file and the system's reason, and the file already there stays as it was.
-#include "app/fixed_column_grid.h"
-#include "app/string_grid_csv.h"
+#include "common/gui/fixed_column_grid.h"
 #include "common/gui/grid_csv.h"
+#include "common/gui/string_grid_csv.h"
 #include "support/error_of.h"
 #include "support/files.h"
 #include "support/full_disk.h"
@@ -39,8 +39,8 @@ const Export kExports[] = {
      [](const QString& file, int rows) {
          QStandardItemModel model;
          FillModel(model, rows);
-         lumora::app::SaveGridToCsv(model, file, QStringLiteral("Panel"),
-                                    QStringLiteral("Instrument, 3 lasers"));
+         lumora::common::SaveGridToCsv(model, file, QStringLiteral("Panel"),
+                                       QStringLiteral("Instrument, 3 lasers"));
      }},
     {"table",
      [](const QString& file, int rows) {
@@ -52,7 +52,7 @@ const Export kExports[] = {
      }},
     {"spillover",
      [](const QString& file, int rows) {
-         lumora::app::TFCStringGrid grid;
+         lumora::common::TFCStringGrid grid;
          grid.SetRowCount(rows);
          grid.SetColumnCount(4);
          for (int r = 0; r < rows; ++r)

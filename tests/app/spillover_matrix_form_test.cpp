@@ -1,7 +1,7 @@
-#include "app/fixed_column_grid.h"
 #include "app/spillover_matrix_form.h"
 #include "common/colour_scale.h"
 #include "common/error.h"
+#include "common/gui/fixed_column_grid.h"
 #include "common/math_tools.h"
 #include "common/matrix_algebra.h"
 #include "gtest_qt.h"
@@ -30,6 +30,7 @@ using namespace lumora;
 using namespace lumora::app;
 using common::DoubleMatrix;
 using common::TAlphaColor;
+using common::TFCStringGrid;
 
 namespace {
 

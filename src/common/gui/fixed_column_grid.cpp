@@ -1,11 +1,11 @@
-#include "app/fixed_column_grid.h"
+#include "common/gui/fixed_column_grid.h"
 
-#include "app/rotated_text.h"
-#include "app/string_grid_model.h"
 #include "common/ansi_codepage.h"
 #include "common/colour_tools.h"
 #include "common/csv_matrix.h"
 #include "common/error.h"
+#include "common/gui/rotated_text.h"
+#include "common/gui/string_grid_model.h"
 #include "common/text_helpers.h"
 #include "common/whole_file_writer.h"
 
@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lumora::app {
+namespace lumora::common {
 
 using common::kOpaqueWhite;
 using common::TAlphaColor;
@@ -601,4 +601,4 @@ void TFCStringGrid::MouseToColRow(QPoint point, int& col, int& row) const {
     col = m < fixedCols_ ? -1 : m - fixedCols_;
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -3,7 +3,7 @@
 // must allow inserting and removing rows. A null view changes nothing.
 class QTableView;
 
-namespace lumora::app {
+namespace lumora::common {
 
 // Inserts an empty row at index, clamped to 0 .. row count (past the end appends), and makes
 // its cell in the current column current (column 0 when the current column is not a column).
@@ -13,4 +13,4 @@ void InsertGridRow(QTableView* grid, int index);
 // current cell.
 void DeleteGridRow(QTableView* grid, int index);
 
-} // namespace lumora::app
+} // namespace lumora::common

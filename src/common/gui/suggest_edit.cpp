@@ -1,4 +1,4 @@
-#include "app/suggest_edit.h"
+#include "common/gui/suggest_edit.h"
 
 #include <QApplication>
 
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lumora::app {
+namespace lumora::common {
 
 namespace {
 
@@ -501,4 +501,4 @@ void TSuggestEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -1,11 +1,11 @@
-#include "app/grid_row_tools.h"
-#include "app/string_table_model.h"
+#include "common/gui/grid_row_tools.h"
+#include "common/gui/string_table_model.h"
 #include "gtest_qt.h"
 
 #include <QTableView>
 #include <gtest/gtest.h>
 
-using namespace lumora::app;
+using namespace lumora::common;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "app/string_table_model.h"
+#include "common/gui/string_table_model.h"
 
-namespace lumora::app {
+namespace lumora::common {
 
 TStringTableModel::TStringTableModel(const QStringList& headers, int rowCount, QObject* parent)
     : QAbstractTableModel(parent), headers_(headers) {
@@ -141,4 +141,4 @@ void TStringTableModel::SetRowCount(int count) {
         removeRows(count, rowCount() - count);
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -11,7 +11,7 @@ class QPagedPaintDevice;
 class QPainter;
 class QTableView;
 
-namespace lumora::app {
+namespace lumora::common {
 
 // True when every cell of the row is empty, each trimmed of blanks and control characters first
 // when trimCells (also for a grid without columns).
@@ -31,4 +31,4 @@ int PaintStringGridPages(QPainter& painter, QPagedPaintDevice& device,
                          const QAbstractItemModel& grid, const std::vector<double>& columnWidths,
                          const QString& title);
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace lumora::app {
+namespace lumora::common {
 
 class TStringTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -47,4 +47,4 @@ private:
     std::vector<QStringList> rows_;
 };
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -1,4 +1,4 @@
-#include "app/suggest_edit.h"
+#include "common/gui/suggest_edit.h"
 
 #include "gtest_qt.h"
 
@@ -11,9 +11,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-using lumora::app::TSuggestEdit;
-using lumora::app::TSuggestFilter;
-using lumora::app::TSuggestListBox;
+using lumora::common::TSuggestEdit;
+using lumora::common::TSuggestFilter;
+using lumora::common::TSuggestListBox;
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "app/string_grid_csv.h"
-#include "app/string_table_model.h"
 #include "common/csv_fields.h"
 #include "common/error.h"
+#include "common/gui/string_grid_csv.h"
+#include "common/gui/string_table_model.h"
 #include "gtest_qt.h"
 
 #include <QAbstractItemModelTester>
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace lumora::app;
+using namespace lumora::common;
 using lumora::common::SplitCsvLine;
 
 namespace {

@@ -1,6 +1,6 @@
-#include "app/string_grid_print.h"
-#include "app/string_table_model.h"
 #include "common/error.h"
+#include "common/gui/string_grid_print.h"
+#include "common/gui/string_table_model.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
 #include "support/pdf_text.h"
@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace lumora::app;
 using namespace lumora::common;
 
 namespace {

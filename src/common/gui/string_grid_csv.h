@@ -12,7 +12,7 @@
 
 class QAbstractItemModel;
 
-namespace lumora::app {
+namespace lumora::common {
 
 // True when every cell of the row is empty once trimmed (also for a model without columns).
 bool IsBlankRow(const QAbstractItemModel& grid, int row);
@@ -29,4 +29,4 @@ void SaveGridToCsv(const QAbstractItemModel& grid, const QString& fileName, cons
 void LoadGridFromCsv(QAbstractItemModel& grid, const QString& fileName, QString& title,
                      QString& instrumentLine);
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace lumora::app {
+namespace lumora::common {
 
 enum class TSuggestFilter { sfNone, sfContains, sfStartsWith };
 
@@ -139,4 +139,4 @@ private:
     int selectedIndex_ = -1;
 };
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-namespace lumora::app {
+namespace lumora::common {
 
 class TStringGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -58,4 +58,4 @@ private:
     std::vector<common::TAlphaColor> rowColors_;
 };
 
-} // namespace lumora::app
+} // namespace lumora::common

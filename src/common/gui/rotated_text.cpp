@@ -1,11 +1,11 @@
-#include "app/rotated_text.h"
+#include "common/gui/rotated_text.h"
 
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 
-namespace lumora::app {
+namespace lumora::common {
 
 namespace {
 constexpr double kDegreesPerRadian = 57.29577951308232;
@@ -71,4 +71,4 @@ void FillTextRotated(QPainter& painter, const QRectF& rect, const QString& text,
     painter.restore();
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -1,7 +1,7 @@
-#include "app/fixed_column_grid.h"
-#include "app/rotated_text.h"
-#include "app/string_grid_model.h"
 #include "common/error.h"
+#include "common/gui/fixed_column_grid.h"
+#include "common/gui/rotated_text.h"
+#include "common/gui/string_grid_model.h"
 #include "gtest_qt.h"
 #include "support/files.h"
 #include "support/python_csv.h"
@@ -17,8 +17,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-using namespace lumora::app;
-using lumora::common::TAlphaColor;
+using namespace lumora::common;
 
 namespace {
 constexpr TAlphaColor kWhite = 0xFFFFFFFFu;

@@ -22,7 +22,7 @@
 
 class QTableView;
 
-namespace lumora::app {
+namespace lumora::common {
 
 class TStringGridModel;
 
@@ -151,4 +151,4 @@ private:
     std::vector<float> tagFloats_;
 };
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -1,4 +1,4 @@
-#include "app/grid_row_tools.h"
+#include "common/gui/grid_row_tools.h"
 
 #include "common/gui/update_block.h"
 
@@ -7,7 +7,7 @@
 #include <QTableView>
 #include <algorithm>
 
-namespace lumora::app {
+namespace lumora::common {
 
 namespace {
 
@@ -57,4 +57,4 @@ void DeleteGridRow(QTableView* grid, int index) {
     MakeCurrent(*grid, ValidColumn(model, col), std::min(index, model.rowCount() - 1));
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -1,10 +1,10 @@
-#include "app/string_grid_model.h"
+#include "common/gui/string_grid_model.h"
 
 #include "common/colour_tools.h"
 
 #include <QColor>
 
-namespace lumora::app {
+namespace lumora::common {
 
 using common::kOpaqueWhite;
 using common::TAlphaColor;
@@ -192,4 +192,4 @@ Qt::ItemFlags TStringGridModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -1,4 +1,4 @@
-#include "app/string_grid_print.h"
+#include "common/gui/string_grid_print.h"
 
 #include "common/ascii_text.h"
 #include "common/error.h"
@@ -14,7 +14,7 @@
 #include <cmath>
 #include <numeric>
 
-namespace lumora::app {
+namespace lumora::common {
 
 namespace {
 
@@ -167,4 +167,4 @@ void PrintStringGrid(QTableView* grid, const QString& title) {
                              common::MessageKind::Information);
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

@@ -1,4 +1,4 @@
-#include "app/string_grid_csv.h"
+#include "common/gui/string_grid_csv.h"
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace lumora::app {
+namespace lumora::common {
 
 using common::TrimControl;
 
@@ -110,4 +110,4 @@ void LoadGridFromCsv(QAbstractItemModel& grid, const QString& fileName, QString&
     }
 }
 
-} // namespace lumora::app
+} // namespace lumora::common

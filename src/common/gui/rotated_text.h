@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace lumora::app {
+namespace lumora::common {
 
 // (0, 0, text width + 4, text height): the text's box with 2 units of room on either side.
 QRectF PaddedTextRect(const QFontMetricsF& metrics, const QString& text);
@@ -25,4 +25,4 @@ double FitAngleToHeight(const QFontMetricsF& metrics, const QString& text, doubl
 // rect. The painter's pen gives the text colour.
 void FillTextRotated(QPainter& painter, const QRectF& rect, const QString& text, double angle);
 
-} // namespace lumora::app
+} // namespace lumora::common
