@@ -14,7 +14,7 @@
 #include "app/panel_editor.h"
 #include "app/spectra_plots.h"
 #include "app/spillover_matrix_form.h"
-#include "app/test_data_command.h"
+#include "app/synthetic_data_command.h"
 #include "app/update/update_command.h"
 #include "app/wavelength_box.h"
 #include "chart/gui/chart_editor.h"
@@ -294,9 +294,9 @@ void MainWindow::BindLibraryCommands() {
 void MainWindow::BindDataCommands() {
     export_ = new DyeExportCommand(this);
     commands_->Bind(Command::Export, [this] { export_->Run(dyeTable_->Model()); });
-    testData_ = new TestDataCommand(this);
+    syntheticData_ = new SyntheticDataCommand(this);
     commands_->Bind(Command::TestData, [this] {
-        testData_->Run(dyeTable_->Model(), instruments_->Devs()->currentIndex());
+        syntheticData_->Run(dyeTable_->Model(), instruments_->Devs()->currentIndex());
     });
 }
 

@@ -30,7 +30,7 @@ namespace lumora::app {
 class CommandSet;
 class DeviceTrainingCommand;
 class DyeExportCommand;
-class TestDataCommand;
+class SyntheticDataCommand;
 class DyeInfoPanel;
 class DyeTableView;
 class InstrumentPanel;
@@ -133,7 +133,7 @@ private:
     DeviceTrainingCommand* training_ = nullptr;
     LibraryCommands* libraryCommands_ = nullptr;
     DyeExportCommand* export_ = nullptr;
-    TestDataCommand* testData_ = nullptr;
+    SyntheticDataCommand* syntheticData_ = nullptr;
     // Made on first use, children of this window.
     TPanelEdit* panelEdit_ = nullptr;
     TISACProbes* isac_ = nullptr;

@@ -1,4 +1,4 @@
-#include "app/test_data_command.h"
+#include "app/synthetic_data_command.h"
 
 #include "app/dye_table_model.h"
 #include "fcs/gui/test_unmix.h"
@@ -19,20 +19,20 @@ void CheckedInTableOrder(const DyeTableModel& table, spectra::TLumoraList& list)
             list.AddRef(library->Items(row));
 }
 
-TestDataCommand::TestDataCommand(QWidget* window)
+SyntheticDataCommand::SyntheticDataCommand(QWidget* window)
     : QObject(window), window_(new fcs::TTestUnmix(spectra::InstalledDevices(), window)) {}
 
-TestDataCommand::~TestDataCommand() {
+SyntheticDataCommand::~SyntheticDataCommand() {
     // The generator is the window's child when there is a window; otherwise it is ours.
     if (window_ && window_->parent() == nullptr)
         delete window_;
 }
 
-fcs::TTestUnmix& TestDataCommand::Window() const {
+fcs::TTestUnmix& SyntheticDataCommand::Window() const {
     return *window_;
 }
 
-void TestDataCommand::Run(const DyeTableModel& table, int mainDeviceIndex) {
+void SyntheticDataCommand::Run(const DyeTableModel& table, int mainDeviceIndex) {
     spectra::TLumoraList dyes(false);
     CheckedInTableOrder(table, dyes);
     Window().SetDeviceIndex(mainDeviceIndex - 1);

@@ -24,12 +24,12 @@ class DyeTableModel;
 // share a name are still told apart. Nothing without a library.
 void CheckedInTableOrder(const DyeTableModel& table, spectra::TLumoraList& list);
 
-class TestDataCommand : public QObject {
+class SyntheticDataCommand : public QObject {
     Q_OBJECT
 public:
     // window: the parent of the generator window.
-    explicit TestDataCommand(QWidget* window);
-    ~TestDataCommand() override;
+    explicit SyntheticDataCommand(QWidget* window);
+    ~SyntheticDataCommand() override;
 
     // The generator window over the installed instruments, made once and reused.
     fcs::TTestUnmix& Window() const;
