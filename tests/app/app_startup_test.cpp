@@ -1,6 +1,7 @@
 #include "app/lumora_application.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
+#include "app/table_library.h"
 #include "app/update/update_command.h"
 #include "common/error.h"
 #include "common/error_log.h"
@@ -14,7 +15,6 @@
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
 #include "support/temp_home.h"
-#include "table_library.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,6 +2,7 @@
 // its painting, and the gestures of the view, without a main window.
 #include "app/dye_table_model.h"
 #include "app/dye_table_view.h"
+#include "app/table_library.h"
 #include "common/gui/suggest_edit.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
@@ -9,7 +10,6 @@
 #include "gtest_qt.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
-#include "table_library.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

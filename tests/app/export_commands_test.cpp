@@ -4,6 +4,7 @@
 #include "app/dye_table_view.h"
 #include "app/export_commands.h"
 #include "app/export_dialog.h"
+#include "app/table_library.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
@@ -13,7 +14,6 @@
 #include "support/temp_home.h"
 #include "support/watchdog.h"
 #include "support/when_modal.h"
-#include "table_library.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "app/panel_editor.h"
+#include "app/table_library.h"
 #include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
@@ -17,7 +18,6 @@
 #include "support/files.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
-#include "table_library.h"
 
 #include <QDir>
 #include <QFile>

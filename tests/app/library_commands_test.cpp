@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "app/select_dir_form.h"
+#include "app/table_library.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
@@ -20,7 +21,6 @@
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "support/when_modal.h"
-#include "table_library.h"
 
 #include <QApplication>
 #include <QBuffer>

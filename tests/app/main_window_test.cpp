@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "app/panel_editor.h"
+#include "app/table_library.h"
 #include "app/update/update_check.h"
 #include "app/update/update_command.h"
 #include "common/error.h"
@@ -20,7 +21,6 @@
 #include "support/offline_update_transport.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
-#include "table_library.h"
 
 #include <QApplication>
 #include <QCheckBox>

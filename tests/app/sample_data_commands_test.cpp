@@ -7,6 +7,7 @@
 #include "app/instrument_panel.h"
 #include "app/main_window.h"
 #include "app/module_startup.h"
+#include "app/table_library.h"
 #include "common/program_folders.h"
 #include "fcs/fcs_dataset.h"
 #include "fcs/fcs_file_check.h"
@@ -19,7 +20,6 @@
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "support/when_modal.h"
-#include "table_library.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,6 +9,7 @@
 #include "app/module_startup.h"
 #include "app/spectra_plots.h"
 #include "app/spillover_matrix_form.h"
+#include "app/table_library.h"
 #include "app/wavelength_box.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"
@@ -31,7 +32,6 @@
 #include "support/synthetic_dye.h"
 #include "support/temp_home.h"
 #include "support/when_modal.h"
-#include "table_library.h"
 
 #include <QApplication>
 #include <QCheckBox>

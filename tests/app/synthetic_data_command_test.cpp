@@ -2,11 +2,11 @@
 // apart by their row even when two share every name.
 #include "app/dye_table_view.h"
 #include "app/synthetic_data_command.h"
+#include "app/table_library.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
-#include "table_library.h"
 
 #include <gtest/gtest.h>
 
