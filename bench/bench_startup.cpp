@@ -1,8 +1,8 @@
 // Start-up at real library sizes: the program's module objects made, the main window created and
 // shown offscreen, then everything freed again, with no library file (0), the sample library
 // (161) and a made-up library of 5,000 dyes as the default library file.
-#include "app/main_window.h"
-#include "app/module_startup.h"
+#include "app/shell/main_window.h"
+#include "app/shell/module_startup.h"
 #include "common/gui/ui_services.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/dye_curves.h"

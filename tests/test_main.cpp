@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLocale>
 #ifdef LUMORA_TEST_APPLICATION
-#include "app/lumora_application.h"
+#include "app/shell/lumora_application.h"
 #include "support/offline_update_transport.h"
 using TestApplication = lumora::app::LumoraApplication; // the program's own event handling
 #else

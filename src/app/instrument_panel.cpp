@@ -1,6 +1,6 @@
 #include "app/instrument_panel.h"
 
-#include "app/commands.h"
+#include "app/shell/commands.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"

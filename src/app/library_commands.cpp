@@ -1,11 +1,11 @@
 #include "app/library_commands.h"
 
-#include "app/commands.h"
 #include "app/dye_edit_form.h"
 #include "app/dye_table_view.h"
 #include "app/library_files.h"
-#include "app/main_window.h"
 #include "app/select_dir_form.h"
+#include "app/shell/commands.h"
+#include "app/shell/main_window.h"
 #include "common/error.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"

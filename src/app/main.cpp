@@ -1,7 +1,7 @@
-#include "app/first_paint_exit.h"
-#include "app/lumora_application.h"
-#include "app/main_window.h"
-#include "app/module_startup.h"
+#include "app/shell/first_paint_exit.h"
+#include "app/shell/lumora_application.h"
+#include "app/shell/main_window.h"
+#include "app/shell/module_startup.h"
 
 int main(int argc, char** argv) {
     // The help window's embedded browser shares OpenGL contexts; set before the application.

@@ -2,7 +2,6 @@
 // the current home (make_screenshots.sh prepares one). Usage: manual_screenshots <folder>
 // With --help-window <folder> <manual index.html> it shows the manual in the help window instead
 // (this needs a real display: run it under Xvfb).
-#include "app/commands.h"
 #include "app/device_train_form.h"
 #include "app/dir_tree_frame.h"
 #include "app/dye_edit_form.h"
@@ -12,12 +11,13 @@
 #include "app/help/help_window.h"
 #include "app/instrument_panel.h"
 #include "app/isac/isac_probes_window.h"
-#include "app/lumora_application.h"
-#include "app/main_window.h"
-#include "app/module_startup.h"
 #include "app/panel_columns.h"
 #include "app/panel_editor.h"
 #include "app/panel_model.h"
+#include "app/shell/commands.h"
+#include "app/shell/lumora_application.h"
+#include "app/shell/main_window.h"
+#include "app/shell/module_startup.h"
 #include "app/spillover_matrix_form.h"
 #include "app/update/update_check.h"
 #include "app/update/update_dialog.h"

@@ -1,4 +1,4 @@
-#include "app/module_startup.h"
+#include "app/shell/module_startup.h"
 
 #include "app/help/help_window.h"
 #include "app/help/manual_server.h"

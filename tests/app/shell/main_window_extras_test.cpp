@@ -1,4 +1,4 @@
-#include "app/main_window_extras.h"
+#include "app/shell/main_window_extras.h"
 #include "gtest_qt.h"
 #include "support/recording_ui_scope.h"
 

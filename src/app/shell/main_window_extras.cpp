@@ -1,4 +1,4 @@
-#include "app/main_window_extras.h"
+#include "app/shell/main_window_extras.h"
 
 #include "common/gui/ui_services.h"
 #include "spectra/instruments/channel_name.h"

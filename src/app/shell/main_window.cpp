@@ -1,8 +1,7 @@
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 
-#include "app/lumora_application.h"
+#include "app/shell/lumora_application.h"
 
-#include "app/commands.h"
 #include "app/device_training_command.h"
 #include "app/dye_info_panel.h"
 #include "app/dye_table_view.h"
@@ -12,6 +11,7 @@
 #include "app/isac/isac_probes_window.h"
 #include "app/library_commands.h"
 #include "app/panel_editor.h"
+#include "app/shell/commands.h"
 #include "app/spectra_plots.h"
 #include "app/spillover_matrix_form.h"
 #include "app/synthetic_data_command.h"

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "app/shell/commands.h"
 
 #include "common/gui/error_report.h"
 

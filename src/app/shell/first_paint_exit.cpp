@@ -1,4 +1,4 @@
-#include "app/first_paint_exit.h"
+#include "app/shell/first_paint_exit.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "app/lumora_application.h"
+#include "app/shell/lumora_application.h"
 
 #include <exception>
 
