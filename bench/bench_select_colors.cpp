@@ -2,7 +2,7 @@
 // spillover window: the maximin subset over the whole library on the 64-band instrument, the
 // signal matrix of the picks, the bar series, the cosine matrix and the repaint.
 #include "app/dye_table_view.h"
-#include "app/instrument_panel.h"
+#include "app/panels/instrument_panel.h"
 #include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"

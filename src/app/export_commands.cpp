@@ -1,8 +1,8 @@
 #include "app/export_commands.h"
 
-#include "app/dir_tree_frame.h"
 #include "app/dye_table_model.h"
 #include "app/export_dialog.h"
+#include "app/panels/dir_tree_frame.h"
 #include "common/error.h"
 #include "common/gui/dialog_start.h"
 #include "common/gui/grid_csv.h"

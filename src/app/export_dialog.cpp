@@ -1,6 +1,6 @@
 #include "app/export_dialog.h"
 
-#include "app/dir_tree_frame.h"
+#include "app/panels/dir_tree_frame.h"
 #include "common/ascii_text.h"
 #include "common/gui/ui_services.h"
 #include "common/number_text.h"

@@ -1,5 +1,5 @@
-#include "app/dir_tree_frame.h"
 #include "app/export_dialog.h"
+#include "app/panels/dir_tree_frame.h"
 #include "gtest_qt.h"
 #include "support/locale_guard.h"
 #include "support/recording_ui_scope.h"

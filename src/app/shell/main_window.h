@@ -3,7 +3,7 @@
 // panel on the left, the instrument panel, the chart and the dye-information panel on the right)
 // and wires them together. It owns the dye library shown and the device functions; the
 // components own their own widgets and behaviour.
-#include "app/wavelength_box.h"
+#include "app/panels/wavelength_box.h"
 #include "common/ini_file.h"
 
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "app/structure_table.h"
+#include "app/panels/structure_table.h"
 
 #include "common/ascii_text.h"
 #include "common/csv_matrix.h"

@@ -1,6 +1,6 @@
-#include "app/select_dir_form.h"
+#include "app/panels/select_dir_form.h"
 
-#include "app/dir_tree_frame.h"
+#include "app/panels/dir_tree_frame.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "app/dir_tree_frame.h"
+#include "app/panels/dir_tree_frame.h"
 
 #include "common/ascii_text.h"
 #include "common/gui/error_report.h"

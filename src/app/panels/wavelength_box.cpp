@@ -1,4 +1,4 @@
-#include "app/wavelength_box.h"
+#include "app/panels/wavelength_box.h"
 
 #include "common/common_helpers.h"
 #include "common/gui/ui_services.h"

@@ -1,7 +1,7 @@
-#include "app/spectra_plots.h"
+#include "app/panels/spectra_plots.h"
 
 #include "app/dye_table_model.h"
-#include "app/instrument_panel.h"
+#include "app/panels/instrument_panel.h"
 #include "app/spillover_matrix_form.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"

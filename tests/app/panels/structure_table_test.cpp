@@ -1,4 +1,4 @@
-#include "app/structure_table.h"
+#include "app/panels/structure_table.h"
 #include "common/error.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"

@@ -1,4 +1,4 @@
-#include "app/instrument_panel.h"
+#include "app/panels/instrument_panel.h"
 
 #include "app/shell/commands.h"
 #include "common/rounding.h"

@@ -1,4 +1,4 @@
-#include "app/dye_info_panel.h"
+#include "app/panels/dye_info_panel.h"
 
 #include "chart/gui/snap_form.h"
 #include "common/gui/canvas.h"

@@ -1,16 +1,16 @@
 // The main window's chart, wavelength box, side panel and spillover window working together:
 // what is plotted for the checked dyes, the excitation cursor, the instruments with their laser
 // boxes, device functions and Select Colors.
-#include "app/dye_info_panel.h"
 #include "app/dye_table_view.h"
-#include "app/instrument_panel.h"
+#include "app/panels/dye_info_panel.h"
+#include "app/panels/instrument_panel.h"
+#include "app/panels/spectra_plots.h"
+#include "app/panels/wavelength_box.h"
 #include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
-#include "app/spectra_plots.h"
 #include "app/spillover_matrix_form.h"
 #include "app/table_library.h"
-#include "app/wavelength_box.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"
 #include "chart/chart_series.h"
