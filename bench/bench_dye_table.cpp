@@ -1,7 +1,7 @@
 // The dye table component's hot paths on a large library: the whole fill, one cursor move and one
 // keystroke in the find box, a header click that sorts, and a cursor move while the table is
 // sorted by the excitation at the cursor.
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_view.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/synthetic_dye.h"
 #include "support/temp_home.h"

@@ -1,6 +1,6 @@
 #include "app/export_commands.h"
 
-#include "app/dye_table_model.h"
+#include "app/dye_table/dye_table_model.h"
 #include "app/export_dialog.h"
 #include "app/panels/dir_tree_frame.h"
 #include "common/error.h"

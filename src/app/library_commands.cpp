@@ -1,7 +1,7 @@
 #include "app/library_commands.h"
 
-#include "app/dye_edit_form.h"
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_edit_form.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/library_files.h"
 #include "app/panels/select_dir_form.h"
 #include "app/shell/commands.h"

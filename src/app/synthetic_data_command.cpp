@@ -1,6 +1,6 @@
 #include "app/synthetic_data_command.h"
 
-#include "app/dye_table_model.h"
+#include "app/dye_table/dye_table_model.h"
 #include "fcs/gui/test_unmix.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"

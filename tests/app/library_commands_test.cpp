@@ -1,8 +1,8 @@
 // The main window's library commands end to end: Open/Save DB, New/Update DB from a folder of
 // spectrum files, Read SVG, named subsets and the dye editor's write-through, each dialog
 // answered through the UI services or driven when it is up.
-#include "app/dye_edit_form.h"
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_edit_form.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/library_commands.h"
 #include "app/library_files.h"
 #include "app/panels/dir_tree_frame.h"

@@ -1,7 +1,7 @@
 // The Test and Export buttons of the main window on the sample data, end to end: the test-data
 // files read back by our own FCS reader and by the npm package "fcs", the exported table by
 // Python's csv module.
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/export_dialog.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/panels/instrument_panel.h"

@@ -1,6 +1,6 @@
 // The checked dyes handed to the test-data generator: one per checked row, top to bottom, told
 // apart by their row even when two share every name.
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/synthetic_data_command.h"
 #include "app/table_library.h"
 #include "common/program_folders.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The small dye library the dye-table and main-window tests show (Gaussian bands at published
 // peaks, one dye without excitation: an unusable one), and the table read as a user sees it.
-#include "app/dye_table_model.h"
+#include "app/dye_table/dye_table_model.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/synthetic_dye.h"
 

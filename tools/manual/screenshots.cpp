@@ -3,9 +3,9 @@
 // With --help-window <folder> <manual index.html> it shows the manual in the help window instead
 // (this needs a real display: run it under Xvfb).
 #include "app/device_train_form.h"
-#include "app/dye_edit_form.h"
-#include "app/dye_table_model.h"
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_edit_form.h"
+#include "app/dye_table/dye_table_model.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/export_dialog.h"
 #include "app/help/help_window.h"
 #include "app/isac/isac_probes_window.h"

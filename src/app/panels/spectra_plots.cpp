@@ -1,6 +1,6 @@
 #include "app/panels/spectra_plots.h"
 
-#include "app/dye_table_model.h"
+#include "app/dye_table/dye_table_model.h"
 #include "app/panels/instrument_panel.h"
 #include "app/spillover_matrix_form.h"
 #include "chart/chart_bar_series.h"

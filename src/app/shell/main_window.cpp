@@ -3,7 +3,7 @@
 #include "app/shell/lumora_application.h"
 
 #include "app/device_training_command.h"
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/export_commands.h"
 #include "app/help/manual_lookup.h"
 #include "app/isac/isac_probes_window.h"

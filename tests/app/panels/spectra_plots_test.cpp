@@ -1,7 +1,7 @@
 // The main window's chart, wavelength box, side panel and spillover window working together:
 // what is plotted for the checked dyes, the excitation cursor, the instruments with their laser
 // boxes, device functions and Select Colors.
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/panels/dye_info_panel.h"
 #include "app/panels/instrument_panel.h"
 #include "app/panels/spectra_plots.h"

@@ -2,8 +2,8 @@
 // failing action below is run the way its button or menu runs it, but without Qt's event
 // delivery (QAction::trigger, QAbstractButton::click), so an error the handler did not catch
 // would reach the test instead of the application object's last safety net.
-#include "app/dye_table_model.h"
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_model.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/panel_editor.h"
 #include "app/shell/commands.h"
 #include "app/shell/main_window.h"

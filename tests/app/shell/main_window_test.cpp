@@ -1,5 +1,5 @@
 #include "app/device_train_form.h"
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/panel_editor.h"
 #include "app/panels/instrument_panel.h"

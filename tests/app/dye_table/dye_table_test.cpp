@@ -1,7 +1,7 @@
 // The dye table component on its own: the model over the library (checked by Qt's model tester),
 // its painting, and the gestures of the view, without a main window.
-#include "app/dye_table_model.h"
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_model.h"
+#include "app/dye_table/dye_table_view.h"
 #include "app/table_library.h"
 #include "common/gui/suggest_edit.h"
 #include "common/gui/ui_services.h"

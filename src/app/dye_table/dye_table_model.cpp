@@ -1,4 +1,4 @@
-#include "app/dye_table_model.h"
+#include "app/dye_table/dye_table_model.h"
 
 #include "common/rounding.h"
 #include "spectra/dyes/dye_library.h"

@@ -1,6 +1,6 @@
-#include "app/dye_table_delegate.h"
+#include "app/dye_table/dye_table_delegate.h"
 
-#include "app/dye_table_model.h"
+#include "app/dye_table/dye_table_model.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/dye_edit_form.h"
+#include "app/dye_table/dye_edit_form.h"
 
 #include "app/panels/structure_table.h"
 #include "common/ascii_text.h"

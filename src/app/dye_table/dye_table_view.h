@@ -5,7 +5,7 @@
 // letter or digit typed in the table goes to the find box, a header click sorts (the check
 // column's X unchecks all), the right button opens the row menu (Delete Dye). The library is not
 // owned. Main thread only; message boxes and file dialogs go through the UI services.
-#include "app/dye_table_model.h"
+#include "app/dye_table/dye_table_model.h"
 
 #include <QWidget>
 #include <array>

@@ -1,6 +1,6 @@
-#include "app/dye_table_view.h"
+#include "app/dye_table/dye_table_view.h"
 
-#include "app/dye_table_delegate.h"
+#include "app/dye_table/dye_table_delegate.h"
 #include "app/shell/commands.h"
 #include "common/ansi_codepage.h"
 #include "common/error.h"
