@@ -1,6 +1,6 @@
 #include "app/panel_editor.h"
 
-#include "app/library_files.h"
+#include "app/library/library_files.h"
 #include "app/panel_cell_delegate.h"
 #include "app/panel_columns.h"
 #include "app/panel_model.h"

@@ -7,7 +7,7 @@
 #include "app/export_commands.h"
 #include "app/help/manual_lookup.h"
 #include "app/isac/isac_probes_window.h"
-#include "app/library_commands.h"
+#include "app/library/library_commands.h"
 #include "app/panel_editor.h"
 #include "app/panels/dye_info_panel.h"
 #include "app/panels/instrument_panel.h"

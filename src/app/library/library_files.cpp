@@ -1,4 +1,4 @@
-#include "app/library_files.h"
+#include "app/library/library_files.h"
 
 #include "app/panels/structure_table.h"
 #include "common/ascii_text.h"

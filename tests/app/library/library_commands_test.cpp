@@ -3,8 +3,8 @@
 // answered through the UI services or driven when it is up.
 #include "app/dye_table/dye_edit_form.h"
 #include "app/dye_table/dye_table_view.h"
-#include "app/library_commands.h"
-#include "app/library_files.h"
+#include "app/library/library_commands.h"
+#include "app/library/library_files.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/panels/select_dir_form.h"
 #include "app/shell/commands.h"
