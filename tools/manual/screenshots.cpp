@@ -6,7 +6,7 @@
 #include "app/dye_table/dye_edit_form.h"
 #include "app/dye_table/dye_table_model.h"
 #include "app/dye_table/dye_table_view.h"
-#include "app/export_dialog.h"
+#include "app/export/export_dialog.h"
 #include "app/help/help_window.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/panel_columns.h"

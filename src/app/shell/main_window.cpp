@@ -4,7 +4,8 @@
 
 #include "app/device_training_command.h"
 #include "app/dye_table/dye_table_view.h"
-#include "app/export_commands.h"
+#include "app/export/export_commands.h"
+#include "app/export/synthetic_data_command.h"
 #include "app/help/manual_lookup.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/library/library_commands.h"
@@ -15,7 +16,6 @@
 #include "app/panels/wavelength_box.h"
 #include "app/shell/commands.h"
 #include "app/spillover_matrix_form.h"
-#include "app/synthetic_data_command.h"
 #include "app/update/update_command.h"
 #include "chart/gui/chart_editor.h"
 #include "chart/kw_chart.h"

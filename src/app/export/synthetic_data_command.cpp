@@ -1,4 +1,4 @@
-#include "app/synthetic_data_command.h"
+#include "app/export/synthetic_data_command.h"
 
 #include "app/dye_table/dye_table_model.h"
 #include "fcs/gui/test_unmix.h"

@@ -2,7 +2,7 @@
 // files read back by our own FCS reader and by the npm package "fcs", the exported table by
 // Python's csv module.
 #include "app/dye_table/dye_table_view.h"
-#include "app/export_dialog.h"
+#include "app/export/export_dialog.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/panels/instrument_panel.h"
 #include "app/shell/main_window.h"

@@ -1,7 +1,7 @@
 // The checked dyes handed to the test-data generator: one per checked row, top to bottom, told
 // apart by their row even when two share every name.
 #include "app/dye_table/dye_table_view.h"
-#include "app/synthetic_data_command.h"
+#include "app/export/synthetic_data_command.h"
 #include "app/table_library.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"

@@ -1,7 +1,7 @@
-#include "app/export_commands.h"
+#include "app/export/export_commands.h"
 
 #include "app/dye_table/dye_table_model.h"
-#include "app/export_dialog.h"
+#include "app/export/export_dialog.h"
 #include "app/panels/dir_tree_frame.h"
 #include "common/error.h"
 #include "common/gui/dialog_start.h"

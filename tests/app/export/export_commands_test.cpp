@@ -1,8 +1,8 @@
 // The Export command of the dye table: the four kinds through the export dialog, the overwrite
 // question, the kept folder and failures; the written table read back by Python's csv module.
 #include "app/dye_table/dye_table_view.h"
-#include "app/export_commands.h"
-#include "app/export_dialog.h"
+#include "app/export/export_commands.h"
+#include "app/export/export_dialog.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/table_library.h"
 #include "common/ini_file.h"

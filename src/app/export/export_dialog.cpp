@@ -1,4 +1,4 @@
-#include "app/export_dialog.h"
+#include "app/export/export_dialog.h"
 
 #include "app/panels/dir_tree_frame.h"
 #include "common/ascii_text.h"
