@@ -1,6 +1,6 @@
 // The spillover window's share of a Select Colors press: filling it with n dyes' signatures over
 // 64 channels (cosine matrix, dependencies, effective rank, column tuning) and painting it.
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 #include "common/math_tools.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "app/device_train_form.h"
 #include "app/device_training_command.h"
 #include "app/progress_form.h"
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 #include "common/date_time.h"
 #include "common/error.h"
 #include "common/error_log.h"

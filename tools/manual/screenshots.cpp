@@ -18,7 +18,7 @@
 #include "app/shell/lumora_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 #include "app/update/update_check.h"
 #include "app/update/update_dialog.h"
 #include "app/update/update_transport.h"

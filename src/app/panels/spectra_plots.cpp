@@ -2,7 +2,7 @@
 
 #include "app/dye_table/dye_table_model.h"
 #include "app/panels/instrument_panel.h"
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"
 #include "chart/chart_series.h"

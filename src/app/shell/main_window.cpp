@@ -15,7 +15,7 @@
 #include "app/panels/spectra_plots.h"
 #include "app/panels/wavelength_box.h"
 #include "app/shell/commands.h"
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 #include "app/update/update_command.h"
 #include "chart/gui/chart_editor.h"
 #include "chart/kw_chart.h"

@@ -9,7 +9,7 @@
 #include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 #include "app/table_library.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"

@@ -1,4 +1,4 @@
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 #include "common/colour_scale.h"
 #include "common/error.h"
 #include "common/gui/fixed_column_grid.h"

@@ -1,4 +1,4 @@
-#include "app/spillover_matrix_form.h"
+#include "app/spillover/spillover_matrix_form.h"
 
 #include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"

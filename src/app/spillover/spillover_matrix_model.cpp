@@ -1,4 +1,4 @@
-#include "app/spillover_matrix_model.h"
+#include "app/spillover/spillover_matrix_model.h"
 
 #include "common/colour_tools.h"
 #include "common/error.h"

@@ -3,7 +3,7 @@
 // as a coloured matrix of cosines or angles with each dye's dependency on the others, and its
 // export as a CSV file. A modeless window; the main window fills it whenever it plots the
 // signals of two or more dyes.
-#include "app/spillover_matrix_model.h"
+#include "app/spillover/spillover_matrix_model.h"
 
 #include <QString>
 #include <QStringList>
