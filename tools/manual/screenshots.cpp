@@ -2,7 +2,6 @@
 // the current home (make_screenshots.sh prepares one). Usage: manual_screenshots <folder>
 // With --help-window <folder> <manual index.html> it shows the manual in the help window instead
 // (this needs a real display: run it under Xvfb).
-#include "app/device_train_form.h"
 #include "app/dye_table/dye_edit_form.h"
 #include "app/dye_table/dye_table_model.h"
 #include "app/dye_table/dye_table_view.h"
@@ -19,6 +18,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/spillover/spillover_matrix_form.h"
+#include "app/training/device_train_form.h"
 #include "app/update/update_check.h"
 #include "app/update/update_dialog.h"
 #include "app/update/update_transport.h"

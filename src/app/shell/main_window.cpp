@@ -2,7 +2,6 @@
 
 #include "app/shell/lumora_application.h"
 
-#include "app/device_training_command.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/export/export_commands.h"
 #include "app/export/synthetic_data_command.h"
@@ -16,6 +15,7 @@
 #include "app/panels/wavelength_box.h"
 #include "app/shell/commands.h"
 #include "app/spillover/spillover_matrix_form.h"
+#include "app/training/device_training_command.h"
 #include "app/update/update_command.h"
 #include "chart/gui/chart_editor.h"
 #include "chart/kw_chart.h"

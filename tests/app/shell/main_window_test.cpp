@@ -1,4 +1,3 @@
-#include "app/device_train_form.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/panel_editor.h"
@@ -7,6 +6,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/table_library.h"
+#include "app/training/device_train_form.h"
 #include "app/update/update_check.h"
 #include "app/update/update_command.h"
 #include "common/error.h"

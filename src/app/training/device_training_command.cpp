@@ -1,7 +1,7 @@
-#include "app/device_training_command.h"
+#include "app/training/device_training_command.h"
 
-#include "app/device_train_form.h"
-#include "app/progress_form.h"
+#include "app/training/device_train_form.h"
+#include "app/training/progress_form.h"
 #include "common/gui/ui_services.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/device_functions/spectrum_collection.h"

@@ -1,6 +1,6 @@
-#include "app/device_train_form.h"
+#include "app/training/device_train_form.h"
 
-#include "app/device_config_model.h"
+#include "app/training/device_config_model.h"
 #include "common/date_time.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/instruments/device_spectra.h"

@@ -1,4 +1,4 @@
-#include "app/device_config_model.h"
+#include "app/training/device_config_model.h"
 
 #include "common/date_time.h"
 #include "spectra/device_functions/device_function_store.h"

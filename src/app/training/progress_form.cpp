@@ -1,4 +1,4 @@
-#include "app/progress_form.h"
+#include "app/training/progress_form.h"
 
 #include <QCloseEvent>
 #include <QLabel>
