@@ -1,7 +1,7 @@
 // Importing a panel file of 150,000 short rows of which one is long (240 fields): the grid takes
 // as many columns as the longest row, and its memory should still follow the file's size. The
 // counter "peak_MB" is the process's peak resident memory after the run.
-#include "app/panel_model.h"
+#include "app/staining_panel/panel_model.h"
 #include "common/gui/string_grid_csv.h"
 
 #include <QFile>

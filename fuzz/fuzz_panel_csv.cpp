@@ -1,6 +1,6 @@
 // A panel CSV file as the panel editor imports it, then written back and read again: the second
 // reading must give the same title, instrument line and cells (cells trimmed as saving trims).
-#include "app/panel_model.h"
+#include "app/staining_panel/panel_model.h"
 #include "common/ascii_text.h"
 #include "common/gui/string_grid_csv.h"
 #include "fuzz_support.h"

@@ -2,7 +2,7 @@
 //   seed_maker <output folder> <source folder>
 // Each target gets a folder <output>/<target>; the instrument and SVG seeds are the shipped
 // instruments (read and written back) and the SVG files of the tests.
-#include "app/panel_model.h"
+#include "app/staining_panel/panel_model.h"
 #include "common/error.h"
 #include "common/gui/string_grid_csv.h"
 #include "common/ini_file.h"

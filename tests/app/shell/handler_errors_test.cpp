@@ -4,10 +4,10 @@
 // would reach the test instead of the application object's last safety net.
 #include "app/dye_table/dye_table_model.h"
 #include "app/dye_table/dye_table_view.h"
-#include "app/panel_editor.h"
 #include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
+#include "app/staining_panel/panel_editor.h"
 #include "app/table_library.h"
 #include "common/error.h"
 #include "common/gui/ui_services.h"

@@ -1,4 +1,4 @@
-#include "app/panel_columns.h"
+#include "app/staining_panel/panel_columns.h"
 
 #include "common/ascii_text.h"
 #include "common/csv_fields.h"

@@ -1,6 +1,6 @@
-#include "app/panel_model.h"
+#include "app/staining_panel/panel_model.h"
 
-#include "app/panel_columns.h"
+#include "app/staining_panel/panel_columns.h"
 
 #include <QFont>
 

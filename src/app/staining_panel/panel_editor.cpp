@@ -1,9 +1,9 @@
-#include "app/panel_editor.h"
+#include "app/staining_panel/panel_editor.h"
 
 #include "app/library/library_files.h"
-#include "app/panel_cell_delegate.h"
-#include "app/panel_columns.h"
-#include "app/panel_model.h"
+#include "app/staining_panel/panel_cell_delegate.h"
+#include "app/staining_panel/panel_columns.h"
+#include "app/staining_panel/panel_model.h"
 #include "common/ascii_text.h"
 #include "common/csv_fields.h"
 #include "common/error.h"

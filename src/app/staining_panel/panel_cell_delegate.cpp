@@ -1,6 +1,6 @@
-#include "app/panel_cell_delegate.h"
+#include "app/staining_panel/panel_cell_delegate.h"
 
-#include "app/panel_columns.h"
+#include "app/staining_panel/panel_columns.h"
 #include "common/gui/suggest_edit.h"
 
 #include <QHeaderView>
