@@ -3,7 +3,7 @@
 #include "app/dye_table/dye_edit_form.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/library/library_files.h"
-#include "app/panels/select_dir_form.h"
+#include "app/library/select_dir_form.h"
 #include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "common/error.h"

@@ -1,5 +1,5 @@
+#include "app/library/select_dir_form.h"
 #include "app/panels/dir_tree_frame.h"
-#include "app/panels/select_dir_form.h"
 #include "gtest_qt.h"
 #include "support/files.h"
 #include "support/recording_ui_scope.h"

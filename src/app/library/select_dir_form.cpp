@@ -1,4 +1,4 @@
-#include "app/panels/select_dir_form.h"
+#include "app/library/select_dir_form.h"
 
 #include "app/panels/dir_tree_frame.h"
 

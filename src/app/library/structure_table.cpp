@@ -1,4 +1,4 @@
-#include "app/panels/structure_table.h"
+#include "app/library/structure_table.h"
 
 #include "common/ascii_text.h"
 #include "common/csv_matrix.h"
