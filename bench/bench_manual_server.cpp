@@ -1,6 +1,6 @@
 // The manual server: answering a page over a kept-alive loopback connection, and the path
 // confinement alone.
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 
 #include <QDir>
 #include <QFile>

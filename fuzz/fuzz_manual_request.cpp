@@ -1,7 +1,7 @@
 // The document path of a request to the manual server, resolved as the server resolves it: the
 // answer must be a regular file inside the served folder, whatever the path holds (dot segments,
 // symbolic links out of the folder, queries, NUL bytes). The folder is made once per run.
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 #include "fuzz_support.h"
 
 #include <QDir>

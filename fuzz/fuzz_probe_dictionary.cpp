@@ -1,7 +1,7 @@
 // The ISAC probe tag dictionary file: read from a file (byte-order mark and code page decided
 // there) with every section, each section then shown in the window's table model.
-#include "app/isac/probe_dictionary.h"
-#include "app/isac/probe_section_model.h"
+#include "app/services/probe_dictionary.h"
+#include "app/services/probe_section_model.h"
 #include "fuzz_support.h"
 
 using namespace lumora;

@@ -1,7 +1,7 @@
 // The directory listing of the download folder as the update check reads it (the same bytes
 // also serve as the release notes). Whatever the listing holds, an offered setup file is a bare
 // file name inside the listed folder.
-#include "app/update/update_check.h"
+#include "app/services/update_check.h"
 #include "fuzz_support.h"
 
 using namespace lumora;

@@ -1,7 +1,7 @@
 // The help window with its embedded browser, on a real (virtual) display.
 #include "app/help/help_window.h"
 #include "app/help/manual_lookup.h"
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"

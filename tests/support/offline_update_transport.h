@@ -4,7 +4,7 @@
 // the window tests installs one for the whole run, since every main window starts a check;
 // UpdateTransportScope puts another in place for one test (the real HTTPS transport for the tests
 // that talk to a local server).
-#include "app/update/update_transport.h"
+#include "app/services/update_transport.h"
 #include "common/error.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "app/shell/module_startup.h"
 
 #include "app/help/help_window.h"
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 #include "app/update/update_command.h"
 
 #include "common/blas_binding.h"

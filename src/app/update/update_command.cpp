@@ -1,7 +1,7 @@
 #include "app/update/update_command.h"
 
+#include "app/services/update_transport.h"
 #include "app/update/update_dialog.h"
-#include "app/update/update_transport.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The update command: starts a check on a thread of its own and hands its findings to the main
 // thread, which says "No new updates", stays silent or offers the update dialog.
-#include "app/update/update_check.h"
+#include "app/services/update_check.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "app/update/update_dialog.h"
 
-#include "app/update/update_check.h"
+#include "app/services/update_check.h"
+#include "app/services/update_transport.h"
 #include "app/update/update_command.h"
-#include "app/update/update_transport.h"
 #include "common/error.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"

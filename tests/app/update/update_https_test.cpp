@@ -1,10 +1,10 @@
 // The update check against a loopback HTTPS server whose certificate comes from a test
 // certificate authority (tests/app/data/update_tls).
-#include "app/update/https_client.h"
-#include "app/update/update_check.h"
+#include "app/services/https_client.h"
+#include "app/services/update_check.h"
+#include "app/services/update_transport.h"
 #include "app/update/update_command.h"
 #include "app/update/update_dialog.h"
-#include "app/update/update_transport.h"
 #include "common/error.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"

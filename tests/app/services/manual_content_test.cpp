@@ -1,6 +1,6 @@
 // The shipped manual: every page is reachable from the contents, every link and picture it
 // names exists, and every picture is used.
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 #include "gtest_qt.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/isac/probe_dictionary.h"
+#include "app/services/probe_dictionary.h"
 
 #include "common/ansi_codepage.h"
 

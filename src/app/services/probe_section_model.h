@@ -1,7 +1,7 @@
 #pragma once
 // One table of the probe tag dictionary as a grid model: its columns are the table's member
 // names, its rows the table's rows.
-#include "app/isac/probe_dictionary.h"
+#include "app/services/probe_dictionary.h"
 
 #include <QAbstractTableModel>
 

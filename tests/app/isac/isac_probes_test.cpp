@@ -1,6 +1,6 @@
 #include "app/isac/isac_probes_window.h"
-#include "app/isac/probe_dictionary.h"
-#include "app/isac/probe_section_model.h"
+#include "app/services/probe_dictionary.h"
+#include "app/services/probe_section_model.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"

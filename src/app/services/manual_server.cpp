@@ -1,4 +1,4 @@
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 
 #include <QFile>
 #include <QFileInfo>

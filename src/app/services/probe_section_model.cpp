@@ -1,4 +1,4 @@
-#include "app/isac/probe_section_model.h"
+#include "app/services/probe_section_model.h"
 
 namespace lumora::app {
 

@@ -1,4 +1,4 @@
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 #include "gtest_qt.h"
 #include "support/watchdog.h"
 

@@ -1,6 +1,6 @@
 #include "app/help/help_window.h"
 #include "app/help/manual_lookup.h"
-#include "app/help/manual_server.h"
+#include "app/services/manual_server.h"
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"

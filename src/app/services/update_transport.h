@@ -4,7 +4,7 @@
 // transport of its own in its place before any check starts.
 // Threading: the transport is chosen on the main thread when a check or a download starts, and
 // that one is then called on the check's or the download's thread; it must be thread-safe.
-#include "app/update/https_client.h"
+#include "app/services/https_client.h"
 
 #include <QString>
 #include <memory>

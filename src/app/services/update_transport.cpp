@@ -1,4 +1,4 @@
-#include "app/update/update_transport.h"
+#include "app/services/update_transport.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "app/update/update_check.h"
+#include "app/services/update_check.h"
 
 #include "common/error_log.h"
 

@@ -1,4 +1,4 @@
-#include "app/update/https_client.h"
+#include "app/services/https_client.h"
 
 #include "common/error.h"
 #include "common/whole_file_writer.h"
