@@ -1,6 +1,6 @@
 #include "app/dye_table/dye_edit_form.h"
 
-#include "app/library/structure_table.h"
+#include "app/dye_table/structure_table.h"
 #include "common/ascii_text.h"
 #include "common/gui/ui_services.h"
 #include "spectra/dyes/dye_spectrum.h"

@@ -5,7 +5,7 @@
 // command that makes the window show another library loads it first; only a library that could
 // be read replaces the window's one. Failures are shown through the UI services and leave the
 // window's library as it was. Main thread only.
-#include "app/library/structure_table.h"
+#include "app/dye_table/structure_table.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/library/library_files.h"
 
-#include "app/library/structure_table.h"
+#include "app/dye_table/structure_table.h"
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/stream_tools.h"

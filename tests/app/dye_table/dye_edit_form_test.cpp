@@ -1,5 +1,5 @@
 #include "app/dye_table/dye_edit_form.h"
-#include "app/library/structure_table.h"
+#include "app/dye_table/structure_table.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "support/recording_ui_scope.h"

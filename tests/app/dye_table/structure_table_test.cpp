@@ -1,4 +1,4 @@
-#include "app/library/structure_table.h"
+#include "app/dye_table/structure_table.h"
 #include "common/error.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"

@@ -1,4 +1,4 @@
-#include "app/library/structure_table.h"
+#include "app/dye_table/structure_table.h"
 
 #include "common/ascii_text.h"
 #include "common/csv_matrix.h"
