@@ -1,9 +1,9 @@
 // A Select Colors press in the main window, from the button to the painted chart and the filled
 // spillover window: the maximin subset over the whole library on the 64-band instrument, the
 // signal matrix of the picks, the bar series, the cosine matrix and the repaint.
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/panels/instrument_panel.h"
-#include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "spectra/dyes/dye_library.h"

@@ -2,6 +2,7 @@
 // the current home (make_screenshots.sh prepares one). Usage: manual_screenshots <folder>
 // With --help-window <folder> <manual index.html> it shows the manual in the help window instead
 // (this needs a real display: run it under Xvfb).
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_edit_form.h"
 #include "app/dye_table/dye_table_model.h"
 #include "app/dye_table/dye_table_view.h"
@@ -12,7 +13,6 @@
 #include "app/panels/instrument_panel.h"
 #include "app/services/update_check.h"
 #include "app/services/update_transport.h"
-#include "app/shell/commands.h"
 #include "app/shell/lumora_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"

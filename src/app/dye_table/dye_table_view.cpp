@@ -1,7 +1,7 @@
 #include "app/dye_table/dye_table_view.h"
 
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_table_delegate.h"
-#include "app/shell/commands.h"
 #include "common/ansi_codepage.h"
 #include "common/error.h"
 #include "common/gui/control_helpers.h"

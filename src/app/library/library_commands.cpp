@@ -1,10 +1,10 @@
 #include "app/library/library_commands.h"
 
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_edit_form.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/library/library_files.h"
 #include "app/library/select_dir_form.h"
-#include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "common/error.h"
 #include "common/gui/error_report.h"

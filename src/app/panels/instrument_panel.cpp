@@ -1,6 +1,6 @@
 #include "app/panels/instrument_panel.h"
 
-#include "app/shell/commands.h"
+#include "app/commands/commands.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"

@@ -2,6 +2,7 @@
 
 #include "app/shell/lumora_application.h"
 
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/export/export_commands.h"
 #include "app/export/synthetic_data_command.h"
@@ -12,7 +13,6 @@
 #include "app/panels/instrument_panel.h"
 #include "app/panels/spectra_plots.h"
 #include "app/panels/wavelength_box.h"
-#include "app/shell/commands.h"
 #include "app/spillover/spillover_matrix_form.h"
 #include "app/staining_panel/panel_editor.h"
 #include "app/training/device_training_command.h"

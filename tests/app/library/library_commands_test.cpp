@@ -1,13 +1,13 @@
 // The main window's library commands end to end: Open/Save DB, New/Update DB from a folder of
 // spectrum files, Read SVG, named subsets and the dye editor's write-through, each dialog
 // answered through the UI services or driven when it is up.
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_edit_form.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/library/library_commands.h"
 #include "app/library/library_files.h"
 #include "app/library/select_dir_form.h"
 #include "app/panels/dir_tree_frame.h"
-#include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/table_library.h"

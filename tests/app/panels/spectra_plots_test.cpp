@@ -1,12 +1,12 @@
 // The main window's chart, wavelength box, side panel and spillover window working together:
 // what is plotted for the checked dyes, the excitation cursor, the instruments with their laser
 // boxes, device functions and Select Colors.
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/panels/dye_info_panel.h"
 #include "app/panels/instrument_panel.h"
 #include "app/panels/spectra_plots.h"
 #include "app/panels/wavelength_box.h"
-#include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/spillover/spillover_matrix_form.h"

@@ -2,9 +2,9 @@
 // failing action below is run the way its button or menu runs it, but without Qt's event
 // delivery (QAction::trigger, QAbstractButton::click), so an error the handler did not catch
 // would reach the test instead of the application object's last safety net.
+#include "app/commands/commands.h"
 #include "app/dye_table/dye_table_model.h"
 #include "app/dye_table/dye_table_view.h"
-#include "app/shell/commands.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/staining_panel/panel_editor.h"

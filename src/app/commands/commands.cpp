@@ -1,4 +1,4 @@
-#include "app/shell/commands.h"
+#include "app/commands/commands.h"
 
 #include "common/gui/error_report.h"
 
