@@ -44,7 +44,7 @@
 #include "chart/chart_gamma_scale.h"
 #include "chart/chart_tool.h"
 #include "chart/chart_tools.h"
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "chart/chart_gamma_scale.h"
 
 #include "chart/chart_tools.h"
-#include "common/gui/canvas.h"
 #include "common/ini_file.h"
+#include "common/paint/canvas.h"
 #include "common/rounding.h"
 
 #include <algorithm>
