@@ -40,7 +40,8 @@ public:
     TKwVertex(const TKwVertex&) = delete;
     TKwVertex& operator=(const TKwVertex&) = delete;
 
-    // The square mark under a point in control coordinates (left and top edges inclusive).
+    // The square mark under a point in control coordinates (left and top edges inclusive). A
+    // vertex without owner misses and writes "EOB" to the error log.
     bool MouseIn(double ax, double ay) const;
     // The mark on the owner chart's tool layer.
     void Paint();
