@@ -4,7 +4,7 @@
 // the core's repaint and cursor requests into widget calls. Everything else (data, scaling,
 // drawing) is the core's.
 #include "chart/chart_core.h"
-#include "chart/gui/drag_drop.h"
+#include "chart/chart_drag_drop.h"
 #include "common/scales.h"
 
 #include <QWidget>
