@@ -33,10 +33,11 @@ public:
     QPointF AbsoluteToControl(QPointF p) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
-    // A temporary chart editor, freed when it closes.
+    // A temporary chart editor, freed when it closes (the installed one: chart_windows.h).
     void ExecuteEditor() override;
     // The camera icon: a new snapshot window over the chart with its picture, which also goes
-    // to the clipboard. The window is freed when the user closes it.
+    // to the clipboard. The window is freed when the user closes it (the installed one:
+    // chart_windows.h).
     void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                              float x, float y) override;
 

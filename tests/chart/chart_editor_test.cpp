@@ -4,6 +4,7 @@
 #include "chart/gui/color_box.h"
 #include "chart/kw_chart.h"
 #include "chart_test_support.h"
+#include "support/chart_windows_scope.h"
 #include "support/locale_guard.h"
 #include "support/python_csv.h"
 #include "support/recording_ui_scope.h"
@@ -236,6 +237,7 @@ TEST_F(EditorFixture, ExportFailureIsReportedNotRaised) {
 }
 
 TEST(ChartEditorOnDoubleClick, ChartWithoutHandlerOpensItsOwnEditor) {
+    lumora::support::ChartWindowsScope windows;
     FixedMeasurer measurer;
     ScopedTextMeasurer scope(measurer);
     TKwChart chart;

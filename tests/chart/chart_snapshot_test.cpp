@@ -2,6 +2,7 @@
 #include "chart/gui/snap_form.h"
 #include "chart/kw_chart.h"
 #include "chart_test_support.h"
+#include "support/chart_windows_scope.h"
 #include "support/recording_ui_scope.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ struct CameraFixture : ::testing::Test {
         for (TSnapForm* f : SnapWindows())
             f->close();
     }
+    lumora::support::ChartWindowsScope windows;
     FixedMeasurer measurer;
     ScopedTextMeasurer scope{measurer};
     TKwChart chart;
