@@ -1,4 +1,4 @@
-#include "chart/chart_gamma_scale.h"
+#include "chart/chart_color_ramp.h"
 
 #include "chart/chart_tools.h"
 #include "common/ini_file.h"
@@ -10,54 +10,54 @@
 
 namespace lumora::chart {
 
-TGammaScale::TGammaScale() {
+TKwColorRamp::TKwColorRamp() {
     UpdateCache();
 }
 
-void TGammaScale::SetGamma(float value) {
-    fGamma = value;
+void TKwColorRamp::SetGamma(float value) {
+    gamma_ = value;
     UpdateCache();
 }
 
-void TGammaScale::SetMinColor(TAlphaColor value) {
-    fMinColor = value;
+void TKwColorRamp::SetMinColor(TAlphaColor value) {
+    minColor_ = value;
     UpdateCache();
 }
 
-void TGammaScale::SetMaxColor(TAlphaColor value) {
-    fMaxColor = value;
+void TKwColorRamp::SetMaxColor(TAlphaColor value) {
+    maxColor_ = value;
     UpdateCache();
 }
 
-void TGammaScale::SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor) {
-    fMinColor = minColor;
-    fMaxColor = maxColor;
+void TKwColorRamp::SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor) {
+    minColor_ = minColor;
+    maxColor_ = maxColor;
     UpdateCache();
 }
 
-void TGammaScale::SetMinMax(double amin, double amax) {
+void TKwColorRamp::SetMinMax(double amin, double amax) {
     MinValue = amin;
     MaxValue = amax;
 }
 
-void TGammaScale::UpdateCache() {
-    if (fGamma <= 0)
-        fGamma = 1;
+void TKwColorRamp::UpdateCache() {
+    if (gamma_ <= 0)
+        gamma_ = 1;
     double h0, s0, v0, h1, s1, v1;
-    ColorToHSV(fMinColor, h0, s0, v0);
-    ColorToHSV(fMaxColor, h1, s1, v1);
-    const double a0 = double(fMinColor >> 24);
-    const double a1 = double(fMaxColor >> 24);
+    ColorToHSV(minColor_, h0, s0, v0);
+    ColorToHSV(maxColor_, h1, s1, v1);
+    const double a0 = double(minColor_ >> 24);
+    const double a1 = double(maxColor_ >> 24);
     for (int i = 0; i < 256; ++i) {
-        const float t = float(std::pow(double(i) / 255.0, double(fGamma)));
+        const float t = float(std::pow(double(i) / 255.0, double(gamma_)));
         const TAlphaColor rgb =
             HSVToColor(h0 + t * (h1 - h0), s0 + t * (s1 - s0), v0 + t * (v1 - v0));
         const auto alpha = uint32_t(common::Round(a0 + t * (a1 - a0))) & 0xFFu;
-        cache[size_t(i)] = (rgb & 0x00FFFFFFu) | (alpha << 24);
+        cache_[size_t(i)] = (rgb & 0x00FFFFFFu) | (alpha << 24);
     }
 }
 
-TAlphaColor TGammaScale::GetColor(double value) const {
+TAlphaColor TKwColorRamp::GetColor(double value) const {
     const float factor = MaxValue == MinValue ? 0.0f : float(255.0 / (MaxValue - MinValue));
     const double position = double(factor) * (value - MinValue);
     int index = 0;
@@ -65,34 +65,34 @@ TAlphaColor TGammaScale::GetColor(double value) const {
         index = int(std::clamp(std::nearbyint(position), 0.0, 255.0));
     else if (position > 0)
         index = 255;
-    return cache[size_t(index)];
+    return cache_[size_t(index)];
 }
 
-void TGammaScale::WriteToINI(common::IniFile& ini, const QString& section) const {
-    ini.WriteInteger(section, u"MinColor", int32_t(fMinColor));
-    ini.WriteInteger(section, u"MaxColor", int32_t(fMaxColor));
-    ini.WriteFloat(section, u"Gamma", double(fGamma));
-    ini.WriteBool(section, u"Vert", fVert);
+void TKwColorRamp::WriteToINI(common::IniFile& ini, const QString& section) const {
+    ini.WriteInteger(section, u"MinColor", int32_t(minColor_));
+    ini.WriteInteger(section, u"MaxColor", int32_t(maxColor_));
+    ini.WriteFloat(section, u"Gamma", double(gamma_));
+    ini.WriteBool(section, u"Vert", vert_);
 }
 
-void TGammaScale::ReadFromINI(const common::IniFile& ini, const QString& section) {
+void TKwColorRamp::ReadFromINI(const common::IniFile& ini, const QString& section) {
     try {
-        fGamma = float(ini.ReadFloat(section, u"Gamma", double(fGamma)));
-        fVert = ini.ReadBool(section, u"Vert", fVert);
-        fMinColor = TAlphaColor(ini.ReadInteger(section, u"MinColor", int32_t(fMinColor)));
-        fMaxColor = TAlphaColor(ini.ReadInteger(section, u"MaxColor", int32_t(fMaxColor)));
+        gamma_ = float(ini.ReadFloat(section, u"Gamma", double(gamma_)));
+        vert_ = ini.ReadBool(section, u"Vert", vert_);
+        minColor_ = TAlphaColor(ini.ReadInteger(section, u"MinColor", int32_t(minColor_)));
+        maxColor_ = TAlphaColor(ini.ReadInteger(section, u"MaxColor", int32_t(maxColor_)));
     } catch (...) {
     }
     UpdateCache();
 }
 
-void TGammaScale::Draw(const QRectF& r, common::Canvas& canvas) {
+void TKwColorRamp::Draw(const QRectF& r, common::Canvas& canvas) {
     if (!canvas.BeginScene())
         return;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     const int left = int(std::nearbyint(r.left())), right = int(std::nearbyint(r.right()));
     const int top = int(std::nearbyint(r.top())), bottom = int(std::nearbyint(r.bottom()));
-    if (fVert) {
+    if (vert_) {
         SetMinMax(top, bottom - 1);
         for (int y = top; y < bottom; ++y)
             DrawLineXY(canvas, float(r.left()), float(y), float(r.right() - 1), float(y),
