@@ -1,6 +1,6 @@
 #include "chart/chart_color_ramp.h"
 
-#include "chart/chart_tools.h"
+#include "chart/chart_drawing.h"
 #include "common/ini_file.h"
 #include "common/paint/canvas.h"
 #include "common/rounding.h"

@@ -13,7 +13,7 @@
 // "screen" = the control's own coordinates (bitmap + panel top-left), "absolute" = the
 // window's (see ControlToAbsolute).
 //
-// Files of the chart: chart_text / chart_tools / chart_color_ramp (drawing helpers),
+// Files of the chart: chart_text / chart_drawing / chart_color_ramp (drawing helpers),
 // chart_element (element base, series data, labels), chart_tool (tool base and list),
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
 // (this class: properties, mapping, scaling, drawing, legend), chart_mouse (its mouse handling
@@ -41,9 +41,9 @@
 // All text is measured through chart_text's TextMeasurer, so tests can fix text sizes.
 #include "chart/chart_axes.h"
 #include "chart/chart_color_ramp.h"
+#include "chart/chart_drawing.h"
 #include "chart/chart_element.h"
 #include "chart/chart_tool.h"
-#include "chart/chart_tools.h"
 #include "common/paint/canvas.h"
 
 #include <QFont>

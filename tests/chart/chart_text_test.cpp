@@ -1,6 +1,6 @@
 #include "chart/chart_color_ramp.h"
+#include "chart/chart_drawing.h"
 #include "chart/chart_text.h"
-#include "chart/chart_tools.h"
 #include "chart_test_support.h"
 #include "common/error.h"
 #include "common/ini_file.h"
