@@ -107,12 +107,13 @@ void TKwChartEdit::BuildOptionsTab(QWidget* tab) {
     LabelAt(tab, QStringLiteral("Background Color"), 224, 8);
     BackgroundColorBox = At(new TColorBox(tab, 0xFFFFFFFFu), 224, 26, 120, 24);
 
-    auto* panel1 = new QWidget(tab);
-    panel1->setGeometry(8, 64, 290, 40);
-    LabelAt(panel1, QStringLiteral("Series Color"), 0, 0);
-    SeriesBox = At(new QComboBox(panel1), 0, 16, 100, 24);
-    SeriesColorBox = At(new TColorBox(panel1, 0xFFFFFFFFu), 108, 16, 100, 24);
-    DefaultColorButton = At(new QPushButton(QStringLiteral("Defaut"), panel1), 216, 16, 70, 24);
+    auto* seriesColorPanel = new QWidget(tab);
+    seriesColorPanel->setGeometry(8, 64, 290, 40);
+    LabelAt(seriesColorPanel, QStringLiteral("Series Color"), 0, 0);
+    SeriesBox = At(new QComboBox(seriesColorPanel), 0, 16, 100, 24);
+    SeriesColorBox = At(new TColorBox(seriesColorPanel, 0xFFFFFFFFu), 108, 16, 100, 24);
+    DefaultColorButton =
+        At(new QPushButton(QStringLiteral("Defaut"), seriesColorPanel), 216, 16, 70, 24);
 
     XScaleLabel = LabelAt(tab, QStringLiteral("X Scale"), 8, 112);
     XScaleCombo = At(new QComboBox(tab), 8, 128, 150, 24);
