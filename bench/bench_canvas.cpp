@@ -1,7 +1,7 @@
 // Drawing through the canvas wrapper: one chart's worth of short lines and cell fills on a
 // bitmap, and the colour lookups of a matrix view.
 #include "common/colour_scale.h"
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <benchmark/benchmark.h>
 

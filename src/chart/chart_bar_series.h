@@ -7,7 +7,7 @@
 // the last category (MaxXPlus = 1).
 #include "chart/chart_element.h"
 #include "common/colour_scale.h"
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QRect>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "chart/chart_cluster_tool.h"
 
 #include "chart/chart_core.h"
-#include "common/gui/ui_services.h"
+#include "common/error_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,7 +82,9 @@ double TKwVertex::CalcYPos() const {
 
 bool TKwVertex::MouseIn(double ax, double ay) const {
     if (Owner == nullptr) {
-        common::Ui().ShowMessage(QStringLiteral("EOB"));
+        // A hit test runs inside mouse handling and painting: the fault goes to the error log,
+        // never to a message box that would run the event loop in the middle of it.
+        common::ErrorMessage(QStringLiteral("EOB"));
         return false;
     }
     const int h = Size / 2;

@@ -9,8 +9,8 @@
 // Ownership: a tool owns its vertices. Links are plain references; every link is dropped from
 // both sides when a vertex or a tool is destroyed (also a one-sided UnLink leaves no reference
 // to a freed object behind). Main thread only: the numbering of linked moves is module-wide.
+#include "chart/chart_drawing.h"
 #include "chart/chart_tool.h"
-#include "chart/chart_tools.h"
 
 #include <QPointF>
 #include <QPolygonF>
@@ -40,7 +40,8 @@ public:
     TKwVertex(const TKwVertex&) = delete;
     TKwVertex& operator=(const TKwVertex&) = delete;
 
-    // The square mark under a point in control coordinates (left and top edges inclusive).
+    // The square mark under a point in control coordinates (left and top edges inclusive). A
+    // vertex without owner misses and writes "EOB" to the error log.
     bool MouseIn(double ax, double ay) const;
     // The mark on the owner chart's tool layer.
     void Paint();

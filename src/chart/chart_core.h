@@ -13,7 +13,7 @@
 // "screen" = the control's own coordinates (bitmap + panel top-left), "absolute" = the
 // window's (see ControlToAbsolute).
 //
-// Files of the chart: chart_text / chart_tools / chart_gamma_scale (drawing helpers),
+// Files of the chart: chart_text / chart_drawing / chart_color_ramp (drawing helpers),
 // chart_element (element base, series data, labels), chart_tool (tool base and list),
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
 // (this class: properties, mapping, scaling, drawing, legend), chart_mouse (its mouse handling
@@ -40,11 +40,11 @@
 // - bar series: MaxXPlus, OnBarClick, TKwSeries::BarWidth.
 // All text is measured through chart_text's TextMeasurer, so tests can fix text sizes.
 #include "chart/chart_axes.h"
+#include "chart/chart_color_ramp.h"
+#include "chart/chart_drawing.h"
 #include "chart/chart_element.h"
-#include "chart/chart_gamma_scale.h"
 #include "chart/chart_tool.h"
-#include "chart/chart_tools.h"
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QFont>
 #include <QImage>
@@ -374,7 +374,7 @@ public:
     TKwCommon* MouseCaptureControl = nullptr;
     std::unique_ptr<TKwHorAxes> XAxes;
     std::unique_ptr<TKwVertAxes> YAxes;
-    TGammaScale ColorTable;
+    TKwColorRamp ColorTable;
 
     // --- range and scaling ---
     float MinX = 0, MaxX = 1, MinY = 0, MaxY = 1;

@@ -6,8 +6,8 @@
 // of levels over the same bins, so a far zoom costs no more than a near one and a strip keeps its
 // colours when the Y range cuts it.
 #include "common/colour_scale.h"
-#include "common/gui/canvas.h"
 #include "common/numeric_arrays.h"
+#include "common/paint/canvas.h"
 #include "common/simple_histo.h"
 
 #include <QRectF>

@@ -11,7 +11,7 @@
 // a fixed-width one with ScopedTextMeasurer so that layouts whose numbers depend on text width
 // do not depend on the fonts of the machine.
 #include "common/alpha_color.h"
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QFont>
 #include <QRectF>

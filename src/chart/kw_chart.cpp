@@ -1,7 +1,6 @@
 #include "chart/kw_chart.h"
 
-#include "chart/gui/chart_editor.h"
-#include "chart/gui/snap_form.h"
+#include "chart/chart_windows.h"
 #include "common/gui/control_helpers.h"
 #include "common/gui/error_report.h"
 
@@ -59,16 +58,15 @@ void TKwChart::EndUpdate() {
 }
 
 void TKwChart::ExecuteEditor() {
-    TKwChartEdit editor(this);
-    editor.Execute(*this);
+    if (const auto& edit = ChartWindows().Edit)
+        edit(*this);
 }
 
 void TKwChart::DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton, Qt::KeyboardModifiers, float,
                                    float) {
-    auto* form = new TSnapForm;
-    form->setAttribute(Qt::WA_DeleteOnClose);
     const QImage bitmap = sender->AsBitmap();
-    form->ShowPicture(bitmap, mapToGlobal(QPoint(0, 0)));
+    if (const auto& show = ChartWindows().ShowSnapshot)
+        show(bitmap, mapToGlobal(QPoint(0, 0)));
     common::CopyBitmapToClipboard(bitmap);
 }
 

@@ -4,7 +4,7 @@
 // the core's repaint and cursor requests into widget calls. Everything else (data, scaling,
 // drawing) is the core's.
 #include "chart/chart_core.h"
-#include "chart/gui/drag_drop.h"
+#include "chart/chart_drag_drop.h"
 #include "common/scales.h"
 
 #include <QWidget>
@@ -33,10 +33,11 @@ public:
     QPointF AbsoluteToControl(QPointF p) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
-    // A temporary chart editor, freed when it closes.
+    // A temporary chart editor, freed when it closes (the installed one: chart_windows.h).
     void ExecuteEditor() override;
     // The camera icon: a new snapshot window over the chart with its picture, which also goes
-    // to the clipboard. The window is freed when the user closes it.
+    // to the clipboard. The window is freed when the user closes it (the installed one:
+    // chart_windows.h).
     void DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                              float x, float y) override;
 

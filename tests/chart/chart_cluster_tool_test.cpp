@@ -1,6 +1,7 @@
 #include "chart/chart_cluster_tool.h"
 #include "chart/chart_core.h"
 #include "chart_test_support.h"
+#include "common/error_log.h"
 #include "support/recording_ui_scope.h"
 
 #include <gtest/gtest.h>
@@ -210,9 +211,15 @@ TEST_F(ClusterFixture, CenterAndTopCenterInBitmapCoordinates) {
 }
 
 TEST(ClusterToolNoChart, VertexWithoutOwnerSaysSoAndMisses) {
+    // The hit test reports through the error log and never through a message box.
     lumora::support::RecordingUiScope ui;
+    lumora::common::InitErrorLog();
+    const int before = lumora::common::LogLines()->Count();
     TKwVertex v(nullptr);
     EXPECT_FALSE(v.MouseIn(0, 0));
-    ASSERT_EQ(ui->Calls().size(), 1u);
-    EXPECT_EQ(ui->Calls()[0].args.value(0), QStringLiteral("EOB"));
+    const QString log = lumora::common::LogLines()->GetText();
+    ASSERT_EQ(lumora::common::LogLines()->Count(), before + 1);
+    EXPECT_TRUE(log.endsWith(QStringLiteral("ERROR: EOB\r\n"))) << log.toStdString();
+    EXPECT_TRUE(ui->Calls().empty());
+    lumora::common::DoneErrorLog();
 }

@@ -1,7 +1,7 @@
 #include "chart/chart_cursor_tool.h"
+#include "chart/chart_drag_drop.h"
 #include "chart/chart_select_tool.h"
 #include "chart/chart_series.h"
-#include "chart/gui/drag_drop.h"
 #include "chart/kw_chart.h"
 #include "chart_test_support.h"
 #include "common/error.h"

@@ -4,6 +4,7 @@
 #include "chart/gui/color_box.h"
 #include "chart/kw_chart.h"
 #include "chart_test_support.h"
+#include "support/chart_windows_scope.h"
 #include "support/locale_guard.h"
 #include "support/python_csv.h"
 #include "support/recording_ui_scope.h"
@@ -96,7 +97,7 @@ TEST_F(EditorFixture, OpensWithTheChartsSettingsAndHoldsNoChartAfterwards) {
 TEST_F(EditorFixture, GammaOutsideTheTrackBarIsClampedWhenTheEditorOpens) {
     chart.ColorTable.SetGamma(10);
     Run([&] {
-        EXPECT_EQ(editor.TrackBar1->value(), 90);
+        EXPECT_EQ(editor.GammaSlider->value(), 90);
         EXPECT_FLOAT_EQ(chart.ColorTable.Gamma(), float(std::pow(10.0, 0.9)));
     });
 }
@@ -129,7 +130,7 @@ TEST_F(EditorFixture, ControlsActOnTheChartAtOnce) {
         EXPECT_TRUE(chart.XAutoScale() && chart.YAutoScale());
         EXPECT_FLOAT_EQ(chart.MaxX, chart.MaxXVal());
         editor.MinColor->SetColor(0xFF00FF00u);
-        editor.TrackBar1->setValue(50);
+        editor.GammaSlider->setValue(50);
         EXPECT_EQ(chart.ColorTable.MinColor(), 0xFF00FF00u);
         EXPECT_FLOAT_EQ(chart.ColorTable.Gamma(), float(std::pow(10.0, 0.5)));
     });
@@ -142,14 +143,14 @@ TEST_F(EditorFixture, SeriesColourFollowsTheChosenSeries) {
         editor.SeriesColorBox->SetColor(0xFF00FF00u);
         EXPECT_EQ(b->Color(), 0xFF00FF00u);
         EXPECT_EQ(a->Color(), 0xFF112233u);
-        editor.DefautColorBtn->click();
+        editor.DefaultColorButton->click();
         EXPECT_EQ(b->Color(), 0xFFC0C0C0u);
     });
 }
 
 TEST_F(EditorFixture, DefaultColourWithNoSeriesChosenOnlyRecoloursTheBox) {
     Run([&] {
-        editor.DefautColorBtn->click();
+        editor.DefaultColorButton->click();
         EXPECT_EQ(editor.SeriesColorBox->Color(), 0xFFC0C0C0u);
         EXPECT_EQ(a->Color(), 0xFF112233u);
         EXPECT_EQ(b->Color(), 0xFF445566u);
@@ -159,7 +160,7 @@ TEST_F(EditorFixture, DefaultColourWithNoSeriesChosenOnlyRecoloursTheBox) {
 TEST_F(EditorFixture, ResetWithTheTrackBarAtZeroChangesOnlyTheColours) {
     chart.ColorTable.SetMinMaxColors(0xFF00FF00u, 0xFF00FFFFu);
     Run([&] {
-        ASSERT_EQ(editor.TrackBar1->value(), 0);
+        ASSERT_EQ(editor.GammaSlider->value(), 0);
         editor.ResetBtn->click();
         EXPECT_EQ(chart.ColorTable.MinColor(), 0xFF0000FFu);
         EXPECT_EQ(chart.ColorTable.MaxColor(), 0xFFFF0000u);
@@ -211,8 +212,8 @@ TEST_F(EditorFixture, ExportAsCsvWritesTheChosenFileReadableByAnotherParser) {
     ui->QueueAnswer(std::optional<QString>(dir.filePath(QStringLiteral("out"))));
     ui->QueueAnswer(std::optional<QString>()); // the second export is cancelled
     Run([&] {
-        editor.Exportascsv->click();
-        editor.Exportascsv->click();
+        editor.ExportCsvButton->click();
+        editor.ExportCsvButton->click();
     });
     ASSERT_EQ(ui->Calls().size(), 2u);
     EXPECT_EQ(ui->Calls()[0].name, "SaveFileName");
@@ -229,13 +230,14 @@ TEST_F(EditorFixture, ExportFailureIsReportedNotRaised) {
     lumora::support::RecordingUiScope ui;
     QTemporaryDir dir;
     ui->QueueAnswer(std::optional<QString>(dir.filePath(QStringLiteral("no/such/x.csv"))));
-    Run([&] { editor.Exportascsv->click(); });
+    Run([&] { editor.ExportCsvButton->click(); });
     ASSERT_EQ(ui->Calls().size(), 2u);
     EXPECT_EQ(ui->Calls()[1].name, "ShowMessage");
     EXPECT_TRUE(ui->Calls()[1].args[0].contains("x.csv"));
 }
 
 TEST(ChartEditorOnDoubleClick, ChartWithoutHandlerOpensItsOwnEditor) {
+    lumora::support::ChartWindowsScope windows;
     FixedMeasurer measurer;
     ScopedTextMeasurer scope(measurer);
     TKwChart chart;
@@ -260,7 +262,7 @@ TEST_F(EditorFixture, RendersTheRampOnOptionsAndThePointsOnData) {
     chart.ColorTable.SetGamma(2);
     Run([&] {
         const QImage options =
-            editor.PaintBox1->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            editor.RampPreview->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(options.width(), 473);
         // Columns 0 .. 472 over the ramp: 255 / 472 * 118 = 63.75 -> entry 64; (64 / 255)^2
         // = 0.063 of the way from blue (hue 240) to red (hue 0): hue 224.9, so red 0, green
@@ -271,7 +273,7 @@ TEST_F(EditorFixture, RendersTheRampOnOptionsAndThePointsOnData) {
         lumora::chart::testing::SaveShot(editor.grab().toImage(), "chart_editor_options.png");
         editor.Tabs->setCurrentIndex(1);
         EXPECT_TRUE(editor.Grid->isVisible());
-        EXPECT_FALSE(editor.PaintBox1->isVisible());
+        EXPECT_FALSE(editor.RampPreview->isVisible());
         EXPECT_EQ(editor.Grid->model()->index(2, 2).data().toString(), "30");
         lumora::chart::testing::SaveShot(editor.grab().toImage(), "chart_editor_data.png");
         editor.Tabs->setCurrentIndex(0);
@@ -287,9 +289,9 @@ TEST_F(EditorFixture, OpeningTheEditorChangesNothingOfTheColourTable) {
         }
     }
     chart.ColorTable.SetGamma(2.0f);
-    Run([&] { EXPECT_EQ(editor.TrackBar1->value(), 30) << "the nearest whole position"; });
+    Run([&] { EXPECT_EQ(editor.GammaSlider->value(), 30) << "the nearest whole position"; });
     // A change the user makes is taken as the slider gives it.
-    Run([&] { editor.TrackBar1->setValue(31); });
+    Run([&] { editor.GammaSlider->setValue(31); });
     EXPECT_FLOAT_EQ(chart.ColorTable.Gamma(), float(std::pow(10.0, 0.31)));
 }
 

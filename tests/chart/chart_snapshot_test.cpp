@@ -2,6 +2,7 @@
 #include "chart/gui/snap_form.h"
 #include "chart/kw_chart.h"
 #include "chart_test_support.h"
+#include "support/chart_windows_scope.h"
 #include "support/recording_ui_scope.h"
 
 #include <QApplication>
@@ -49,9 +50,9 @@ TEST(SnapForm, LayoutAndCaption) {
     TSnapForm form;
     EXPECT_EQ(form.windowTitle(), "Snap");
     EXPECT_EQ(form.size(), QSize(640, 480));
-    EXPECT_EQ(form.Panel1->height(), 17);
-    EXPECT_EQ(form.Savebtn->geometry(), QRect(80, 0, 80, 17));
-    EXPECT_EQ(form.Savebtn->text(), "Save");
+    EXPECT_EQ(form.ButtonBar->height(), 17);
+    EXPECT_EQ(form.SaveButton->geometry(), QRect(80, 0, 80, 17));
+    EXPECT_EQ(form.SaveButton->text(), "Save");
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
@@ -62,8 +63,8 @@ TEST(SnapForm, SaveProposesScreenshotPngAndAddsTheExtension) {
     form.Box->SetBitmap(TestPicture());
     ui->QueueAnswer(std::optional<QString>(dir.filePath(QStringLiteral("shot"))));
     ui->QueueAnswer(std::optional<QString>()); // cancelled
-    form.Savebtn->click();
-    form.Savebtn->click();
+    form.SaveButton->click();
+    form.SaveButton->click();
     ASSERT_EQ(ui->Calls().size(), 2u);
     // In the data folder (here, without one, the home folder), never the working folder.
     EXPECT_EQ(ui->Calls()[0].args[1], QDir::homePath() + "/Screenshot.png");
@@ -88,7 +89,7 @@ TEST(SnapForm, UnwritableFileIsReportedAndLeavesNothing) {
         SCOPED_TRACE(name.toStdString());
         ui->ClearCalls();
         ui->QueueAnswer(std::optional<QString>(path));
-        form.SavebtnClick();
+        form.SaveButtonClick();
         ASSERT_EQ(ui->Calls().size(), 2u);
         EXPECT_EQ(ui->Calls()[1].name, "ShowMessage");
         EXPECT_TRUE(ui->Calls()[1].args[0].contains(name));
@@ -109,6 +110,7 @@ struct CameraFixture : ::testing::Test {
         for (TSnapForm* f : SnapWindows())
             f->close();
     }
+    lumora::support::ChartWindowsScope windows;
     FixedMeasurer measurer;
     ScopedTextMeasurer scope{measurer};
     TKwChart chart;

@@ -1,6 +1,6 @@
 #include "chart/chart_histogram_strip.h"
 #include "chart/chart_line_density.h"
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include "common/colour_scale.h"
 

@@ -2,8 +2,8 @@
 // Shared pieces of the chart tests: a text measurer with fixed glyph sizes (so layouts do not
 // depend on the machine's fonts) and a headless chart of a given size.
 #include "chart/chart_core.h"
+#include "chart/chart_drag_drop.h"
 #include "chart/chart_text.h"
-#include "chart/gui/drag_drop.h"
 #include "support/shots.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "chart/chart_band_tool.h"
+#include "chart/chart_drag_drop.h"
 #include "chart/chart_select_tool.h"
-#include "chart/gui/drag_drop.h"
 #include "chart/kw_chart.h"
 #include "chart_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "common/error.h"
-#include "common/gui/canvas.h"
 #include "common/gui/control_helpers.h"
+#include "common/paint/canvas.h"
 #include "common/rect_rounding.h"
 #include "gtest_qt.h"
 #include "pixel_tools.h"

@@ -1,5 +1,5 @@
-#include "common/gui/canvas.h"
 #include "common/gui/colour_scale_drawing.h"
+#include "common/paint/canvas.h"
 #include "gtest_qt.h"
 #include "pixel_tools.h"
 

@@ -2,9 +2,9 @@
 #include "common/csv_matrix.h"
 #include "common/error.h"
 #include "common/gui/bitmap_helpers.h"
-#include "common/gui/canvas.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/grid_helpers.h"
+#include "common/paint/canvas.h"
 #include "gtest_qt.h"
 #include "pixel_tools.h"
 

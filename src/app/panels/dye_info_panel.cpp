@@ -1,11 +1,11 @@
 #include "app/panels/dye_info_panel.h"
 
 #include "chart/gui/snap_form.h"
-#include "common/gui/canvas.h"
 #include "common/gui/control_helpers.h"
 #include "common/gui/error_report.h"
 #include "common/gui/formula_text.h"
 #include "common/gui/ui_services.h"
+#include "common/paint/canvas.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/gui/structure_pictures.h"
 

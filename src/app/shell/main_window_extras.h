@@ -2,7 +2,7 @@
 // Members of the main window that no control or code of the program uses: the channel-list
 // builder, the painting of an unused speed button and the save dialog for grids. They are kept
 // as free functions so that MainWindow stays a layout.
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QRectF>
 #include <QString>

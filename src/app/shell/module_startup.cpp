@@ -4,6 +4,7 @@
 #include "app/services/manual_server.h"
 #include "app/update/update_command.h"
 
+#include "chart/gui/standard_chart_windows.h"
 #include "common/blas_binding.h"
 #include "common/colour_scale.h"
 #include "common/colour_tools.h"
@@ -73,6 +74,8 @@ std::vector<ModuleStep> StartupSteps() {
              DoneWorkerPool();
              DoneSystemLog();
          }},
+        // The chart editor and snapshot window every chart opens, before any window exists.
+        {QStringLiteral("chart windows"), &chart::InstallChartWindows, &chart::RemoveChartWindows},
         // Made on the first use of the Help command; freed before the folders they read.
         {QStringLiteral("manual server and help window"), [] {},
          [] {

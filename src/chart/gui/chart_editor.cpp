@@ -5,11 +5,11 @@
 #include "chart/gui/color_box.h"
 #include "chart/kw_chart.h"
 #include "common/error.h"
-#include "common/gui/canvas.h"
 #include "common/gui/control_helpers.h"
 #include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
+#include "common/paint/canvas.h"
 #include "common/rounding.h"
 #include "common/scales.h"
 #include "common/text_helpers.h"
@@ -107,41 +107,42 @@ void TKwChartEdit::BuildOptionsTab(QWidget* tab) {
     LabelAt(tab, QStringLiteral("Background Color"), 224, 8);
     BackgroundColorBox = At(new TColorBox(tab, 0xFFFFFFFFu), 224, 26, 120, 24);
 
-    auto* panel1 = new QWidget(tab);
-    panel1->setGeometry(8, 64, 290, 40);
-    LabelAt(panel1, QStringLiteral("Series Color"), 0, 0);
-    SeriesBox = At(new QComboBox(panel1), 0, 16, 100, 24);
-    SeriesColorBox = At(new TColorBox(panel1, 0xFFFFFFFFu), 108, 16, 100, 24);
-    DefautColorBtn = At(new QPushButton(QStringLiteral("Defaut"), panel1), 216, 16, 70, 24);
+    auto* seriesColorPanel = new QWidget(tab);
+    seriesColorPanel->setGeometry(8, 64, 290, 40);
+    LabelAt(seriesColorPanel, QStringLiteral("Series Color"), 0, 0);
+    SeriesBox = At(new QComboBox(seriesColorPanel), 0, 16, 100, 24);
+    SeriesColorBox = At(new TColorBox(seriesColorPanel, 0xFFFFFFFFu), 108, 16, 100, 24);
+    DefaultColorButton =
+        At(new QPushButton(QStringLiteral("Defaut"), seriesColorPanel), 216, 16, 70, 24);
 
-    XScalelbl = LabelAt(tab, QStringLiteral("X Scale"), 8, 112);
+    XScaleLabel = LabelAt(tab, QStringLiteral("X Scale"), 8, 112);
     XScaleCombo = At(new QComboBox(tab), 8, 128, 150, 24);
     XScaleCombo->setToolTip(
         QStringLiteral("Rebuilds the X scale for another type over the same data range."));
-    YScalelbl = LabelAt(tab, QStringLiteral("Y Scale"), 170, 112);
+    YScaleLabel = LabelAt(tab, QStringLiteral("Y Scale"), 170, 112);
     YScaleCombo = At(new QComboBox(tab), 170, 128, 124, 24);
     YScaleCombo->setToolTip(
         QStringLiteral("Rebuilds the Y scale for another type over the same data range."));
 
-    DensityPlotlbl = LabelAt(tab, QStringLiteral("Density Plot Style"), 304, 84);
+    DensityPlotLabel = LabelAt(tab, QStringLiteral("Density Plot Style"), 304, 84);
     DensityPlotCombo = At(new QComboBox(tab), 304, 102, 120, 24);
     DensityPlotCombo->addItems({QStringLiteral("Color Map"), QStringLiteral("Contour")});
     DensityPlotCombo->setCurrentIndex(0);
 
-    PaintBox1 = new PaintBox(tab, [this](QPainter& painter, const QRect& r) {
+    RampPreview = new PaintBox(tab, [this](QPainter& painter, const QRect& r) {
         if (chart_ == nullptr)
             return;
         common::Canvas canvas(painter);
         chart_->ColorTable.Draw(QRectF(r), canvas);
     });
-    PaintBox1->setGeometry(8, 160, 473, 42);
+    RampPreview->setGeometry(8, 160, 473, 42);
 
     MinColor = At(new TColorBox(tab, 0xFF0000FFu), 8, 206, 80, 24);
-    TrackBar1 = At(new QSlider(Qt::Horizontal, tab), 96, 208, 305, 20);
-    TrackBar1->setRange(-90, 90);
-    TrackBar1->setValue(0);
+    GammaSlider = At(new QSlider(Qt::Horizontal, tab), 96, 208, 305, 20);
+    GammaSlider->setRange(-90, 90);
+    GammaSlider->setValue(0);
     MaxColor = At(new TColorBox(tab, 0xFFFF0000u), 416, 206, 80, 24);
-    Button1 = At(new QPushButton(QStringLiteral("Preview"), tab), 128, 232, 80, 24);
+    PreviewButton = At(new QPushButton(QStringLiteral("Preview"), tab), 128, 232, 80, 24);
     ResetBtn = At(new QPushButton(QStringLiteral("Reset"), tab), 272, 232, 80, 24);
 
     ShowGrid = At(new QCheckBox(QStringLiteral("Show Grid"), tab), 8, 238);
@@ -159,7 +160,7 @@ void TKwChartEdit::BuildOptionsTab(QWidget* tab) {
 
     OkBtn = At(new QPushButton(QStringLiteral("Ok"), tab), 117, 281, 55, 24);
     CancelBtn = At(new QPushButton(QStringLiteral("Cancel"), tab), 176, 281, 64, 24);
-    Exportascsv = At(new QPushButton(QStringLiteral("Export as CSV"), tab), 297, 281, 104, 24);
+    ExportCsvButton = At(new QPushButton(QStringLiteral("Export as CSV"), tab), 297, 281, 104, 24);
     CopyToClipboardBtn =
         At(new QPushButton(QStringLiteral("Copy To Clipboard"), tab), 409, 281, 130, 24);
     OkBtn->setDefault(true);
@@ -181,8 +182,8 @@ void TKwChartEdit::BuildOptionsTab(QWidget* tab) {
             Guarded(this, &TKwChartEdit::SeriesBoxChange));
     connect(SeriesColorBox, &TColorBox::Changed, this,
             Guarded(this, &TKwChartEdit::SeriesColorBoxChange));
-    connect(DefautColorBtn, &QPushButton::clicked, this,
-            Guarded(this, &TKwChartEdit::DefautColorBtnClick));
+    connect(DefaultColorButton, &QPushButton::clicked, this,
+            Guarded(this, &TKwChartEdit::DefaultColorButtonClick));
     connect(XScaleCombo, &QComboBox::currentIndexChanged, this,
             Guarded(this, &TKwChartEdit::XScaleComboChange));
     connect(YScaleCombo, &QComboBox::currentIndexChanged, this,
@@ -191,8 +192,10 @@ void TKwChartEdit::BuildOptionsTab(QWidget* tab) {
             Guarded(this, &TKwChartEdit::DensityPlotComboChange));
     connect(MinColor, &TColorBox::Changed, this, Guarded(this, &TKwChartEdit::MinColorChange));
     connect(MaxColor, &TColorBox::Changed, this, Guarded(this, &TKwChartEdit::MaxColorChange));
-    connect(TrackBar1, &QSlider::valueChanged, this, Guarded(this, &TKwChartEdit::TrackBar1Change));
-    connect(Button1, &QPushButton::clicked, this, Guarded(this, &TKwChartEdit::Button1Click));
+    connect(GammaSlider, &QSlider::valueChanged, this,
+            Guarded(this, &TKwChartEdit::GammaSliderChange));
+    connect(PreviewButton, &QPushButton::clicked, this,
+            Guarded(this, &TKwChartEdit::PreviewButtonClick));
     connect(ResetBtn, &QPushButton::clicked, this, Guarded(this, &TKwChartEdit::ResetBtnClick));
     connect(ShowGrid, &QCheckBox::toggled, this, Guarded(this, &TKwChartEdit::ShowGridChange));
     connect(AutoscaleBtn, &QPushButton::clicked, this,
@@ -203,8 +206,8 @@ void TKwChartEdit::BuildOptionsTab(QWidget* tab) {
             Guarded(this, &TKwChartEdit::YSuperMaxBoxChange));
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Exportascsv, &QPushButton::clicked, this,
-            Guarded(this, &TKwChartEdit::ExportascsvClick));
+    connect(ExportCsvButton, &QPushButton::clicked, this,
+            Guarded(this, &TKwChartEdit::ExportCsvClick));
     connect(CopyToClipboardBtn, &QPushButton::clicked, this,
             Guarded(this, &TKwChartEdit::CopyToClipboardBtnClick));
 }
@@ -258,15 +261,15 @@ void TKwChartEdit::Execute(TKwChart& chart) {
     const int clamped = std::clamp(Nearest(position), -90, 90);
     if (position < -90 || position > 90) {
         // A gamma beyond the track bar's reach is clamped to its end.
-        if (TrackBar1->value() == clamped)
-            TrackBar1Change();
+        if (GammaSlider->value() == clamped)
+            GammaSliderChange();
         else
-            TrackBar1->setValue(clamped);
+            GammaSlider->setValue(clamped);
     } else {
         // The slider holds whole positions: it shows the nearest one, and the gamma it cannot
         // show exactly stays as it is until the user moves the slider.
-        const QSignalBlocker blocker(TrackBar1);
-        TrackBar1->setValue(clamped);
+        const QSignalBlocker blocker(GammaSlider);
+        GammaSlider->setValue(clamped);
     }
     FillDataGrid();
     ShowLegend->setChecked(chart.ShowLegend());
@@ -284,7 +287,7 @@ void TKwChartEdit::Execute(TKwChart& chart) {
         for (const auto& s : chart.Series)
             density = density || s->IsDensityPlot();
         DensityPlotCombo->setEnabled(density);
-        DensityPlotlbl->setEnabled(density);
+        DensityPlotLabel->setEnabled(density);
     }
     FillScaleCombos();
     const int result = exec();
@@ -358,7 +361,7 @@ void TKwChartEdit::SeriesColorBoxChange() {
     RedrawChart();
 }
 
-void TKwChartEdit::DefautColorBtnClick() {
+void TKwChartEdit::DefaultColorButtonClick() {
     SeriesColorBox->SetColor(kDefaultSeriesColor);
     if (chart_ != nullptr)
         RedrawChart();
@@ -390,22 +393,22 @@ void TKwChartEdit::DensityPlotComboChange() {
 void TKwChartEdit::MinColorChange() {
     if (chart_ != nullptr)
         chart_->ColorTable.SetMinColor(MinColor->Color());
-    PaintBox1->update();
+    RampPreview->update();
 }
 
 void TKwChartEdit::MaxColorChange() {
     if (chart_ != nullptr)
         chart_->ColorTable.SetMaxColor(MaxColor->Color());
-    PaintBox1->update();
+    RampPreview->update();
 }
 
-void TKwChartEdit::TrackBar1Change() {
+void TKwChartEdit::GammaSliderChange() {
     if (chart_ != nullptr)
-        chart_->ColorTable.SetGamma(float(std::pow(10.0, TrackBar1->value() / 100.0)));
-    PaintBox1->update();
+        chart_->ColorTable.SetGamma(float(std::pow(10.0, GammaSlider->value() / 100.0)));
+    RampPreview->update();
 }
 
-void TKwChartEdit::Button1Click() {
+void TKwChartEdit::PreviewButtonClick() {
     if (chart_ != nullptr)
         RedrawChart();
 }
@@ -413,7 +416,7 @@ void TKwChartEdit::Button1Click() {
 void TKwChartEdit::ResetBtnClick() {
     MinColor->SetColor(0xFF0000FFu);
     MaxColor->SetColor(0xFFFF0000u);
-    TrackBar1->setValue(0);
+    GammaSlider->setValue(0);
 }
 
 void TKwChartEdit::ShowGridChange() {
@@ -448,7 +451,7 @@ void TKwChartEdit::CopyToClipboardBtnClick() {
         common::CopyBitmapToClipboard(chart_->grab().toImage());
 }
 
-void TKwChartEdit::ExportascsvClick() {
+void TKwChartEdit::ExportCsvClick() {
     if (chart_ == nullptr)
         return;
     const std::optional<QString> chosen = common::Ui().SaveFileName(
@@ -475,8 +478,8 @@ void TKwChartEdit::FillDataGrid() {
 
 void TKwChartEdit::FillScaleCombos() {
     const std::pair<TKwScaleAxis, std::pair<QComboBox*, QLabel*>> boxes[] = {
-        {TKwScaleAxis::saX, {XScaleCombo, XScalelbl}},
-        {TKwScaleAxis::saY, {YScaleCombo, YScalelbl}}};
+        {TKwScaleAxis::saX, {XScaleCombo, XScaleLabel}},
+        {TKwScaleAxis::saY, {YScaleCombo, YScaleLabel}}};
     for (const auto& [axis, controls] : boxes) {
         auto [box, label] = controls;
         const QSignalBlocker blocker(box);

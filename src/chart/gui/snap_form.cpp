@@ -35,27 +35,27 @@ TSnapForm::TSnapForm(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    Panel1 = new QWidget(this);
-    Panel1->setFixedHeight(17);
-    Savebtn = new QPushButton(QStringLiteral("Save"), Panel1);
-    Savebtn->setGeometry(80, 0, 80, 17);
+    ButtonBar = new QWidget(this);
+    ButtonBar->setFixedHeight(17);
+    SaveButton = new QPushButton(QStringLiteral("Save"), ButtonBar);
+    SaveButton->setGeometry(80, 0, 80, 17);
     Box = new TImageBox(this);
-    layout->addWidget(Panel1);
+    layout->addWidget(ButtonBar);
     layout->addWidget(Box);
-    connect(Savebtn, &QPushButton::clicked, this, &TSnapForm::SavebtnClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TSnapForm::SaveButtonClick);
 }
 
 void TSnapForm::ShowPicture(const QImage& bitmap, QPoint topLeft) {
     Box->SetBitmap(bitmap);
     move(topLeft);
-    resize(bitmap.width() + 8, Panel1->height() + bitmap.height() + 8);
+    resize(bitmap.width() + 8, ButtonBar->height() + bitmap.height() + 8);
     // A picture of a whole chart may reach past the screen's edge: the window stays on the
     // screen and the picture scrolls in it.
     common::MoveOnScreen(this);
     show();
 }
 
-void TSnapForm::SavebtnClick() {
+void TSnapForm::SaveButtonClick() {
     const std::optional<QString> chosen = common::Ui().SaveFileName(
         QStringLiteral("Save"), common::DialogStartPath(QStringLiteral("Screenshot.png")),
         QStringLiteral("Portable Network Graphics (*.png)"), QStringLiteral("png"));

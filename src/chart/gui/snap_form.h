@@ -34,13 +34,13 @@ public:
     // Asks for a file name ("Screenshot.png" proposed; ".png" added when none is typed) and
     // writes the picture whole in the format the name's extension gives. A file that cannot be
     // written is reported in a message box; nothing is left of it.
-    void SavebtnClick();
+    void SaveButtonClick();
     // Places and sizes the window around the picture: its client area 8 pixels wider and higher
     // than the picture plus the button bar, its top-left corner at topLeft (screen coordinates).
     void ShowPicture(const QImage& bitmap, QPoint topLeft);
 
-    QWidget* Panel1 = nullptr;
-    QPushButton* Savebtn = nullptr;
+    QWidget* ButtonBar = nullptr;
+    QPushButton* SaveButton = nullptr;
     TImageBox* Box = nullptr;
 };
 

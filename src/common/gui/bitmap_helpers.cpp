@@ -1,7 +1,7 @@
 #include "common/gui/bitmap_helpers.h"
 
-#include "common/gui/canvas.h"
 #include "common/math_tools.h"
+#include "common/paint/canvas.h"
 #include "common/rect_rounding.h"
 
 #include <algorithm>

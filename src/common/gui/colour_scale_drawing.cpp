@@ -1,7 +1,7 @@
 #include "common/gui/colour_scale_drawing.h"
 
-#include "common/gui/canvas.h"
 #include "common/math_tools.h"
+#include "common/paint/canvas.h"
 #include "common/rounding.h"
 #include <algorithm>
 

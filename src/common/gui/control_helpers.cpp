@@ -1,6 +1,6 @@
 #include "common/gui/control_helpers.h"
 
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 #include "common/rounding.h"
 
 #include <QApplication>

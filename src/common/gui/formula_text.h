@@ -1,6 +1,6 @@
 #pragma once
 // Writes a chemical sum formula with its digits as subscripts and its charge signs raised.
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QRectF>
 #include <QString>

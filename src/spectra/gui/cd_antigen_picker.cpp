@@ -3,11 +3,11 @@
 #include "common/ascii_text.h"
 #include "common/error.h"
 #include "common/gui/bitmap_helpers.h"
-#include "common/gui/canvas.h"
 #include "common/gui/dialog_start.h"
 #include "common/gui/grid_csv.h"
 #include "common/gui/grid_helpers.h"
 #include "common/gui/ui_services.h"
+#include "common/paint/canvas.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

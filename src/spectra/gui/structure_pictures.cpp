@@ -2,8 +2,8 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
-#include "common/gui/canvas.h"
 #include "common/gui/ui_services.h"
+#include "common/paint/canvas.h"
 #include "common/rounding.h"
 
 #include <QDir>

@@ -3,6 +3,8 @@
 #include "app/shell/module_startup.h"
 #include "app/table_library.h"
 #include "app/update/update_command.h"
+#include "chart/chart_windows.h"
+#include "chart/kw_chart.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/gui/ui_services.h"
@@ -15,12 +17,14 @@
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
 #include "support/temp_home.h"
+#include "support/when_modal.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -106,6 +110,29 @@ TEST(ModuleLifetime, StartUpMakesThePerUserFolderWithItsSettingsFile) {
     EXPECT_EQ(CBLASLoadCount(), 0);
     EXPECT_FALSE(CBLASLoaded());
     EXPECT_FALSE(Folders().DefaultIni);
+}
+
+// Every chart of the program opens the chart editor on a double click that no handler took while
+// the modules run; after shutdown nothing is left installed.
+TEST(ModuleLifetime, ChartsOpenTheEditorWhileTheModulesRun) {
+    support::TempHome home;
+    ASSERT_TRUE(home.isValid());
+    EXPECT_FALSE(chart::ChartWindows().Edit);
+    {
+        app::ModuleLifetime modules;
+        EXPECT_TRUE(chart::ChartWindows().ShowSnapshot);
+        chart::TKwChart chart;
+        chart.resize(300, 200);
+        QString seen;
+        support::WhenModal([&seen](QWidget* w) {
+            seen = w->metaObject()->className();
+            w->close();
+        });
+        QTest::mouseDClick(&chart, Qt::LeftButton, {}, QPoint(150, 100));
+        EXPECT_EQ(seen, "lumora::chart::TKwChartEdit");
+    }
+    EXPECT_FALSE(chart::ChartWindows().Edit);
+    EXPECT_FALSE(chart::ChartWindows().ShowSnapshot);
 }
 
 TEST(ModuleLifetime, StartUpSetsTheFixedRandomSeeds) {

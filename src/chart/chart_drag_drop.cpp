@@ -1,4 +1,4 @@
-#include "chart/gui/drag_drop.h"
+#include "chart/chart_drag_drop.h"
 
 #include <QDrag>
 #include <QFontMetricsF>

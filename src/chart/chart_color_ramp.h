@@ -1,8 +1,8 @@
 #pragma once
 // The chart's own small colour ramp: 256 colours from MinColor to MaxColor interpolated in HSV
 // and bent by Gamma. The chart keeps one as its ColorTable for the editor to preview and edit; no
-// drawing of the chart reads it. Not to be confused with common::TGammaScale, the shared colour
-// scale with a shape setting that the bar series uses.
+// drawing of the chart reads it. The shared colour scale with a shape setting that the bar series
+// colours with is another type, common::TGammaScale.
 #include "common/alpha_color.h"
 
 #include <QRectF>
@@ -18,28 +18,28 @@ namespace lumora::chart {
 
 using common::TAlphaColor;
 
-class TGammaScale {
+class TKwColorRamp {
 public:
     // Opaque blue to opaque red, gamma 1, values 0 .. 255.
-    TGammaScale();
+    TKwColorRamp();
 
-    float Gamma() const { return fGamma; }
+    float Gamma() const { return gamma_; }
     // Stores and rebuilds the colours; a gamma of 0 or below becomes 1 at the rebuild.
     void SetGamma(float value);
-    TAlphaColor MinColor() const { return fMinColor; }
-    TAlphaColor MaxColor() const { return fMaxColor; }
+    TAlphaColor MinColor() const { return minColor_; }
+    TAlphaColor MaxColor() const { return maxColor_; }
     void SetMinColor(TAlphaColor value);
     void SetMaxColor(TAlphaColor value);
     void SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor);
-    bool Vert() const { return fVert; }
-    void SetVert(bool value) { fVert = value; }
+    bool Vert() const { return vert_; }
+    void SetVert(bool value) { vert_ = value; }
 
     // The value range GetColor maps onto the ramp; no rebuild.
     void SetMinMax(double amin, double amax);
     // The colour of a value; values outside the range take the end colours, an empty range
     // gives MinColor.
     TAlphaColor GetColor(double value) const;
-    const std::array<TAlphaColor, 256>& Colors() const { return cache; }
+    const std::array<TAlphaColor, 256>& Colors() const { return cache_; }
 
     // "MinColor", "MaxColor" (signed ARGB integers), "Gamma", "Vert" in the section.
     void WriteToINI(common::IniFile& ini, const QString& section) const;
@@ -55,11 +55,11 @@ public:
 private:
     void UpdateCache();
 
-    float fGamma = 1.0f;
-    bool fVert = false;
-    TAlphaColor fMaxColor = 0xFFFF0000u;
-    TAlphaColor fMinColor = 0xFF0000FFu;
-    std::array<TAlphaColor, 256> cache{};
+    float gamma_ = 1.0f;
+    bool vert_ = false;
+    TAlphaColor maxColor_ = 0xFFFF0000u;
+    TAlphaColor minColor_ = 0xFF0000FFu;
+    std::array<TAlphaColor, 256> cache_{};
 };
 
 } // namespace lumora::chart

@@ -3,7 +3,7 @@
 // bitmap shortcuts on a canvas, the black-or-white text colour for a background, HSV colours,
 // polar coordinates and a power of ten, and the small enumerations the chart and its tools share.
 #include "common/alpha_color.h"
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QImage>
 #include <QRect>

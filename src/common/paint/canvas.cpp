@@ -1,4 +1,4 @@
-#include "common/gui/canvas.h"
+#include "common/paint/canvas.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
