@@ -31,8 +31,8 @@ void ShowRange(lumora::chart::ChartCore& chart) {
     chart.SetSize(kWidth, kHeight);
     chart.SetXAutoScale(false);
     chart.SetYAutoScale(false);
-    chart.MinX = chart.MinY = 0;
-    chart.MaxX = chart.MaxY = 100;
+    chart.Range.MinX = chart.Range.MinY = 0;
+    chart.Range.MaxX = chart.Range.MaxY = 100;
     chart.Draw();
 }
 

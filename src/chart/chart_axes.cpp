@@ -37,7 +37,7 @@ bool Finite(double v) {
 
 // Stroke and fill of everything an axis draws: black on light, white on dark backgrounds.
 void PrepareAxisCanvas(common::Canvas& canvas, const ChartCore& chart) {
-    const TAlphaColor c = ContrastTextColor(chart.BackColor());
+    const TAlphaColor c = ContrastTextColor(chart.Style.BackColor);
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Stroke().Color = c;
     canvas.Stroke().Thickness = 1.0f;
@@ -47,7 +47,7 @@ void PrepareAxisCanvas(common::Canvas& canvas, const ChartCore& chart) {
 }
 
 TAlphaColor GridColor(const ChartCore& chart) {
-    return (ContrastTextColor(chart.BackColor()) & 0x00FFFFFFu) | 0x40000000u;
+    return (ContrastTextColor(chart.Style.BackColor) & 0x00FFFFFFu) | 0x40000000u;
 }
 
 // Grid lines across the panel at the shown labels; a line closer than 10 px to the one before is
@@ -144,8 +144,8 @@ bool TKwAxes::CreateLogLabels(common::Canvas&) {
     ChartCore& chart = *fChart;
     const float lmin = float(LabelToValue(-kMaxSingle));
     const float lmax = float(LabelToValue(kMaxSingle));
-    float& mn = VertAxes ? chart.MinY : chart.MinX;
-    float& mx = VertAxes ? chart.MaxY : chart.MaxX;
+    float& mn = VertAxes ? chart.Range.MinY : chart.Range.MinX;
+    float& mx = VertAxes ? chart.Range.MaxY : chart.Range.MaxX;
     const float tol = std::fabs(lmax - lmin) * 0.01f;
     if (mn < lmin - tol || mx > lmax + tol || !(mn < mx)) {
         mn = VertAxes ? chart.MinYVal() : chart.MinXVal();
@@ -258,7 +258,7 @@ void TKwVertAxes::CreateLabels() {
         CreateLogLabels(canvas);
         return;
     }
-    float lo = fChart->MinY, hi = fChart->MaxY;
+    float lo = fChart->Range.MinY, hi = fChart->Range.MaxY;
     if (lo >= hi) {
         lo = 0;
         hi = 1;
@@ -305,11 +305,11 @@ float TKwVertAxes::GetWidth() {
         const QSizeF zero = TextExtentF(canvas, QStringLiteral("0"));
         const double room =
             Caption.isEmpty() ? 2 * zero.width() : std::nearbyint(2 * zero.height());
-        w = float(widest + room + fChart->MarkSize);
+        w = float(widest + room + fChart->Style.MarkSize);
         // The numbers end 1.5 marks left of the panel; the icon takes the strip's top-left
         // corner whether drawn or not, so a picture lays out like the chart on screen.
         const double clearOfIcon = CameraIcon().width() + 2 - double(fChart->YScaleBarStrip()) +
-                                   widest + 1.5 * fChart->MarkSize;
+                                   widest + 1.5 * fChart->Style.MarkSize;
         w = std::max(w, float(std::ceil(clearOfIcon)));
     }
     return std::max(w, std::fabs(fChart->XAxes->labels.Left));
@@ -324,7 +324,7 @@ void TKwVertAxes::Paint() {
         return;
     PrepareAxisCanvas(canvas, chart);
     const QRectF panel = chart.PanelRect();
-    const float markSize = float(chart.MarkSize);
+    const float markSize = float(chart.Style.MarkSize);
     const float x0 = RoundF(panel.left() - markSize * 3 / 2);
     QRectF reserved;
     QRectF last(0, GetClientRect().bottom(), 0, 0);
@@ -335,7 +335,7 @@ void TKwVertAxes::Paint() {
             break;
         }
     }
-    if (chart.MinY <= 0 && 0 <= chart.MaxY && reserved.height() == 0)
+    if (chart.Range.MinY <= 0 && 0 <= chart.Range.MaxY && reserved.height() == 0)
         reserved = VertNumberLabel(canvas, x0, RoundF(chart.YValueToScreen(0)), kAnchorFar,
                                    kAnchorCentre, 0, 3, last, reserved);
     const float left = float(panel.left());
@@ -350,7 +350,7 @@ void TKwVertAxes::Paint() {
                                        kAnchorCentre, label.value, 3, last, reserved);
             DrawLineXY(canvas, left - markSize, y, left - 1, y);
         } else {
-            DrawLineXY(canvas, left - float(chart.MarkSize / 2), y, left - 1, y);
+            DrawLineXY(canvas, left - float(chart.Style.MarkSize / 2), y, left - 1, y);
         }
     }
     DrawLineXY(canvas, left - 1, float(panel.top()), left - 1, float(panel.bottom()));
@@ -364,7 +364,7 @@ void TKwVertAxes::Paint() {
 }
 
 void TKwVertAxes::PaintGrid() {
-    if (!Visible || !fChart->ShowGrid())
+    if (!Visible || !fChart->Style.ShowGrid)
         return;
     ChartCore& chart = *fChart;
     PaintGridLines(
@@ -427,10 +427,11 @@ void TKwHorAxes::CreateLabels() {
     ChartCore& chart = *fChart;
     common::Canvas& canvas = chart.BufferCanvas();
     labels.Left = 0;
-    const float markSize = float(chart.MarkSize);
+    const float markSize = float(chart.Style.MarkSize);
     if (labels.GetTextLabels(chart)) {
-        const double range = double(chart.MaxX) + double(chart.MaxXPlus) - double(chart.MinX);
-        const double px = chart.MinX == chart.MaxX
+        const double range =
+            double(chart.Range.MaxX) + double(chart.Range.MaxXPlus) - double(chart.Range.MinX);
+        const double px = chart.Range.MinX == chart.Range.MaxX
                               ? 0.0
                               : (std::nearbyint(chart.PanelRect().width()) - 1) / range;
         double wMax = 0, hMax = 0;
@@ -462,7 +463,7 @@ void TKwHorAxes::CreateLabels() {
                               (Caption.isEmpty() ? hMax / 2 : hMax + hMax / 2));
         return;
     }
-    double lo = chart.MinX, hi = chart.MaxX;
+    double lo = chart.Range.MinX, hi = chart.Range.MaxX;
     if (!Finite(lo) || !Finite(hi))
         return;
     if (lo == hi) {
@@ -508,7 +509,7 @@ float TKwHorAxes::GetHeight() {
     if (Caption.isEmpty())
         return labels.Height;
     const double th = TextExtentF(fChart->BufferCanvas(), QStringLiteral("0")).height();
-    return float(labels.Height + th + fChart->MarkSize);
+    return float(labels.Height + th + fChart->Style.MarkSize);
 }
 
 float TKwHorAxes::GetRightRoom() {
@@ -541,7 +542,7 @@ void TKwHorAxes::Paint() {
     PrepareAxisCanvas(canvas, chart);
     const QRectF panel = chart.PanelRect();
     const float bottom = float(panel.bottom());
-    const float markSize = float(chart.MarkSize);
+    const float markSize = float(chart.Style.MarkSize);
     const bool categorical = chart.Categorical();
     QRectF last;
     for (const TKwLabel& label : labels) {
@@ -580,7 +581,7 @@ void TKwHorAxes::Paint() {
 }
 
 void TKwHorAxes::PaintGrid() {
-    if (!Visible || !fChart->ShowGrid())
+    if (!Visible || !fChart->Style.ShowGrid)
         return;
     ChartCore& chart = *fChart;
     PaintGridLines(

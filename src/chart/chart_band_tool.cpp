@@ -97,8 +97,8 @@ void TKwBandTool::StartDragOut() {
     fLeftDown = false;
     XLeft = fDownXLeft; // the move in progress is undone
     XRight = fDownXRight;
-    if (fChart->MouseCaptureControl == this)
-        fChart->MouseCaptureControl = nullptr;
+    if (fChart->Mouse.CaptureControl == this)
+        fChart->Mouse.CaptureControl = nullptr;
     fChart->PaintTools();
     fChart->DoDrawRepaint();
     const QRectF panel = fChart->PanelRect();
@@ -141,7 +141,7 @@ void TKwBandTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::Keyboar
     if (OnEndMoveEx)
         OnEndMoveEx(this);
     if (fChart != nullptr)
-        fChart->kwEvents =
+        fChart->Mouse.PendingToolEvents =
             button == Qt::RightButton && InTopStrip(y) ? kweBandToolClick : kweBandToolChange;
 }
 
@@ -166,7 +166,7 @@ void TKwBandTool::Paint() {
     FillRectI(canvas, QRect(QPoint(Rounded(xl), 0), QPoint(Rounded(xr) - 1, 10)));
     if (!Caption.isEmpty()) {
         const QString text = ShowStat ? Caption + QStringLiteral(" ") + Stat : Caption;
-        const TAlphaColor back = fChart->BackColor();
+        const TAlphaColor back = fChart->Style.BackColor;
         const TAlphaColor textColor = 0xFF000000u | (~back & 0x00FFFFFFu);
         TextLabelBox(canvas, (xl + xr) / 2, kStripHeight / 2, text, TextAlign::Center,
                      TextAlign::Center, textColor, back);

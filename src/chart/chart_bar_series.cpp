@@ -81,8 +81,8 @@ __attribute__((target_clones("avx2", "default"))) void BlendRect(QImage& image, 
 
 TKwBarSeries::TKwBarSeries(ChartCore* aChart) : TKwSeries(aChart) {
     if (aChart != nullptr) {
-        aChart->MaxXPlus = 1.0f;
-        OnClick = aChart->OnBarClick;
+        aChart->Range.MaxXPlus = 1.0f;
+        OnClick = aChart->Events.OnBarClick;
     }
     Equalized = true;
     IncludeYZero = true;
@@ -196,10 +196,10 @@ void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
                 canvas.FillRect(fill, fOpacity);
             }
         } else if (Equalized) {
-            DrawEqualizedStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.MinY, chart.MaxY,
-                               kViolinMode, kLogViolinWidth);
+            DrawEqualizedStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.Range.MinY,
+                               chart.Range.MaxY, kViolinMode, kLogViolinWidth);
         } else {
-            DrawGammaStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.MinY, chart.MaxY,
+            DrawGammaStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.Range.MinY, chart.Range.MaxY,
                            kViolinMode, Gamma, GammaShape, kLogViolinWidth);
         }
         if (GetTag(i) >= 0) {
@@ -214,8 +214,8 @@ void TKwBarSeries::PaintDensityImage(common::Canvas& canvas, const QRect& r) {
     if (r.width() <= 0 || r.height() <= 0)
         return;
     common::IntMatrix m(size_t(r.height()), common::IntVector(size_t(r.width()), 0));
-    const int first = std::clamp(int(std::floor(chart.MinX)) - 1, 0, FCount - 1);
-    const int last = std::clamp(int(std::ceil(chart.MaxX)) + 1, 0, FCount - 1);
+    const int first = std::clamp(int(std::floor(chart.Range.MinX)) - 1, 0, FCount - 1);
+    const int last = std::clamp(int(std::ceil(chart.Range.MaxX)) + 1, 0, FCount - 1);
     std::vector<int> xs;
     for (int i = first; i <= last; ++i)
         xs.push_back(Round(chart.XValueToBitmap(i)));

@@ -5,7 +5,7 @@
 // widget that shows `Buffer` on screen and forwards mouse events; tests, snapshots and exports
 // drive a ChartCore directly.
 //
-// Layers (one redraw, `Draw`): Buffer <- background, title and axes (cached in fAxesBmp while
+// Layers (one redraw, `Draw`): Buffer <- background, title and axes (cached in AxesBitmap while
 // nothing they depend on changes) <- ToolBitmap (= SerBitmap with the tools over it) at the
 // panel's corner <- grid lines <- icons <- legend.
 //
@@ -41,7 +41,11 @@
 // All text is measured through chart_text's TextMeasurer, so tests can fix text sizes.
 #include "chart/chart_axes.h"
 #include "chart/chart_element.h"
+#include "chart/chart_events.h"
 #include "chart/chart_gamma_scale.h"
+#include "chart/chart_mouse_state.h"
+#include "chart/chart_range.h"
+#include "chart/chart_style.h"
 #include "chart/chart_tool.h"
 #include "chart/chart_tools.h"
 #include "common/gui/canvas.h"
@@ -61,18 +65,6 @@ namespace lumora::chart {
 class TKwSelectTool;
 
 enum class TKwScaleAxis { saX, saY };
-
-using TOnZoom = std::function<void(ChartCore* sender)>;
-using TMouseEvent = std::function<void(ChartCore* sender, Qt::MouseButton button,
-                                       Qt::KeyboardModifiers shift, float x, float y)>;
-using TOnBarClick = std::function<void(int n)>;
-using TOnSerPoint = std::function<void(TKwSeries* ser, int n)>;
-using TOnToolEvent = std::function<void(TKwCommon* sender)>;
-using TOnToolClick =
-    std::function<void(TKwCommon* sender, Qt::KeyboardModifiers shift, float x, float y)>;
-using TOnChartEvent = std::function<void(ChartCore* sender)>;
-using TOnToolDragOut =
-    std::function<void(ChartCore* sender, TKwTool* tool, float x, float y, bool& dragOut)>;
 
 // Everything the painted axes depend on; two equal valid states let a redraw reuse them.
 struct TKwAxesState {
@@ -178,8 +170,8 @@ public:
     void NormalizeBandTools();
 
     // --- size of the control ---
-    float Width() const { return fWidth; }
-    float Height() const { return fHeight; }
+    float Width() const { return width_; }
+    float Height() const { return height_; }
     // The control's width, then its height (a widget resizes itself).
     virtual void SetSize(int aWidth, int aHeight);
 
@@ -205,7 +197,6 @@ public:
     virtual QPointF ControlToAbsolute(QPointF p) const { return p; }
     virtual QPointF AbsoluteToControl(QPointF p) const { return p; }
 
-    QRectF ValueRect() const { return QRectF(QPointF(MinX, MinY), QPointF(MaxX, MaxY)); }
     QRectF TopLeftRect() const { return QRectF(0, 16, 16, 16); }
     QRectF CornerRect() const;
 
@@ -214,44 +205,27 @@ public:
     float MaxXVal() const;
     float MinYVal() const;
     float MaxYVal() const;
-    bool XAutoScale() const { return fXAutoscale; }
-    bool YAutoScale() const { return fYAutoscale; }
     void SetXAutoScale(bool value);
     void SetYAutoScale(bool value);
-    bool XSuperMax() const { return fXSuperMax; }
-    bool YSuperMax() const { return fYSuperMax; }
-    void SetXSuperMax(bool value);
-    void SetYSuperMax(bool value);
-    void ResetSuperMaxMin();
     void Reset();
 
-    // --- properties ---
-    TAlphaColor BackColor() const { return fBackColor; }
+    // --- properties (the rest of the look is Style's fields) ---
+    // The setters redraw where the change must show at once.
     void SetBackColor(TAlphaColor value);
-    TAlphaColor TitleColor() const { return fTitleColor; }
     void SetTitleColor(TAlphaColor value);
-    TAlphaColor FontColor() const { return fFontColor; }
-    void SetFontColor(TAlphaColor value) { fFontColor = value; }
-    bool ShowLegend() const { return fShowLegend; }
     void SetShowLegend(bool value);
-    bool ShowGrid() const { return fShowGrid; }
     void SetShowGrid(bool value);
-    bool ShowScaleBars() const { return fShowScaleBars; }
-    virtual void SetShowScaleBars(bool value) { fShowScaleBars = value; }
-    const QString& Title() const { return fTitle; }
-    void SetTitle(const QString& value) { fTitle = value; }
-    int DotSize() const { return fDotSize; }
+    virtual void SetShowScaleBars(bool value) { Style.ShowScaleBars = value; }
     // Always odd: the absolute value with its lowest bit set; handed to every series.
     void SetDotSize(int value);
     bool Categorical() const;
-    bool RightClick() const { return RightButtonDown; }
-    bool LeftClick() const { return LeftButtonDown; }
     // The chart's font (axes, title).
     const QFont& Font() const { return bufferCanvas_.Font(); }
     void SetFont(const QFont& font);
 
     // --- update bracket ---
-    virtual void BeginUpdate() { UpdateOn = true; }
+    virtual void BeginUpdate() { updating_ = true; }
+    bool Updating() const { return updating_; }
     virtual void EndUpdate();
 
     // --- drawing ---
@@ -260,11 +234,11 @@ public:
     void DoDrawRepaint();
     // Only the repaint of the screen (nothing without a window).
     virtual void DoRepaint() {}
-    void InvalidateAxes() { fAxesPainted = false; }
+    void InvalidateAxes() { axesPainted_ = false; }
     bool AxesUpToDate() const;
     void PaintTools();
     void DrawLegendBitmap();
-    const QRectF& PanelRect() const { return fPanelRect; }
+    const QRectF& PanelRect() const { return panelRect_; }
     // Where the panel pictures (series, tools, legend) land in Buffer: the panel's top-left
     // corner in whole pixels.
     QPoint PanelCorner() const;
@@ -363,7 +337,7 @@ public:
     QImage SerBitmap;
     QImage ToolBitmap;
     QImage Legend;
-    QImage fAxesBmp; // null until the axes were first painted
+    QImage AxesBitmap; // null until the axes were first painted
     // When valid, Buffer keeps this size instead of the control's (pictures of another size).
     QSize BufferSizeOverride;
 
@@ -371,51 +345,15 @@ public:
     TKwSeriesList Series;
     TKwToolList Tools{true};
     TKwToolList MouseControls{false};
-    TKwCommon* MouseCaptureControl = nullptr;
     std::unique_ptr<TKwHorAxes> XAxes;
     std::unique_ptr<TKwVertAxes> YAxes;
     TGammaScale ColorTable;
 
-    // --- range and scaling ---
-    float MinX = 0, MaxX = 1, MinY = 0, MaxY = 1;
-    float MaxXPlus = 0;
-    float MinXBefore = 0, MaxXBefore = 0, MinYBefore = 0, MaxYBefore = 0;
-    float MinXMan = 0, MaxXMan = 0, MinYMan = 0, MaxYMan = 0;
-    bool XMinMan = false, XMaxMan = false, YMinMan = false, YMaxMan = false;
-
-    // --- appearance ---
-    QString Caption;
-    int MarkSize = 6;
-    bool ForCamera = false;
-    bool UpdateOn = false;
-    bool Selected = false;
-    TKwDensityPlotStyle DensityPlotStyle = TKwDensityPlotStyle::dpsColorMap;
-    int ContourLevels = 10;
-    int ContourSmoothing = 3;
-    float ContourThickness = 1.0f;
-    int64_t Tag = 0;
-
-    // --- mouse state (driven by the mouse interaction) ---
-    bool Draggin = false, Moving = false, Zooming = false, DblClicked = false;
-    QRectF Zoomrect;
-    float LastX = 0, LastY = 0, PickupX = 0, PickupY = 0;
-    bool LeftButtonDown = false, RightButtonDown = false;
-    bool ToolCreation = false, FirstVertex = false;
-    TKwEvents kwEvents = 0;
-    int XParIndex = -1, YParIndex = -1;
-
-    // --- events ---
-    TOnZoom OnZoom;
-    TOnZoom OnXAutoscale;
-    TOnZoom OnYAutoscale;
-    TMouseEvent OnXAxesClick, OnYAxesClick, OnXYCornerClick, OnTopLeftClick;
-    TOnBarClick OnBarClick;
-    TOnSerPoint OnSerPoint;
-    TOnToolEvent OnEndCapture, OnSelectToolCreate, OnSelectToolChange, OnCursorToolChange,
-        OnBandToolChange, OnBandToolClick;
-    TOnToolClick OnSelectToolClick;
-    TOnChartEvent OnDblClick;
-    TOnToolDragOut OnToolDragOut;
+    // --- state ---
+    TKwChartRange Range;
+    TKwChartStyle Style;
+    TKwMouseState Mouse;
+    TKwChartEvents Events;
 
 protected:
     void LayoutPanel();
@@ -425,19 +363,11 @@ protected:
     // Auto-scaling on both axes, new labels and a redraw after a quick plot.
     void FinishQuickPlot();
 
-    float fWidth = 0, fHeight = 0;
-    QRectF fPanelRect;
-    TAlphaColor fBackColor = 0, fTitleColor = 0, fFontColor = 0;
-    QString fTitle;
-    bool fShowLegend = false, fShowGrid = true, fShowScaleBars = true;
-    int fDotSize = 1;
-    bool fXAutoscale = true, fYAutoscale = true;
-    bool fXSuperMax = false, fYSuperMax = false;
-    float fSuperMinX = 0, fSuperMaxX = 0, fSuperMinY = 0, fSuperMaxY = 0;
-    bool fSuperXValid = false, fSuperYValid = false;
-    TKwAxesState fAxesState;
-    bool fAxesPainted = false;
-    bool fKeepAxes = false;
+    float width_ = 0, height_ = 0;
+    QRectF panelRect_;
+    TKwAxesState axesState_;
+    bool axesPainted_ = false;
+    bool keepAxes_ = false;
 
 private:
     void AutoScaleAxis(TKwScaleAxis axis);
@@ -458,6 +388,7 @@ private:
     common::Canvas toolCanvas_{&ToolBitmap};
     common::Canvas legendCanvas_{&Legend};
     int axesPaintCount_ = 0;
+    bool updating_ = false;
     int mouseDispatch_ = 0;
     std::vector<std::unique_ptr<TKwTool>> retired_;
 };

@@ -51,13 +51,13 @@ void TKwHorCursorTool::Paint() {
 void TKwHorCursorTool::MouseUp(ChartCore* sender, Qt::MouseButton button,
                                Qt::KeyboardModifiers shift, float x, float y) {
     TKwTool::MouseUp(sender, button, shift, x, y);
-    const int64_t chartTag = fChart != nullptr ? fChart->Tag : 0;
+    const int64_t chartTag = fChart != nullptr ? fChart->Events.Tag : 0;
     if (OnEndMove)
         OnEndMove(chartTag, Tag, XValue, 0);
     if (OnEndMoveEx)
         OnEndMoveEx(this);
     if (fChart != nullptr)
-        fChart->kwEvents = kweCursorToolChange;
+        fChart->Mouse.PendingToolEvents = kweCursorToolChange;
 }
 
 void TKwHorCursorTool::MoveBy(float dx, float) {
@@ -65,7 +65,7 @@ void TKwHorCursorTool::MoveBy(float dx, float) {
         return;
     XValue = float(fChart->XScreenToValue(fChart->XValueToScreen(XValue) + dx));
     if (OnMove)
-        OnMove(fChart->Tag, Tag, XValue, 0);
+        OnMove(fChart->Events.Tag, Tag, XValue, 0);
     fChart->PaintTools();
 }
 

@@ -93,14 +93,14 @@ void TKwCommon::MoveTo(QPointF point) {
 
 void TKwCommon::CaptureMouse() {
     if (fChart != nullptr)
-        fChart->MouseCaptureControl = this;
+        fChart->Mouse.CaptureControl = this;
 }
 
 // --- TKwSeries ---
 
 TKwSeries::TKwSeries(ChartCore* aChart) : TKwCommon(aChart) {
     SetColor(0xFFFF0000u);
-    PointSize = aChart != nullptr ? aChart->DotSize() : 1;
+    PointSize = aChart != nullptr ? aChart->Style.DotSize : 1;
 }
 
 void TKwSeries::SetColor(TAlphaColor value) {
@@ -461,7 +461,7 @@ bool TKwLabelList::GetTextLabels(const ChartCore& chart) {
     clear();
     const TKwSeries* first = chart.Series.First();
     for (int i = 0; i < first->XLabelCount(); ++i) {
-        if (float(i) < chart.MinX || float(i) > chart.MaxX)
+        if (float(i) < chart.Range.MinX || float(i) > chart.Range.MaxX)
             continue;
         TKwLabel label;
         label.value = float(i);

@@ -43,19 +43,19 @@ void ChartCore::CopyToClipboard(float scale, bool stretch) {
             ChartCore& chart;
             QFont font = chart.bufferCanvas_.Font();
             float thickness = chart.bufferCanvas_.Stroke().Thickness;
-            int markSize = chart.MarkSize;
+            int markSize = chart.Style.MarkSize;
             QSize bufferSize = chart.BufferSizeOverride;
             ~Restore() {
                 chart.bufferCanvas_.Font() = font;
                 chart.bufferCanvas_.Stroke().Thickness = thickness;
-                chart.MarkSize = markSize;
+                chart.Style.MarkSize = markSize;
                 chart.BufferSizeOverride = bufferSize;
             }
         } restore{*this};
-        MarkSize = Rounded(scale * restore.markSize);
+        Style.MarkSize = Rounded(scale * restore.markSize);
         SetFontSize(bufferCanvas_.Font(), std::max(1, Rounded(scale * FontSizeOf(restore.font))));
         bufferCanvas_.Stroke().Thickness = float(Rounded(scale * restore.thickness));
-        BufferSizeOverride = QSize(Rounded(fWidth * scale), Rounded(fHeight * scale));
+        BufferSizeOverride = QSize(Rounded(width_ * scale), Rounded(height_ * scale));
         Draw();
         if (stretch && !plot.isNull() && !Buffer.isNull()) {
             const QRect panel(PanelCorner(), ToolBitmap.size());

@@ -70,8 +70,8 @@ void ChartCore::QuickPlot(const std::vector<double>& vector, double miny, double
     s->SetColor(kQuickPlotRed);
     for (size_t i = 0; i < vector.size(); ++i)
         s->AddXY(float(i), float(vector[i]));
-    MinY = float(miny);
-    MaxY = float(maxy);
+    Range.MinY = float(miny);
+    Range.MaxY = float(maxy);
     SetXAutoScale(true);
     SetYAutoScale(false);
     YAxes->CreateLabels();

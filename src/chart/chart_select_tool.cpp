@@ -77,13 +77,13 @@ void TKwSelectTool::PrepareCreation(ChartCore* aChart) {
     for (int i = aChart->Tools.Count() - 1; i >= 0; --i)
         if (aChart->Tools[i]->Sticky)
             aChart->Tools.Delete(i);
-    aChart->ToolCreation = true;
+    aChart->Mouse.ToolCreation = true;
 }
 
 void TKwSelectTool::BeginCreation() {
     Sticky = true;
     if (fChart != nullptr)
-        fChart->MouseCaptureControl = this;
+        fChart->Mouse.CaptureControl = this;
 }
 
 // --- properties ---
@@ -226,7 +226,7 @@ void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float 
         if (Count() > 0 && vertices_.back())
             vertices_.back()->MoveTo(x, y);
         if (Count() > 3 && vertices_.front() && vertices_.front()->MouseIn(x, y))
-            fChart->kwEvents |= kweEndCapture;
+            fChart->Mouse.PendingToolEvents |= kweEndCapture;
         fChart->PaintTools();
         return;
     }
@@ -265,11 +265,11 @@ void TKwSelectTool::StartDragOut(float x, float y) {
 void TKwSelectTool::DrawingMouseUp(Qt::MouseButton button, float x, float y) {
     const auto finish = [this] {
         Sticky = false;
-        if (fChart->MouseCaptureControl == this)
-            fChart->MouseCaptureControl = nullptr;
-        fChart->kwEvents = kweSelectToolCreate | kweEndCapture;
+        if (fChart->Mouse.CaptureControl == this)
+            fChart->Mouse.CaptureControl = nullptr;
+        fChart->Mouse.PendingToolEvents = kweSelectToolCreate | kweEndCapture;
     };
-    if (fChart->kwEvents & kweEndCapture) {
+    if (fChart->Mouse.PendingToolEvents & kweEndCapture) {
         finish();
         DeleteLastVertex(); // the vertex that followed the mouse onto the first one
     } else if (button == Qt::LeftButton) {
@@ -286,12 +286,12 @@ void TKwSelectTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::Keybo
         if (Sticky) {
             DrawingMouseUp(button, x, y);
         } else {
-            if (fChart->MouseCaptureControl == this)
-                fChart->MouseCaptureControl = nullptr;
+            if (fChart->Mouse.CaptureControl == this)
+                fChart->Mouse.CaptureControl = nullptr;
             if (x == DownX && y == DownY)
-                fChart->kwEvents = kweSelectToolClick;
+                fChart->Mouse.PendingToolEvents = kweSelectToolClick;
             else if (Moving || Rotating)
-                fChart->kwEvents = kweSelectToolChange;
+                fChart->Mouse.PendingToolEvents = kweSelectToolChange;
         }
     }
     Moving = false;

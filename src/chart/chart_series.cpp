@@ -22,13 +22,13 @@ void TKwPointSeries::PaintPoints() {
     for (size_t i = 0; i < Points.size(); ++i)
         Points[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
     // An empty range is widened for the next drawing; these positions are already taken.
-    if (chart.MinX == chart.MaxX) {
-        chart.MinX -= 0.5f;
-        chart.MaxX += 0.5f;
+    if (chart.Range.MinX == chart.Range.MaxX) {
+        chart.Range.MinX -= 0.5f;
+        chart.Range.MaxX += 0.5f;
     }
-    if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY) {
-        chart.MinY -= 0.5f;
-        chart.MaxY += 0.5f;
+    if (chart.Range.MinX == chart.Range.MaxX || chart.Range.MinY == chart.Range.MaxY) {
+        chart.Range.MinY -= 0.5f;
+        chart.Range.MaxY += 0.5f;
     }
     if (!ShowPoints)
         return;
@@ -64,8 +64,8 @@ bool TKwPointSeries::MouseIn(float x, float y) {
     for (int i = 0; i < FCount; ++i) {
         const QPointF& p = Points[size_t(i)];
         if (std::fabs(p.x() - bx) < reach && std::fabs(p.y() - by) < reach) {
-            if (i != fHighlighted && fChart->OnSerPoint)
-                fChart->OnSerPoint(this, i);
+            if (i != fHighlighted && fChart->Events.OnSerPoint)
+                fChart->Events.OnSerPoint(this, i);
             fHighlighted = i;
             return true;
         }
@@ -157,7 +157,7 @@ void TKwAreaSeries::Paint() {
     if (!Visible || FCount == 0 || fChart == nullptr)
         return;
     ChartCore& chart = *fChart;
-    if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY)
+    if (chart.Range.MinX == chart.Range.MaxX || chart.Range.MinY == chart.Range.MaxY)
         return;
     std::vector<QPointF> p(static_cast<size_t>(FCount));
     const TKwValueMapping map(chart);

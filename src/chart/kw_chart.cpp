@@ -123,7 +123,7 @@ bool TKwChart::PopupMenuAtPress() {
     if (PopupMenu == nullptr)
         return false;
     PopupMenu->setProperty("popupComponent", QVariant::fromValue<QObject*>(this));
-    PopupMenu->popup(mapToGlobal(QPointF(PickupX, PickupY)).toPoint());
+    PopupMenu->popup(mapToGlobal(QPointF(Mouse.PickupX, Mouse.PickupY)).toPoint());
     return true;
 }
 
@@ -176,11 +176,11 @@ void TKwChart::StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRec
     StartControlDrag(this, QImage(), TDragData{tool, nullptr});
     // A drop on this chart has finished the move with a release already; otherwise the release
     // went to the drag. (The tool is only compared: it may be gone.)
-    if (MouseCaptureControl == tool) {
-        MouseCaptureControl = nullptr;
+    if (Mouse.CaptureControl == tool) {
+        Mouse.CaptureControl = nullptr;
         tool->MouseIsDown = false;
     }
-    LeftButtonDown = RightButtonDown = false;
+    Mouse.LeftButtonDown = Mouse.RightButtonDown = false;
 }
 
 void TKwChart::ChartDragEnd() {

@@ -106,6 +106,8 @@ public:
     // The axis and a copy of the transform that changed last.
     TKwScaleAxis ChangedAxis = TKwScaleAxis::saX;
     common::TScale ChangedScale{};
+    // The parameter index each axis' scale announces on the message bus; -1 for none.
+    int XParIndex = -1, YParIndex = -1;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

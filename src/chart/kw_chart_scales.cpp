@@ -84,16 +84,16 @@ void TKwChart::ScalesChangedExternally() {
 }
 
 void TKwChart::SetShowScaleBars(bool value) {
-    if (value == fShowScaleBars)
+    if (value == Style.ShowScaleBars)
         return;
-    fShowScaleBars = value;
+    Style.ShowScaleBars = value;
     UpdateScaleBars();
     InvalidateAxes();
     DoDrawRepaint();
 }
 
 bool TKwChart::ScaleBarWanted(TKwScaleAxis axis) const {
-    return fShowScaleBars && HasScale(axis) && ScaleOf(axis).HasLinearRange() &&
+    return Style.ShowScaleBars && HasScale(axis) && ScaleOf(axis).HasLinearRange() &&
            Width() >= kMinBarChart && Height() >= kMinBarChart;
 }
 
@@ -211,20 +211,20 @@ void TKwChart::CaptureScaleAnchors(TKwScaleAxis axis) {
         return;
     const size_t i = Index(axis);
     const bool isX = axis == TKwScaleAxis::saX;
-    fAnchorLo[i] = AxisInvTransform(axis, isX ? MinX : MinY);
-    fAnchorHi[i] = AxisInvTransform(axis, isX ? MaxX : MaxY);
+    fAnchorLo[i] = AxisInvTransform(axis, isX ? Range.MinX : Range.MinY);
+    fAnchorHi[i] = AxisInvTransform(axis, isX ? Range.MaxX : Range.MaxY);
     TKwScaleAnchor& a = fDragAnchor[i];
     a.DataMin = AxisInvTransform(axis, isX ? MinXVal() : MinYVal());
     a.DataMax = AxisInvTransform(axis, isX ? MaxXVal() : MaxYVal());
-    a.SuperValid = isX ? fSuperXValid : fSuperYValid;
+    a.SuperValid = isX ? Range.SuperXValid : Range.SuperYValid;
     if (a.SuperValid) {
-        a.SuperMin = AxisInvTransform(axis, isX ? fSuperMinX : fSuperMinY);
-        a.SuperMax = AxisInvTransform(axis, isX ? fSuperMaxX : fSuperMaxY);
+        a.SuperMin = AxisInvTransform(axis, isX ? Range.SuperMinX : Range.SuperMinY);
+        a.SuperMax = AxisInvTransform(axis, isX ? Range.SuperMaxX : Range.SuperMaxY);
     }
-    if (isX ? XMinMan : YMinMan)
-        a.ManMin = AxisInvTransform(axis, isX ? MinXMan : MinYMan);
-    if (isX ? XMaxMan : YMaxMan)
-        a.ManMax = AxisInvTransform(axis, isX ? MaxXMan : MaxYMan);
+    if (isX ? Range.XMinMan : Range.YMinMan)
+        a.ManMin = AxisInvTransform(axis, isX ? Range.MinXMan : Range.MinYMan);
+    if (isX ? Range.XMaxMan : Range.YMaxMan)
+        a.ManMax = AxisInvTransform(axis, isX ? Range.MaxXMan : Range.MaxYMan);
 }
 
 void TKwChart::ApplyScaleAnchors(TKwScaleAxis axis) {
@@ -237,11 +237,11 @@ void TKwChart::ApplyScaleAnchors(TKwScaleAxis axis) {
         std::abs(hi) >= kMaxLimit)
         return;
     if (axis == TKwScaleAxis::saX) {
-        MinX = float(lo);
-        MaxX = float(hi);
+        Range.MinX = float(lo);
+        Range.MaxX = float(hi);
     } else {
-        MinY = float(lo);
-        MaxY = float(hi);
+        Range.MinY = float(lo);
+        Range.MaxY = float(hi);
     }
 }
 
@@ -252,8 +252,8 @@ bool TKwChart::ScaleDragActive(TKwScaleAxis axis) const {
 void TKwChart::AnchorExtent(TKwScaleAxis axis, float& lo, float& hi) {
     const TKwScaleAnchor& a = fDragAnchor[Index(axis)];
     const bool isX = axis == TKwScaleAxis::saX;
-    lo = float(AxisTransform(axis, (isX ? XMinMan : YMinMan) ? a.ManMin : a.DataMin));
-    hi = float(AxisTransform(axis, (isX ? XMaxMan : YMaxMan) ? a.ManMax : a.DataMax));
+    lo = float(AxisTransform(axis, (isX ? Range.XMinMan : Range.YMinMan) ? a.ManMin : a.DataMin));
+    hi = float(AxisTransform(axis, (isX ? Range.XMaxMan : Range.YMaxMan) ? a.ManMax : a.DataMax));
 }
 
 bool TKwChart::AnchoredSuperRange(TKwScaleAxis axis, float& lo, float& hi) {

@@ -108,7 +108,7 @@ TEST_F(BandFixture, DraggingAnEdgeOrTheBodyMovesByThePixelDistance) {
     // Each edge moves from its own whole pixel: within a pixel of the exact value.
     EXPECT_NEAR(band->XLeft, 20, pixel / 10);
     EXPECT_NEAR(band->XRight, 60 - pixel, pixel / 10);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
 }
 
 TEST_F(BandFixture, LeftEdgeDraggedPastTheRightEdgeSwapsAtTheNextPaint) {
@@ -122,11 +122,11 @@ TEST_F(BandFixture, LeftEdgeDraggedPastTheRightEdgeSwapsAtTheNextPaint) {
 
 TEST_F(BandFixture, ReleaseEventsDependOnButtonAndStrip) {
     std::vector<std::string> fired;
-    chart.OnBandToolChange = [&](TKwCommon* c) {
+    chart.Events.OnBandToolChange = [&](TKwCommon* c) {
         EXPECT_EQ(c, band);
         fired.push_back("change");
     };
-    chart.OnBandToolClick = [&](TKwCommon* c) {
+    chart.Events.OnBandToolClick = [&](TKwCommon* c) {
         EXPECT_EQ(c, band);
         fired.push_back("click");
     };
@@ -141,7 +141,7 @@ TEST_F(BandFixture, ReleaseEventsDependOnButtonAndStrip) {
     Drag(Qt::LeftButton, QPointF(mid, Top() + 5), {});
     EXPECT_EQ(fired, std::vector<std::string>({"click", "change", "change"}));
     EXPECT_EQ(ended, 3);
-    EXPECT_EQ(chart.kwEvents, 0u);
+    EXPECT_EQ(chart.Mouse.PendingToolEvents, 0u);
 }
 
 TEST_F(BandFixture, WithoutADragOutHandlerTheBodyKeepsMovingBeyondTheChart) {
@@ -155,7 +155,9 @@ TEST_F(BandFixture, WithoutADragOutHandlerTheBodyKeepsMovingBeyondTheChart) {
 
 TEST_F(BandFixture, BodyDraggedOutStartsADragAndPutsTheBandBack) {
     std::vector<TKwTool*> asked;
-    chart.OnToolDragOut = [&](ChartCore*, TKwTool* t, float, float, bool&) { asked.push_back(t); };
+    chart.Events.OnToolDragOut = [&](ChartCore*, TKwTool* t, float, float, bool&) {
+        asked.push_back(t);
+    };
     const float mid = (Sx(20) + Sx(60)) / 2, y = MidY();
     chart.MouseMove({}, mid, y);
     chart.MouseDown(Qt::LeftButton, {}, mid, y);
@@ -167,7 +169,7 @@ TEST_F(BandFixture, BodyDraggedOutStartsADragAndPutsTheBandBack) {
     EXPECT_FLOAT_EQ(band->XLeft, 20) << "the move in progress is undone";
     EXPECT_FLOAT_EQ(band->XRight, 60);
     EXPECT_FALSE(band->MouseIsDown);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
     const auto& d = chart.drags[0];
     EXPECT_EQ(d.tool, band);
     const QRectF panel = chart.PanelRect();
@@ -255,9 +257,9 @@ TEST_F(BandFixture, EveryRemovalPathForgetsTheHeldBand) {
         const float x = Sx(20), y = MidY();
         chart.MouseMove({}, x, y);
         chart.MouseDown(Qt::LeftButton, {}, x, y);
-        ASSERT_EQ(chart.MouseCaptureControl, band);
+        ASSERT_EQ(chart.Mouse.CaptureControl, band);
         removeIt();
-        EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+        EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
         EXPECT_EQ(chart.MouseControls.Count(), 0);
         chart.MouseMove({}, x + 3, y);
         chart.MouseUp(Qt::LeftButton, {}, x + 3, y);

@@ -34,7 +34,7 @@ struct BarFixture : ::testing::Test {
 } // namespace
 
 TEST_F(BarFixture, NewSeriesReachesOneCellPastTheLastCategory) {
-    EXPECT_FLOAT_EQ(chart.MaxXPlus, 1.0f);
+    EXPECT_FLOAT_EQ(chart.Range.MaxXPlus, 1.0f);
     EXPECT_FLOAT_EQ(bars->Duty, 0.9f);
     EXPECT_TRUE(bars->Equalized);
     EXPECT_TRUE(bars->IncludeYZero);
@@ -44,8 +44,8 @@ TEST_F(BarFixture, NewSeriesReachesOneCellPastTheLastCategory) {
 TEST_F(BarFixture, ValuesDrawFromTheZeroLineInTheRightNinetyPercentOfTheirCell) {
     bars->AddBars(QStringList{"A", "B", "C"}, {3, -2, 0});
     chart.Draw();
-    EXPECT_FLOAT_EQ(chart.MinX, 0);
-    EXPECT_FLOAT_EQ(chart.MaxX + chart.MaxXPlus, 3);
+    EXPECT_FLOAT_EQ(chart.Range.MinX, 0);
+    EXPECT_FLOAT_EQ(chart.Range.MaxX + chart.Range.MaxXPlus, 3);
     EXPECT_EQ(bars->GetXValue(1), 1);
     EXPECT_EQ(bars->GetTag(0), -1);
     const QRgb blue = 0xFF0000FFu;
@@ -64,9 +64,9 @@ TEST_F(BarFixture, BarWidthIsTheDutyShareOfTheCell) {
     // A panel 301 pixels wide over X -2 .. 3 + 1: 50 pixels a unit, the first cell (X 0 .. 1)
     // from pixel 100 to pixel 150: 150 - [100 + 0.1 * 50] = 45.
     chart.SetPanelRect(QRectF(0, 0, 301, 100));
-    chart.MinX = -2;
-    chart.MaxX = 3;
-    ASSERT_FLOAT_EQ(chart.MaxXPlus, 1);
+    chart.Range.MinX = -2;
+    chart.Range.MaxX = 3;
+    ASSERT_FLOAT_EQ(chart.Range.MaxXPlus, 1);
     EXPECT_EQ(bars->BarWidth(), 45);
     // 271 pixels: 45 a unit, the cell from 90 to 135. Duty is the Single 0.9 (0.89999998), so
     // the empty share is 45 x 0.10000002 = 4.5000011: 135 - [94.5000011] = 135 - 95 = 40.
@@ -117,8 +117,8 @@ TEST_F(BarFixture, HistogramBarsCoverTheirValueRangeWithAStrip) {
     EXPECT_FLOAT_EQ(bars->MinYVal, 2);
     EXPECT_FLOAT_EQ(bars->MaxYVal, 6);
     chart.SetYAutoScale(false);
-    chart.MinY = 0;
-    chart.MaxY = 10;
+    chart.Range.MinY = 0;
+    chart.Range.MaxY = 10;
     chart.Draw();
     const QRgb white = 0xFFFFFFFFu;
     EXPECT_NE(At(0.5, 4), white);
@@ -132,8 +132,8 @@ TEST_F(BarFixture, FarZoomIntoAStripDrawsOnlyTheVisibleRows) {
     auto h = std::make_unique<TSimplehistogram>(std::vector<double>{0, 1e6, 5e5, 2e5}, 64);
     bars->AddBar("A", std::move(h), -1);
     chart.SetYAutoScale(false);
-    chart.MinY = 1000;
-    chart.MaxY = 1000.001f; // billions of rows over the histogram's range
+    chart.Range.MinY = 1000;
+    chart.Range.MaxY = 1000.001f; // billions of rows over the histogram's range
     chart.Draw();
     // The view lies in bin 0, of one count: the largest level, the rainbow's top once equalised,
     // in every row of the bar; the strip draws nothing outside the bar.

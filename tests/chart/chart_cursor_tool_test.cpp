@@ -20,7 +20,7 @@ namespace {
 struct CursorFixture : ::testing::Test {
     void SetUp() override {
         ShowFixedRange(chart);
-        chart.Tag = 7;
+        chart.Events.Tag = 7;
         cursor = chart.AddTool<TKwHorCursorTool>();
         cursor->Tag = 3;
         cursor->XValue = 40;
@@ -125,7 +125,7 @@ TEST_F(CursorFixture, DragReportsEveryMoveAndTheRelease) {
         EXPECT_EQ(c, cursor);
         calls.push_back("endEx");
     };
-    chart.OnCursorToolChange = [&](TKwCommon* c) {
+    chart.Events.OnCursorToolChange = [&](TKwCommon* c) {
         EXPECT_EQ(c, cursor);
         calls.push_back("change");
     };
@@ -134,7 +134,7 @@ TEST_F(CursorFixture, DragReportsEveryMoveAndTheRelease) {
     chart.MouseMove({}, x0 + 2, y); // hover picks the tool
     ASSERT_EQ(chart.MouseControls.Count(), 1);
     chart.MouseDown(Qt::LeftButton, {}, x0 + 2, y);
-    EXPECT_EQ(chart.MouseCaptureControl, cursor);
+    EXPECT_EQ(chart.Mouse.CaptureControl, cursor);
     chart.MouseMove({}, x0 + 12, y);
     EXPECT_FLOAT_EQ(cursor->XValue, float(expected));
     EXPECT_EQ(calls, std::vector<std::string>({"move"}));
@@ -145,8 +145,8 @@ TEST_F(CursorFixture, DragReportsEveryMoveAndTheRelease) {
     chart.MouseUp(Qt::LeftButton, {}, x0 + 12, y);
     EXPECT_EQ(calls, std::vector<std::string>({"move", "end", "endEx", "change"}));
     EXPECT_FLOAT_EQ(float(endX), float(expected));
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
-    EXPECT_EQ(chart.kwEvents, 0u);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.PendingToolEvents, 0u);
     EXPECT_FALSE(cursor->MouseIsDown);
     // The new position is on the screen picture.
     const int bx = int(chart.XValueToBitmap(cursor->XValue)) + chart.PanelCorner().x();
@@ -157,8 +157,8 @@ TEST_F(CursorFixture, ShiftPressOverTheToolPansInstead) {
     const float x0 = LineX(), y = MidY();
     chart.MouseMove({}, x0, y);
     chart.MouseDown(Qt::RightButton, Qt::ShiftModifier, x0, y);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
-    EXPECT_TRUE(chart.Draggin);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
+    EXPECT_TRUE(chart.Mouse.Dragging);
 }
 
 TEST(CursorToolList, ClearCallsBeforeClearFirstAndIndexOfObjectMissesIsMinusOne) {
@@ -212,9 +212,9 @@ TEST_F(CursorFixture, EveryRemovalPathForgetsTheHoveredAndCapturedTool) {
         const float x0 = LineX(), y = MidY();
         chart.MouseMove({}, x0, y);
         chart.MouseDown(Qt::LeftButton, {}, x0, y);
-        ASSERT_EQ(chart.MouseCaptureControl, cursor);
+        ASSERT_EQ(chart.Mouse.CaptureControl, cursor);
         removeIt();
-        EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+        EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
         EXPECT_EQ(chart.MouseControls.IndexOf(cursor), -1);
         chart.MouseMove({}, x0 + 3, y);
         chart.MouseUp(Qt::LeftButton, {}, x0 + 3, y);

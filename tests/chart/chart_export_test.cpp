@@ -30,7 +30,7 @@ QImage Argb(const QImage& image) {
 
 // A chart of the given size with a title, a line and a few points.
 void FillChart(ChartCore& chart, int w, int h) {
-    chart.SetTitle(QStringLiteral("Emission"));
+    chart.Style.Title = QStringLiteral("Emission");
     auto* line = chart.AddSeries<TKwLineSeries>();
     line->AddXY(std::vector<float>{0, 25, 50, 75, 100}, std::vector<float>{1, 6, 9, 4, 2});
     ShowFixedRange(chart, w, h);
@@ -42,7 +42,7 @@ void FillDoubleChart(ChartCore& big) {
     QFont font = big.Font();
     font.setPixelSize(24);
     big.SetFont(font);
-    big.MarkSize = 12;
+    big.Style.MarkSize = 12;
     big.BufferCanvas().Stroke().Thickness = 2;
     FillChart(big, 600, 400);
 }
@@ -80,9 +80,9 @@ TEST_F(ExportFixture, ClipboardCopyAtTwiceTheScaleMatchesAChartDrawnAtThatSize) 
 
     EXPECT_EQ(chart.Buffer.size(), QSize(300, 200));
     EXPECT_EQ(chart.Font().pixelSize(), 12);
-    EXPECT_EQ(chart.MarkSize, 6);
+    EXPECT_EQ(chart.Style.MarkSize, 6);
     EXPECT_FLOAT_EQ(chart.BufferCanvas().Stroke().Thickness, 1);
-    EXPECT_FALSE(chart.ForCamera);
+    EXPECT_FALSE(chart.Style.ForCamera);
     EXPECT_EQ(Argb(chart.Buffer), before);
 }
 
@@ -92,10 +92,10 @@ TEST_F(ExportFixture, ClipboardCopyKeepsCameraModeAndAPointSizedFont) {
     font.setPointSize(10);
     chart.SetFont(font);
     FillChart(chart, 300, 200);
-    chart.ForCamera = true;
+    chart.Style.ForCamera = true;
     chart.Draw();
     chart.CopyToClipboard(2, false);
-    EXPECT_TRUE(chart.ForCamera) << "restored, not switched off";
+    EXPECT_TRUE(chart.Style.ForCamera) << "restored, not switched off";
     EXPECT_EQ(chart.Font().pointSize(), 10) << "a point size stays a point size";
     EXPECT_EQ(chart.Font().pixelSize(), -1);
     const QImage copied = Argb(QGuiApplication::clipboard()->image());
@@ -154,7 +154,7 @@ TEST_F(ExportFixture, SaveToFileWritesAPictureThatReadsBackTheSame) {
     EXPECT_FALSE(QFile::exists(unknown));
     EXPECT_THROW(chart.SaveToFile(dir.filePath(QStringLiteral("missing/chart.png"))),
                  lumora::Error);
-    chart.SetTitle(QStringLiteral("Changed"));
+    chart.Style.Title = QStringLiteral("Changed");
     EXPECT_THROW(chart.SaveToFile(dir.filePath(QStringLiteral("chart")) + QStringLiteral(".")),
                  lumora::Error);
     EXPECT_EQ(Argb(QImage(png)), Argb(back));
@@ -194,22 +194,22 @@ TEST_F(ExportFixture, QuickPlotsReplaceOrAddSeries) {
     EXPECT_EQ(chart.Series[1]->Count(), 1);
     chart.QuickPlot(std::vector<QPointF>{{1, 1}, {2, 9}}, 3, 0xFF0000FFu);
     EXPECT_EQ(chart.Series.Count(), 3);
-    EXPECT_TRUE(chart.XAutoScale());
-    EXPECT_TRUE(chart.YAutoScale());
-    EXPECT_LE(chart.MinY, 1);
-    EXPECT_GE(chart.MaxY, 9);
+    EXPECT_TRUE(chart.Range.XAutoScale);
+    EXPECT_TRUE(chart.Range.YAutoScale);
+    EXPECT_LE(chart.Range.MinY, 1);
+    EXPECT_GE(chart.Range.MaxY, 9);
 }
 
 TEST_F(ExportFixture, QuickPlotWithAFixedYRangeAutoScalesXOnly) {
     ChartCore chart;
     chart.SetSize(400, 300);
     chart.QuickPlot(std::vector<double>{5, 50, 500}, -1, 2);
-    EXPECT_FLOAT_EQ(chart.MinY, -1);
-    EXPECT_FLOAT_EQ(chart.MaxY, 2);
-    EXPECT_TRUE(chart.XAutoScale());
-    EXPECT_FALSE(chart.YAutoScale());
-    EXPECT_LE(chart.MinX, 0);
-    EXPECT_GE(chart.MaxX, 2);
+    EXPECT_FLOAT_EQ(chart.Range.MinY, -1);
+    EXPECT_FLOAT_EQ(chart.Range.MaxY, 2);
+    EXPECT_TRUE(chart.Range.XAutoScale);
+    EXPECT_FALSE(chart.Range.YAutoScale);
+    EXPECT_LE(chart.Range.MinX, 0);
+    EXPECT_GE(chart.Range.MaxX, 2);
     EXPECT_EQ(chart.Series[0]->Color(), 0xFFFF0000u);
 }
 
@@ -237,8 +237,8 @@ TEST_F(ExportFixture, ConeLevelLinesAreCirclesInsideAndOnScreen) {
     chart.SetSize(400, 400);
     chart.SetXAutoScale(false);
     chart.SetYAutoScale(false);
-    chart.MinX = chart.MinY = -10;
-    chart.MaxX = chart.MaxY = 10;
+    chart.Range.MinX = chart.Range.MinY = -10;
+    chart.Range.MaxX = chart.Range.MaxY = 10;
     chart.Draw();
     const std::vector<double> levels{2, 4, 6, 8};
     std::vector<float> xv, yv;
@@ -303,12 +303,12 @@ TEST_F(ExportFixture, ContourToScreenAndIntoARectangle) {
 TEST(ChartToolsPicture, BandPolygonAndContoursTogether) {
     ChartCore chart;
     chart.SetSize(500, 400);
-    chart.SetTitle(QStringLiteral("Tools"));
+    chart.Style.Title = QStringLiteral("Tools");
     chart.SetBackColor(0xFFFFFFFFu);
     chart.SetXAutoScale(false);
     chart.SetYAutoScale(false);
-    chart.MinX = chart.MinY = -10;
-    chart.MaxX = chart.MaxY = 10;
+    chart.Range.MinX = chart.Range.MinY = -10;
+    chart.Range.MaxX = chart.Range.MaxY = 10;
     chart.Draw();
     std::vector<float> xv, yv;
     const std::vector<double> levels{2, 4, 6, 8};

@@ -85,12 +85,12 @@ struct SelectFixture : ::testing::Test {
 
 TEST_F(SelectFixture, ClosingOnTheFirstVertexDropsTheOneFollowingTheMouse) {
     std::vector<std::string> fired;
-    chart.OnEndCapture = [&](TKwCommon*) { fired.push_back("end"); };
-    chart.OnSelectToolCreate = [&](TKwCommon*) { fired.push_back("create"); };
+    chart.Events.OnEndCapture = [&](TKwCommon*) { fired.push_back("end"); };
+    chart.Events.OnSelectToolCreate = [&](TKwCommon*) { fired.push_back("create"); };
     auto* t = TKwSelectTool::CreateNew(&chart);
     EXPECT_TRUE(t->Sticky);
-    EXPECT_TRUE(chart.ToolCreation);
-    EXPECT_EQ(chart.MouseCaptureControl, t);
+    EXPECT_TRUE(chart.Mouse.ToolCreation);
+    EXPECT_EQ(chart.Mouse.CaptureControl, t);
     const QPointF c = Centre();
     const std::vector<QPointF> clicks = {c + QPointF(-60, -40), c + QPointF(60, -40),
                                          c + QPointF(60, 40), c + QPointF(0, 60),
@@ -105,19 +105,19 @@ TEST_F(SelectFixture, ClosingOnTheFirstVertexDropsTheOneFollowingTheMouse) {
     EXPECT_EQ(At(t->Vertex(3)), clicks[4]);
     EXPECT_TRUE(fired.empty());
     Move(At(t->Vertex(0)) + QPointF(1, 1));
-    EXPECT_TRUE(chart.kwEvents & kweEndCapture);
+    EXPECT_TRUE(chart.Mouse.PendingToolEvents & kweEndCapture);
     Click(Qt::LeftButton, At(t->Vertex(0)) + QPointF(1, 1));
     EXPECT_EQ(t->Count(), 4);
     EXPECT_FALSE(t->Sticky);
-    EXPECT_FALSE(chart.ToolCreation);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_FALSE(chart.Mouse.ToolCreation);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
     EXPECT_EQ(fired, std::vector<std::string>({"end", "create"}));
-    EXPECT_EQ(chart.kwEvents, 0u);
+    EXPECT_EQ(chart.Mouse.PendingToolEvents, 0u);
 }
 
 TEST_F(SelectFixture, ARightReleaseFinishesAndKeepsTheVertexAtTheMouse) {
     int created = 0;
-    chart.OnSelectToolCreate = [&](TKwCommon*) { ++created; };
+    chart.Events.OnSelectToolCreate = [&](TKwCommon*) { ++created; };
     auto* t = TKwSelectTool::CreateNew(&chart);
     const QPointF c = Centre();
     for (const QPointF& p : {c + QPointF(-50, 0), c + QPointF(0, -50), c + QPointF(50, 0)}) {
@@ -142,25 +142,25 @@ TEST_F(SelectFixture, ANewDrawingRemovesTheUnfinishedOne) {
     EXPECT_EQ(chart.Tools.IndexOfObject(&unfinished), -1);
     ASSERT_EQ(chart.Tools.Count(), 2);
     EXPECT_EQ(chart.Tools[0], finished);
-    EXPECT_EQ(chart.MouseCaptureControl, second);
+    EXPECT_EQ(chart.Mouse.CaptureControl, second);
 }
 
 TEST_F(SelectFixture, ClickOnTheBodyAndDragOfAVertex) {
     auto* t = Polygon({{-40, -40}, {40, -40}, {40, 40}, {-40, 40}});
     std::vector<std::string> fired;
-    chart.OnSelectToolClick = [&](TKwCommon* c, Qt::KeyboardModifiers, float, float) {
+    chart.Events.OnSelectToolClick = [&](TKwCommon* c, Qt::KeyboardModifiers, float, float) {
         EXPECT_EQ(c, t);
         fired.push_back("click");
     };
-    chart.OnSelectToolChange = [&](TKwCommon*) { fired.push_back("change"); };
+    chart.Events.OnSelectToolChange = [&](TKwCommon*) { fired.push_back("change"); };
     const QPointF inside = At(t->Vertex(0)) + QPointF(20, 20);
     Move(inside);
     EXPECT_EQ(chart.ActiveSelectTool(), t);
     EXPECT_TRUE(t->Active());
     Click(Qt::LeftButton, inside);
     EXPECT_EQ(fired, std::vector<std::string>({"click"}));
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
-    EXPECT_FALSE(chart.XAutoScale()) << "a press on a polygon freezes the range";
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
+    EXPECT_FALSE(chart.Range.XAutoScale) << "a press on a polygon freezes the range";
 
     const QPointF v2 = At(t->Vertex(2));
     Move(v2);
@@ -312,13 +312,13 @@ TEST_F(SelectFixture, EveryRemovalPathForgetsTheCapturedPolygon) {
         auto* t = TKwSelectTool::CreateNew(&chart);
         t->anObject = &owner;
         Click(Qt::LeftButton, Centre());
-        ASSERT_EQ(chart.MouseCaptureControl, t);
+        ASSERT_EQ(chart.Mouse.CaptureControl, t);
         removeIt();
         // (A new tool may reuse the freed one's address: it is told apart by its object.)
-        EXPECT_TRUE(chart.MouseCaptureControl == nullptr ||
-                    chart.MouseCaptureControl->anObject != &owner);
+        EXPECT_TRUE(chart.Mouse.CaptureControl == nullptr ||
+                    chart.Mouse.CaptureControl->anObject != &owner);
         EXPECT_EQ(chart.Tools.IndexOfObject(&owner), -1);
-        chart.MouseCaptureControl = nullptr;
+        chart.Mouse.CaptureControl = nullptr;
         Move(Centre() + QPointF(3, 3));
         Click(Qt::LeftButton, Centre() + QPointF(3, 3));
     }

@@ -120,7 +120,7 @@ TEST_F(CameraFixture, AsBitmapLeavesOutTheIconsUntilTheNextDraw) {
     const QImage picture = chart.AsBitmap();
     EXPECT_EQ(picture.size(), QSize(300, 200));
     EXPECT_FALSE(HasIconPixels(picture, camera, 0xFFFFFFFFu));
-    EXPECT_FALSE(chart.ForCamera);
+    EXPECT_FALSE(chart.Style.ForCamera);
     chart.Draw();
     EXPECT_TRUE(HasIconPixels(chart.Buffer, camera, 0xFFFFFFFFu));
 }
@@ -143,9 +143,8 @@ TEST_F(CameraFixture, EveryClickOnTheCameraOpensOneMoreSnapshotAndCopiesIt) {
 
 TEST_F(CameraFixture, AnotherTopLeftHandlerReplacesTheSnapshot) {
     int clicks = 0;
-    chart.OnTopLeftClick = [&](ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float, float) {
-        ++clicks;
-    };
+    chart.Events.OnTopLeftClick = [&](ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float,
+                                      float) { ++clicks; };
     QTest::mouseClick(&chart, Qt::LeftButton, {}, chart.TopLeftRect().center().toPoint());
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(SnapWindows().isEmpty());

@@ -47,7 +47,7 @@ TEST_F(ToolDragFixture, ABandDraggedOutRunsADragWithItsOutline) {
     band->XLeft = 20;
     band->XRight = 60;
     chart->Draw();
-    chart->OnToolDragOut = [](ChartCore*, TKwTool*, float, float, bool&) {};
+    chart->Events.OnToolDragOut = [](ChartCore*, TKwTool*, float, float, bool&) {};
     QRect during;
     int outlinesDuring = 0;
     drags.service->whileDragging = [&] {
@@ -68,7 +68,7 @@ TEST_F(ToolDragFixture, ABandDraggedOutRunsADragWithItsOutline) {
     EXPECT_EQ(during.width(), int(chart->XValueToScreen(60) - chart->XValueToScreen(20)));
     EXPECT_NEAR(during.top(), panel.top(), 0.51);
     EXPECT_EQ(Outlines(), 0) << "the drag's end frees the outline";
-    EXPECT_EQ(chart->MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart->Mouse.CaptureControl, nullptr);
     EXPECT_FLOAT_EQ(band->XLeft, 20);
 }
 
@@ -77,7 +77,7 @@ TEST_F(ToolDragFixture, APolygonDroppedOnItsOwnChartMovesAndReportsTheChange) {
     t->AddVertices(std::vector<double>{20, 60, 40}, std::vector<double>{2, 2, 8});
     chart->Draw();
     std::vector<std::string> fired;
-    chart->OnSelectToolChange = [&](TKwCommon* c) {
+    chart->Events.OnSelectToolChange = [&](TKwCommon* c) {
         EXPECT_EQ(c, t);
         fired.push_back("change");
     };
@@ -95,7 +95,7 @@ TEST_F(ToolDragFixture, APolygonDroppedOnItsOwnChartMovesAndReportsTheChange) {
     EXPECT_EQ(QPointF(t->Vertex(0)->CalcXPos(), t->Vertex(0)->CalcYPos()),
               before + QPointF(30, -20));
     EXPECT_EQ(fired, std::vector<std::string>({"change"}));
-    EXPECT_EQ(chart->MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart->Mouse.CaptureControl, nullptr);
     EXPECT_FALSE(t->Moving);
     EXPECT_EQ(Outlines(), 0);
 }
