@@ -101,7 +101,7 @@ void BM_CursorDrag(benchmark::State& state) {
     };
     chart.Draw();
     const float y = float(chart.PanelRect().center().y());
-    float x = chart.XValueToScreen(cursor->XValue);
+    float x = chart.Map().XValueToScreen(cursor->XValue);
     chart.MouseMove({}, x, y);
     chart.MouseDown(Qt::LeftButton, {}, x, y);
     int step = 3;

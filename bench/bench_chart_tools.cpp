@@ -2,6 +2,7 @@
 // redraw of a chart carrying a band, a gate and contour lines.
 #include "chart/chart_band_tool.h"
 #include "chart/chart_core.h"
+#include "chart/chart_export.h"
 #include "chart/chart_select_tool.h"
 #include "chart/chart_series.h"
 
@@ -43,7 +44,7 @@ void BM_GateInsideTest(benchmark::State& state) {
     std::vector<float> xv, yv;
     Blob(int(state.range(0)), 30, xv, yv);
     int gate = 0;
-    chart.AddContour(xv, yv, &gate, 0xFF0000FFu);
+    AddContour(chart, xv, yv, &gate, 0xFF0000FFu);
     auto* tool = chart.Tools[0];
     std::vector<std::pair<float, float>> events;
     for (int i = 0; i < 100000; ++i)
@@ -72,7 +73,7 @@ void BM_DrawWithTools(benchmark::State& state) {
     std::vector<int> objects(size_t(state.range(0)));
     for (int k = 0; k < state.range(0); ++k) {
         Blob(360, 5 + 40.0 * (k + 1) / state.range(0), xv, yv);
-        chart.AddContour(xv, yv, &objects[size_t(k)], 0xFF2060C0u);
+        AddContour(chart, xv, yv, &objects[size_t(k)], 0xFF2060C0u);
     }
     for (auto _ : state) {
         chart.Draw();

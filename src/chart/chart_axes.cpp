@@ -247,7 +247,7 @@ TKwVertAxes::TKwVertAxes(ChartCore* aChart) : TKwAxes(aChart) {
 
 QRectF TKwVertAxes::GetClientRect() const {
     const QRectF p = fChart->PanelRect();
-    return QRectF(QPointF(fChart->YScaleBarStrip(), p.top()), QPointF(p.left(), p.bottom()));
+    return QRectF(QPointF(fChart->Host().YScaleBarStrip(), p.top()), QPointF(p.left(), p.bottom()));
 }
 
 void TKwVertAxes::CreateLabels() {
@@ -308,8 +308,9 @@ float TKwVertAxes::GetWidth() {
         w = float(widest + room + fChart->Style.MarkSize);
         // The numbers end 1.5 marks left of the panel; the icon takes the strip's top-left
         // corner whether drawn or not, so a picture lays out like the chart on screen.
-        const double clearOfIcon = CameraIcon().width() + 2 - double(fChart->YScaleBarStrip()) +
-                                   widest + 1.5 * fChart->Style.MarkSize;
+        const double clearOfIcon = CameraIcon().width() + 2 -
+                                   double(fChart->Host().YScaleBarStrip()) + widest +
+                                   1.5 * fChart->Style.MarkSize;
         w = std::max(w, float(std::ceil(clearOfIcon)));
     }
     return std::max(w, std::fabs(fChart->XAxes->labels.Left));
@@ -330,17 +331,17 @@ void TKwVertAxes::Paint() {
     QRectF last(0, GetClientRect().bottom(), 0, 0);
     for (const TKwLabel& label : labels) {
         if (label.Zero) {
-            reserved = VertNumberLabel(canvas, x0, RoundF(chart.YValueToScreen(label.value)),
+            reserved = VertNumberLabel(canvas, x0, RoundF(chart.Map().YValueToScreen(label.value)),
                                        kAnchorFar, kAnchorCentre, 0, 3, last, reserved);
             break;
         }
     }
     if (chart.Range.MinY <= 0 && 0 <= chart.Range.MaxY && reserved.height() == 0)
-        reserved = VertNumberLabel(canvas, x0, RoundF(chart.YValueToScreen(0)), kAnchorFar,
+        reserved = VertNumberLabel(canvas, x0, RoundF(chart.Map().YValueToScreen(0)), kAnchorFar,
                                    kAnchorCentre, 0, 3, last, reserved);
     const float left = float(panel.left());
     for (const TKwLabel& label : labels) {
-        const float y = RoundF(chart.YValueToScreen(label.value));
+        const float y = RoundF(chart.Map().YValueToScreen(label.value));
         if (label.ShowText) {
             if (labels.Log)
                 last = VertNumberLabel(canvas, x0, y, kAnchorFar, kAnchorCentre, label.linvalue, 3,
@@ -357,7 +358,7 @@ void TKwVertAxes::Paint() {
     if (!Caption.isEmpty()) {
         const QSizeF zero = TextExtentF(canvas, QStringLiteral("0"));
         const QSizeF title = TextExtentF(canvas, Caption);
-        TextOutRotated(canvas, float(chart.YScaleBarStrip() + zero.height() / 2),
+        TextOutRotated(canvas, float(chart.Host().YScaleBarStrip() + zero.height() / 2),
                        float(panel.center().y() + title.width() / 2), Caption, 90);
     }
     canvas.EndScene();
@@ -368,7 +369,7 @@ void TKwVertAxes::PaintGrid() {
         return;
     ChartCore& chart = *fChart;
     PaintGridLines(
-        chart, labels, [&](double value) { return RoundF(chart.YValueToScreen(value)); },
+        chart, labels, [&](double value) { return RoundF(chart.Map().YValueToScreen(value)); },
         [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
             DrawStraightLine(canvas, float(panel.left()), p, float(panel.right()), p, colour);
         });
@@ -381,7 +382,7 @@ TKwHorAxes::TKwHorAxes(ChartCore* aChart) : TKwAxes(aChart) {}
 QRectF TKwHorAxes::GetClientRect() const {
     const QRectF p = fChart->PanelRect();
     return QRectF(QPointF(p.left(), p.bottom()),
-                  QPointF(p.right(), fChart->Buffer.height() - fChart->XScaleBarStrip()));
+                  QPointF(p.right(), fChart->Buffer.height() - fChart->Host().XScaleBarStrip()));
 }
 
 void TKwHorAxes::SetMarkers(const std::vector<double>* list) {
@@ -546,7 +547,7 @@ void TKwHorAxes::Paint() {
     const bool categorical = chart.Categorical();
     QRectF last;
     for (const TKwLabel& label : labels) {
-        const float x = chart.XValueToScreen(label.value);
+        const float x = chart.Map().XValueToScreen(label.value);
         if (label.ShowText && categorical) {
             if (label.Orientation != 0) {
                 const double theta = label.Orientation * std::numbers::pi / 1800;
@@ -574,7 +575,7 @@ void TKwHorAxes::Paint() {
     if (!Caption.isEmpty()) {
         const double th = TextExtentF(canvas, QStringLiteral("0")).height();
         TextOutAligned(canvas, int(RoundF(panel.center().x())),
-                       int(RoundF(chart.Buffer.height() - chart.XScaleBarStrip() - th / 2)),
+                       int(RoundF(chart.Buffer.height() - chart.Host().XScaleBarStrip() - th / 2)),
                        kAnchorCentre, kAnchorFar, Caption);
     }
     canvas.EndScene();
@@ -585,7 +586,7 @@ void TKwHorAxes::PaintGrid() {
         return;
     ChartCore& chart = *fChart;
     PaintGridLines(
-        chart, labels, [&](double value) { return float(chart.XValueToScreen(value)); },
+        chart, labels, [&](double value) { return float(chart.Map().XValueToScreen(value)); },
         [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
             DrawStraightLine(canvas, p, float(panel.bottom()), p, float(panel.top()), colour);
         });

@@ -2,6 +2,9 @@
 
 #include "chart/chart_core.h"
 #include "chart/chart_text.h"
+#include "common/stable_sort.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <utility>
@@ -51,7 +54,7 @@ bool TKwBandTool::MouseIn(float x, float y) {
     const float top = float(fChart->PanelRect().top());
     if (y < top || y > top + float(fChart->ToolBitmap.height()))
         return false;
-    const float xl = fChart->XValueToScreen(XLeft), xr = fChart->XValueToScreen(XRight);
+    const float xl = fChart->Map().XValueToScreen(XLeft), xr = fChart->Map().XValueToScreen(XRight);
     bool result = false;
     if (std::abs(x - xl) <= 5) {
         result = true;
@@ -102,19 +105,19 @@ void TKwBandTool::StartDragOut() {
     fChart->PaintTools();
     fChart->DoDrawRepaint();
     const QRectF panel = fChart->PanelRect();
-    const QRectF r = QRectF(QPointF(fChart->XValueToScreen(XLeft), panel.top()),
-                            QPointF(fChart->XValueToScreen(XRight), panel.bottom()))
+    const QRectF r = QRectF(QPointF(fChart->Map().XValueToScreen(XLeft), panel.top()),
+                            QPointF(fChart->Map().XValueToScreen(XRight), panel.bottom()))
                          .normalized();
     const QPolygonF outline{QPointF(0, 0), QPointF(r.width(), 0), QPointF(r.width(), r.height()),
                             QPointF(0, r.height())};
-    fChart->StartToolDrag(this, outline, r, QPointF(DownX, DownY));
+    fChart->Host().StartToolDrag(this, outline, r, QPointF(DownX, DownY));
 }
 
 void TKwBandTool::MoveBy(float dx, float) {
     if (fChart == nullptr)
         return;
     auto shifted = [this, dx](float edge) {
-        return float(fChart->XScreenToValue(fChart->XValueToScreen(edge) + dx));
+        return float(fChart->Map().XScreenToValue(fChart->Map().XValueToScreen(edge) + dx));
     };
     switch (CursorInd) {
     case kLeftEdge:
@@ -153,7 +156,7 @@ void TKwBandTool::Paint() {
         return;
     if (XLeft > XRight)
         std::swap(XLeft, XRight);
-    const float xl = fChart->XValueToBitmap(XLeft), xr = fChart->XValueToBitmap(XRight);
+    const float xl = fChart->Map().XValueToBitmap(XLeft), xr = fChart->Map().XValueToBitmap(XRight);
     const float h = float(fChart->ToolBitmap.height());
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Fill().Kind = common::BrushKind::Solid;
@@ -172,6 +175,49 @@ void TKwBandTool::Paint() {
                      TextAlign::Center, textColor, back);
     }
     canvas.EndScene();
+}
+
+QStringList GetBandNames(const TKwToolList& tools) {
+    QStringList names;
+    for (TKwTool* t : tools)
+        if (dynamic_cast<TKwBandTool*>(t) != nullptr)
+            names.append(t->Title());
+    return names;
+}
+
+std::vector<float> GetBandPositions(const TKwToolList& tools) {
+    std::vector<float> positions;
+    for (TKwTool* t : tools)
+        if (dynamic_cast<TKwBandTool*>(t) != nullptr) {
+            positions.push_back(t->XLeft);
+            positions.push_back(t->XRight);
+        }
+    return positions;
+}
+
+void NormalizeBandTools(const TKwToolList& tools) {
+    std::vector<TKwBandTool*> bands;
+    for (TKwTool* t : tools)
+        if (auto* b = dynamic_cast<TKwBandTool*>(t))
+            bands.push_back(b);
+    common::StableMergeSort(bands, [](const TKwBandTool* a, const TKwBandTool* b) {
+        const float eps = std::max(std::min(std::abs(a->XLeft), std::abs(b->XLeft)) * 1e-4f, 1e-4f);
+        if (std::abs(a->XLeft - b->XLeft) <= eps)
+            return 0;
+        return a->XLeft < b->XLeft ? -1 : 1;
+    });
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+        TKwBandTool* left = bands[i];
+        TKwBandTool* right = bands[i + 1];
+        if (left->XRight <= right->XLeft)
+            continue;
+        const float w = (left->XRight - left->XLeft) + (right->XRight - right->XLeft);
+        if (w == 0)
+            continue;
+        const float span = right->XRight - left->XLeft;
+        left->XRight = left->XLeft + span * (left->XRight - left->XLeft) / w;
+        right->XLeft = left->XRight;
+    }
 }
 
 } // namespace lumora::chart

@@ -8,7 +8,9 @@
 #include "chart/chart_cursor_tool.h"
 #include "chart/chart_tool.h"
 
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace lumora::chart {
 
@@ -62,5 +64,13 @@ private:
     float fDownXLeft = 0, fDownXRight = 0;
     bool fLeftDown = false;
 };
+
+// Title of every band of the list, in list order.
+QStringList GetBandNames(const TKwToolList& tools);
+// XLeft and XRight of every band of the list, in list order.
+std::vector<float> GetBandPositions(const TKwToolList& tools);
+// Overlapping neighbours (by XLeft) share their joint span in proportion to their widths, so
+// they touch instead; no redraw.
+void NormalizeBandTools(const TKwToolList& tools);
 
 } // namespace lumora::chart

@@ -142,10 +142,11 @@ int TKwBarSeries::BarWidth() const {
     if (FCount == 0 || fChart == nullptr || fChart->SerBitmap.isNull())
         return 0;
     if (DensityMode())
-        return Round(double(fChart->XValueToBitmap(1)) - double(fChart->XValueToBitmap(0)));
+        return Round(double(fChart->Map().XValueToBitmap(1)) -
+                     double(fChart->Map().XValueToBitmap(0)));
     const double x0 = fXValues[0];
-    const int l = Round(fChart->XValueToBitmap(x0));
-    const int r = Round(fChart->XValueToBitmap(x0 + 1));
+    const int l = Round(fChart->Map().XValueToBitmap(x0));
+    const int r = Round(fChart->Map().XValueToBitmap(x0 + 1));
     return r - Round(l + (1 - double(Duty)) * (r - l));
 }
 
@@ -176,14 +177,14 @@ void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
     canvas.Stroke().Thickness = 1.0f;
     for (int i = 0; i < FCount; ++i) {
         const double x = fXValues[size_t(i)];
-        int l = Round(chart.XValueToBitmap(x));
-        const int rr = Round(chart.XValueToBitmap(x + 1));
+        int l = Round(chart.Map().XValueToBitmap(x));
+        const int rr = Round(chart.Map().XValueToBitmap(x + 1));
         l = Round(l + (1 - double(Duty)) * (rr - l));
         const QRectF bar(QPointF(l, r.top()), QPointF(rr, r.bottom() + 1));
         if (!histograms) {
             canvas.Fill().Color = FColor;
-            const float top = chart.YValueToBitmap(fYValues[size_t(i)]);
-            const float zero = chart.YValueToBitmap(0);
+            const float top = chart.Map().YValueToBitmap(fYValues[size_t(i)]);
+            const float zero = chart.Map().YValueToBitmap(0);
             const QRectF fill = QRectF(QPointF(l, top), QPointF(rr, zero)).normalized();
             if (directBlend) {
                 // The pixels FillRect would cover: x from l to rr - 1, rows rounded alike.
@@ -218,14 +219,14 @@ void TKwBarSeries::PaintDensityImage(common::Canvas& canvas, const QRect& r) {
     const int last = std::clamp(int(std::ceil(chart.Range.MaxX)) + 1, 0, FCount - 1);
     std::vector<int> xs;
     for (int i = first; i <= last; ++i)
-        xs.push_back(Round(chart.XValueToBitmap(i)));
+        xs.push_back(Round(chart.Map().XValueToBitmap(i)));
     const size_t samples = fDatas[0].size();
     std::vector<std::vector<int>> ys(samples, std::vector<int>(xs.size(), 0));
     for (size_t j = 0; j < samples; ++j)
         for (int k = first; k <= last; ++k) {
             const auto& data = fDatas[size_t(k)];
             const float v = j < data.size() ? data[j] : 0.0f;
-            ys[j][size_t(k - first)] = Round(chart.YValueToBitmap(v));
+            ys[j][size_t(k - first)] = Round(chart.Map().YValueToBitmap(v));
         }
     LineDensity(m, xs, ys, 0);
     common::TGammaScale scale(false);
@@ -246,7 +247,7 @@ void TKwBarSeries::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::Keyboa
     TKwSeries::MouseUp(sender, button, shift, x, y);
     if (!fZValues || sender == nullptr)
         return;
-    const double i = std::floor(sender->XScreenToValue(x));
+    const double i = std::floor(sender->Map().XScreenToValue(x));
     if (i >= 0 && i <= double(fZValues->size()) - 1 && OnClick)
         OnClick((*fZValues)[size_t(i)]->Tag);
 }

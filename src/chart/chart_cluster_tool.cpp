@@ -72,12 +72,12 @@ void TKwVertex::UnLink(TKwVertex* v) {
 
 double TKwVertex::CalcXPos() const {
     const ChartCore* chart = OwnerChart();
-    return chart != nullptr ? chart->XValueToScreen(x) : 0.0;
+    return chart != nullptr ? chart->Map().XValueToScreen(x) : 0.0;
 }
 
 double TKwVertex::CalcYPos() const {
     const ChartCore* chart = OwnerChart();
-    return chart != nullptr ? chart->YValueToScreen(y) : 0.0;
+    return chart != nullptr ? chart->Map().YValueToScreen(y) : 0.0;
 }
 
 bool TKwVertex::MouseIn(double ax, double ay) const {
@@ -102,7 +102,8 @@ void TKwVertex::Paint() {
     canvas.Stroke().Color = Color;
     canvas.Fill().Color = Color;
     canvas.Stroke().Thickness = 1.0f;
-    const double a = chart->XValueToBitmap(x), b = chart->YValueToBitmap(y), c = Size / 2.0;
+    const double a = chart->Map().XValueToBitmap(x), b = chart->Map().YValueToBitmap(y),
+                 c = Size / 2.0;
     FillRectI(canvas, QRect(QPoint(Rounded(a - c), Rounded(b - c)),
                             QPoint(Rounded(a + c) - 1, Rounded(b + c) - 1)));
     canvas.EndScene();
@@ -112,16 +113,16 @@ void TKwVertex::MoveTo(double x1, double y1) {
     const ChartCore* chart = OwnerChart();
     if (chart == nullptr)
         return;
-    x = chart->XScreenToValueF(x1);
-    y = chart->YScreenToValueF(y1);
+    x = chart->Map().XScreenToValueF(x1);
+    y = chart->Map().YScreenToValueF(y1);
 }
 
 void TKwVertex::MoveBy(double dx, double dy, bool First) {
     xmoved = dx != 0;
     ymoved = dy != 0;
     if (const ChartCore* chart = OwnerChart()) {
-        x = chart->XScreenToValueF(chart->XValueToScreenF(x) + dx);
-        y = chart->YScreenToValueF(chart->YValueToScreenF(y) + dy);
+        x = chart->Map().XScreenToValueF(chart->Map().XValueToScreenF(x) + dx);
+        y = chart->Map().YScreenToValueF(chart->Map().YValueToScreenF(y) + dy);
     }
     if (siblings_.empty())
         return;
@@ -175,8 +176,8 @@ TKwClusterTool::TKwClusterTool(ChartCore* aChart, const TKwClusterTool& aTool)
     const QPolygonF p = aTool.AsPolygon();
     UnderConstruction = true;
     for (const QPointF& q : p)
-        AddVertexScreen(fChart != nullptr ? fChart->XValueToScreenF(q.x()) : 0.0,
-                        fChart != nullptr ? fChart->YValueToScreenF(q.y()) : 0.0, FColor);
+        AddVertexScreen(fChart != nullptr ? fChart->Map().XValueToScreenF(q.x()) : 0.0,
+                        fChart != nullptr ? fChart->Map().YValueToScreenF(q.y()) : 0.0, FColor);
     UnderConstruction = false;
     anObject = aTool.anObject;
     Caption = aTool.Caption;
@@ -231,7 +232,8 @@ float TKwClusterTool::MinXVal() const {
             m = std::min(m, v->x);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->XAddPointSize(m, -float(fVertexSize))) : float(m);
+    return fChart != nullptr ? float(fChart->Map().XAddPointSize(m, -float(fVertexSize)))
+                             : float(m);
 }
 
 float TKwClusterTool::MaxXVal() const {
@@ -241,7 +243,7 @@ float TKwClusterTool::MaxXVal() const {
             m = std::max(m, v->x);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->XAddPointSize(m, float(fVertexSize))) : float(m);
+    return fChart != nullptr ? float(fChart->Map().XAddPointSize(m, float(fVertexSize))) : float(m);
 }
 
 float TKwClusterTool::MinYVal() const {
@@ -251,7 +253,8 @@ float TKwClusterTool::MinYVal() const {
             m = std::min(m, v->y);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->YAddPointSize(m, -float(fVertexSize))) : float(m);
+    return fChart != nullptr ? float(fChart->Map().YAddPointSize(m, -float(fVertexSize)))
+                             : float(m);
 }
 
 float TKwClusterTool::MaxYVal() const {
@@ -261,7 +264,7 @@ float TKwClusterTool::MaxYVal() const {
             m = std::max(m, v->y);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->YAddPointSize(m, float(fVertexSize))) : float(m);
+    return fChart != nullptr ? float(fChart->Map().YAddPointSize(m, float(fVertexSize))) : float(m);
 }
 
 void TKwClusterTool::RepaintTools() {
@@ -297,7 +300,7 @@ void TKwClusterTool::AddVertices(const std::vector<double>& x, const std::vector
     UnderConstruction = true;
     const size_t n = std::min(x.size(), y.size());
     for (size_t i = 0; i < n; ++i)
-        AddVertex(fChart->XValueToScreenF(x[i]), fChart->YValueToScreenF(y[i]));
+        AddVertex(fChart->Map().XValueToScreenF(x[i]), fChart->Map().YValueToScreenF(y[i]));
     UnderConstruction = false;
     RepaintTools();
 }
@@ -312,14 +315,15 @@ void TKwClusterTool::AddVertices(const std::vector<float>& x, const std::vector<
         return;
     const size_t n = std::min({x.size(), y.size(), colors.size()});
     for (size_t i = 0; i < n; ++i)
-        AddVertex(fChart->XValueToScreenF(x[i]), fChart->YValueToScreenF(y[i]), colors[i]);
+        AddVertex(fChart->Map().XValueToScreenF(x[i]), fChart->Map().YValueToScreenF(y[i]),
+                  colors[i]);
 }
 
 void TKwClusterTool::AddVertices(const QPolygonF& p) {
     if (fChart == nullptr)
         return;
     for (const QPointF& q : p)
-        AddVertex(fChart->XValueToScreenF(q.x()), fChart->YValueToScreenF(q.y()));
+        AddVertex(fChart->Map().XValueToScreenF(q.x()), fChart->Map().YValueToScreenF(q.y()));
 }
 
 QPolygonF TKwClusterTool::AsPolygon() const {
@@ -346,14 +350,14 @@ QPointF TKwClusterTool::Center() const {
     }
     if (fChart == nullptr)
         return QPointF();
-    return QPointF(fChart->XValueToBitmap(sx), fChart->YValueToBitmap(sy));
+    return QPointF(fChart->Map().XValueToBitmap(sx), fChart->Map().YValueToBitmap(sy));
 }
 
 QPointF TKwClusterTool::TopCenter() const {
     if (fChart == nullptr)
         return QPointF();
-    return QPointF(fChart->XValueToBitmap((double(MaxXVal()) + MinXVal()) / 2),
-                   fChart->YValueToBitmap(MaxYVal()));
+    return QPointF(fChart->Map().XValueToBitmap((double(MaxXVal()) + MinXVal()) / 2),
+                   fChart->Map().YValueToBitmap(MaxYVal()));
 }
 
 void TKwClusterTool::Link(TKwClusterTool* v) {

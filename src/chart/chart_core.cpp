@@ -44,8 +44,9 @@ ChartCore::ChartCore() {
     Tools.OnRemove = [this](const TKwTool* tool) { ForgetTool(tool); };
     Tools.OnFree = [this](std::unique_ptr<TKwTool> tool) { RetireTool(std::move(tool)); };
     Events.OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button,
-                                   Qt::KeyboardModifiers shift, float x,
-                                   float y) { DefaultTopLeftClick(sender, button, shift, x, y); };
+                                   Qt::KeyboardModifiers shift, float x, float y) {
+        host_->DefaultTopLeftClick(sender, button, shift, x, y);
+    };
     XAxes = std::make_unique<TKwHorAxes>(this);
     YAxes = std::make_unique<TKwVertAxes>(this);
 }
@@ -73,116 +74,25 @@ void ChartCore::SetSize(int aWidth, int aHeight) {
 // --- mapping ---
 
 TKwValueMapping::TKwValueMapping(const ChartCore& chart)
-    : minX_(chart.Range.MinX), minY_(chart.Range.MinY), w_(chart.SerBitmap.width()),
-      h_(chart.SerBitmap.height()), flatX_(chart.Range.MinX == chart.Range.MaxX),
-      flatY_(chart.Range.MinY == chart.Range.MaxY),
-      rangeX_(double(chart.Range.MaxX) + double(chart.Range.MaxXPlus) - double(chart.Range.MinX)),
-      rangeY_(double(chart.Range.MaxY) - double(chart.Range.MinY)) {}
+    : TKwValueMapping(chart.Range, chart.SerBitmap.size(), chart.PanelRect().topLeft()) {}
 
-double TKwValueMapping::XF(double x) const {
-    if (flatX_)
-        return double(w_ / 2);
-    return (x - minX_) / rangeX_ * (w_ - 1);
-}
-
-float TKwValueMapping::X(double x) const {
-    if (flatX_)
-        return float(w_ / 2);
-    return float(std::nearbyint(XF(x)));
-}
-
-double TKwValueMapping::YF(double y) const {
-    if (flatY_)
-        return h_ / 2.0;
-    return (1 - (y - minY_) / rangeY_) * (h_ - 1);
-}
-
-float TKwValueMapping::Y(double y) const {
-    // Through memory: GCC may otherwise keep the double where the Single is handed on to a
-    // double (its excess precision for C++), so two callers would see different positions.
-    const volatile float single = float(YF(y));
-    return single;
-}
-
-float ChartCore::XValueToBitmap(double x) const {
-    return TKwValueMapping(*this).X(x);
-}
-
-double ChartCore::XValueToBitmapF(double x) const {
-    return TKwValueMapping(*this).XF(x);
-}
-
-float ChartCore::XValueToScreen(double x) const {
-    return float(XValueToBitmap(x) + panelRect_.left());
-}
-
-double ChartCore::XValueToScreenF(double x) const {
-    return XValueToBitmapF(x) + panelRect_.left();
-}
-
-double ChartCore::XScreenToValue(float x) const {
-    return XScreenToValueF(x);
-}
-
-double ChartCore::XScreenToValueF(double x) const {
-    const int w = SerBitmap.width();
-    if (w < 2)
-        return 0;
-    const double range = double(Range.MaxX) + double(Range.MaxXPlus) - double(Range.MinX);
-    return Range.MinX + range * (x - panelRect_.left()) / (w - 1);
-}
-
-double ChartCore::XAddPointSize(double x, float size) const {
-    return XScreenToValue(XValueToScreen(x) + size);
-}
-
-float ChartCore::YValueToBitmap(double y) const {
-    return TKwValueMapping(*this).Y(y);
-}
-
-double ChartCore::YValueToBitmapF(double y) const {
-    return TKwValueMapping(*this).YF(y);
-}
-
-float ChartCore::YValueToScreen(double y) const {
-    return float(YValueToBitmap(y) + panelRect_.top());
-}
-
-double ChartCore::YValueToScreenF(double y) const {
-    return YValueToBitmapF(y) + panelRect_.top();
-}
-
-double ChartCore::YScreenToValue(float y) const {
-    return YScreenToValueF(y);
-}
-
-double ChartCore::YScreenToValueF(double y) const {
-    const int h = SerBitmap.height();
-    if (h < 2)
-        return 0;
-    const double range = double(Range.MaxY) - double(Range.MinY);
-    return Range.MinY + range * (1 - (y - panelRect_.top()) / (h - 1));
-}
-
-double ChartCore::YAddPointSize(double y, float size) const {
-    return YScreenToValue(YValueToScreen(y) - size);
-}
-
-QPointF ChartCore::ValueToScreen(QPointF p) const {
-    return QPointF(XValueToScreen(p.x()), YValueToScreen(p.y()));
+TKwValueMapping ChartCore::Map() const {
+    return TKwValueMapping(*this);
 }
 
 QRectF ChartCore::ValueRectToAbsolute(const QRectF& r) const {
-    const QPointF topLeft(XValueToScreen(r.left()), YValueToScreen(r.bottom()));
-    const QPointF bottomRight(XValueToScreen(r.right()), YValueToScreen(r.top()));
-    return QRectF(ControlToAbsolute(topLeft), ControlToAbsolute(bottomRight));
+    const TKwValueMapping map = Map();
+    const QPointF topLeft(map.XValueToScreen(r.left()), map.YValueToScreen(r.bottom()));
+    const QPointF bottomRight(map.XValueToScreen(r.right()), map.YValueToScreen(r.top()));
+    return QRectF(host_->ControlToAbsolute(topLeft), host_->ControlToAbsolute(bottomRight));
 }
 
 QRectF ChartCore::AbsoluteToValueRect(const QRectF& r) const {
-    const QPointF a = AbsoluteToControl(r.topLeft());
-    const QPointF b = AbsoluteToControl(r.bottomRight());
-    return QRectF(QPointF(XScreenToValueF(a.x()), YScreenToValueF(b.y())),
-                  QPointF(XScreenToValueF(b.x()), YScreenToValueF(a.y())));
+    const QPointF a = host_->AbsoluteToControl(r.topLeft());
+    const QPointF b = host_->AbsoluteToControl(r.bottomRight());
+    const TKwValueMapping map = Map();
+    return QRectF(QPointF(map.XScreenToValueF(a.x()), map.YScreenToValueF(b.y())),
+                  QPointF(map.XScreenToValueF(b.x()), map.YScreenToValueF(a.y())));
 }
 
 QRectF ChartCore::CornerRect() const {
@@ -245,7 +155,7 @@ void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
     // X repairs an inverted range as well, Y only an empty one.
     const bool repair = isX ? !(Range.MinX < Range.MaxX) : Range.MinY == Range.MaxY;
     if (autoscale || repair) {
-        const bool dragging = ScaleDragActive(axis);
+        const bool dragging = Host().ScaleDragActive(axis);
         float lo, hi;
         if (isX) {
             lo = Range.XMinMan ? Range.MinXMan : MinXVal();
@@ -255,7 +165,7 @@ void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
             hi = Range.YMaxMan ? Range.MaxYMan : MaxYVal();
         }
         if (dragging)
-            AnchorExtent(axis, lo, hi);
+            Host().AnchorExtent(axis, lo, hi);
         if (isX ? Range.XSuperMax : Range.YSuperMax) {
             bool& valid = isX ? Range.SuperXValid : Range.SuperYValid;
             float& superMin = isX ? Range.SuperMinX : Range.SuperMinY;
@@ -263,7 +173,7 @@ void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
             if (valid) {
                 float a = superMin, b = superMax;
                 if (dragging)
-                    AnchoredSuperRange(axis, a, b);
+                    Host().AnchoredSuperRange(axis, a, b);
                 lo = std::min(lo, a);
                 hi = std::max(hi, b);
             }
@@ -272,8 +182,8 @@ void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
             valid = true;
             if (dragging) {
                 float a = 0, b = 0;
-                if (!AnchoredSuperRange(axis, a, b))
-                    StoreAnchoredSuperRange(axis, lo, hi);
+                if (!Host().AnchoredSuperRange(axis, a, b))
+                    Host().StoreAnchoredSuperRange(axis, lo, hi);
             }
         }
         mn = lo;
@@ -383,20 +293,9 @@ void ChartCore::EndUpdate() {
 
 // --- drawing ---
 
-QImage ChartCore::AsBitmap() {
-    // Back to the icons even when drawing raises.
-    struct CameraOff {
-        bool& flag;
-        ~CameraOff() { flag = false; }
-    } restore{Style.ForCamera};
-    Style.ForCamera = true;
-    Draw();
-    return Buffer.copy();
-}
-
 void ChartCore::DoDrawRepaint() {
     Draw();
-    DoRepaint();
+    Host().DoRepaint();
 }
 
 void ChartCore::SetBufferSize(float w, float h) {
@@ -430,7 +329,7 @@ void ChartCore::LayoutPanel() {
         SetBufferSize(width_, height_);
     if (Buffer.isNull() || keepAxes_)
         return;
-    const float xs = XScaleBarStrip(), ys = YScaleBarStrip();
+    const float xs = Host().XScaleBarStrip(), ys = Host().YScaleBarStrip();
     common::Canvas& canvas = bufferCanvas_;
     float top;
     if (!Style.Title.isEmpty())
@@ -464,7 +363,7 @@ void ChartCore::LayoutPanel() {
     panelRect_ = panel;
     YAxes->CreateLabels();
     SetPanelRect(panel);
-    LayoutScaleBars();
+    Host().LayoutScaleBars();
     if (panelRect_.width() != oldWidth || panelRect_.height() != oldHeight) {
         if (Events.OnZoom)
             Events.OnZoom(this);

@@ -21,7 +21,7 @@ bool TKwHorCursorTool::MouseIn(float x, float y) {
     if (fChart == nullptr)
         return false;
     return y >= 0 && y <= float(fChart->ToolBitmap.height()) &&
-           std::abs(x - fChart->XValueToScreen(XValue)) <= 5.0f;
+           std::abs(x - fChart->Map().XValueToScreen(XValue)) <= 5.0f;
 }
 
 void TKwHorCursorTool::Paint() {
@@ -30,7 +30,7 @@ void TKwHorCursorTool::Paint() {
     common::Canvas& canvas = fChart->ToolCanvas();
     if (!canvas.BeginScene())
         return;
-    const float x = fChart->XValueToBitmap(XValue);
+    const float x = fChart->Map().XValueToBitmap(XValue);
     const float h = float(fChart->ToolBitmap.height());
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Fill().Kind = common::BrushKind::Solid;
@@ -63,10 +63,18 @@ void TKwHorCursorTool::MouseUp(ChartCore* sender, Qt::MouseButton button,
 void TKwHorCursorTool::MoveBy(float dx, float) {
     if (fChart == nullptr)
         return;
-    XValue = float(fChart->XScreenToValue(fChart->XValueToScreen(XValue) + dx));
+    XValue = float(fChart->Map().XScreenToValue(fChart->Map().XValueToScreen(XValue) + dx));
     if (OnMove)
         OnMove(fChart->Events.Tag, Tag, XValue, 0);
     fChart->PaintTools();
+}
+
+std::vector<float> GetHorCursorPositions(const TKwToolList& tools) {
+    std::vector<float> result;
+    for (TKwTool* t : tools)
+        if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
+            result.push_back(c->XValue);
+    return result;
 }
 
 } // namespace lumora::chart

@@ -5,6 +5,8 @@
 // The horizontal axis makes flagless green ones as fixed markers (TKwHorAxes::SetMarkers).
 #include "chart/chart_tool.h"
 
+#include <vector>
+
 #include <functional>
 
 namespace lumora::chart {
@@ -47,5 +49,8 @@ private:
     TAlphaColor fLeftColor = 0xFFFF0000u;
     TAlphaColor fRightColor = 0xFFFF0000u;
 };
+
+// XValue of every horizontal cursor tool of the list, in list order.
+std::vector<float> GetHorCursorPositions(const TKwToolList& tools);
 
 } // namespace lumora::chart

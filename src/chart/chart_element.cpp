@@ -69,7 +69,7 @@ void TKwCommon::MouseDown(ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, fl
 
 void TKwCommon::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float y) {
     if (fChart != nullptr && CursorInd >= 0 && CursorInd < int(Cursors.size()))
-        fChart->SetCursorShape(Cursors[size_t(CursorInd)]);
+        fChart->Host().SetCursorShape(Cursors[size_t(CursorInd)]);
     if (!MouseIsDown)
         return;
     MoveBy(x - LastX, y - LastY);

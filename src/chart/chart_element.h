@@ -13,6 +13,7 @@
 //
 // Extension points for the later element kinds: MouseIn / Paint / MouseDown / MouseMove /
 // MouseUp / MoveBy of TKwCommon; IsDensityPlot / BarWidth of TKwSeries.
+#include "chart/chart_host.h"
 #include "common/alpha_color.h"
 #include "common/simple_histo.h"
 
@@ -32,9 +33,6 @@ namespace lumora::chart {
 using common::TAlphaColor;
 using common::TSimplehistogram;
 class ChartCore;
-
-// The cursor shapes are Qt's cursor numbers.
-using TCursorKind = int16_t;
 
 class TKwCommon {
 public:

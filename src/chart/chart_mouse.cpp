@@ -66,12 +66,6 @@ void ChartCore::DeleteTool(TKwTool* tool) {
     DoDrawRepaint();
 }
 
-void ChartCore::DeleteToolByObject(const void* obj) {
-    for (int i = Tools.Count() - 1; i >= 0; --i)
-        if (Tools[i]->anObject == obj)
-            Tools.Delete(i);
-}
-
 void ChartCore::DeleteBlackMarked() {
     for (int i = Series.Count() - 1; i >= 0; --i)
         if (Series[i]->BlackMarked) {
@@ -82,14 +76,6 @@ void ChartCore::DeleteBlackMarked() {
     for (int i = Tools.Count() - 1; i >= 0; --i)
         if (Tools[i]->BlackMarked)
             Tools.Delete(i);
-}
-
-std::vector<float> ChartCore::GetHorCursorPositions() const {
-    std::vector<float> result;
-    for (TKwTool* t : Tools)
-        if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
-            result.push_back(c->XValue);
-    return result;
 }
 
 bool ChartCore::ToolDraggedOut(TKwTool* tool, float x, float y) {
@@ -145,16 +131,16 @@ void ChartCore::MouseMove(Qt::KeyboardModifiers shift, float x, float y) {
         }
     }
     if (Mouse.Moving) {
-        const double dx = XScreenToValue(x) - XScreenToValue(Mouse.LastX);
+        const double dx = Map().XScreenToValue(x) - Map().XScreenToValue(Mouse.LastX);
         Range.MinX = float(Range.MinX - dx);
         Range.MaxX = float(Range.MaxX - dx);
         Mouse.LastX = x;
-        const double dy = YScreenToValue(y) - YScreenToValue(Mouse.LastY);
+        const double dy = Map().YScreenToValue(y) - Map().YScreenToValue(Mouse.LastY);
         Range.MinY = float(Range.MinY - dy);
         Range.MaxY = float(Range.MaxY - dy);
         Mouse.LastY = y;
         PanPicture();
-        DoRepaint();
+        Host().DoRepaint();
         return;
     }
     if (Mouse.Zooming) {
@@ -162,7 +148,7 @@ void ChartCore::MouseMove(Qt::KeyboardModifiers shift, float x, float y) {
         if ((shift & (Qt::ShiftModifier | Qt::ControlModifier)) || !leftHeld) {
             Mouse.Zooming = false;
             Mouse.ZoomRect = QRectF();
-            DoRepaint();
+            Host().DoRepaint();
             return;
         }
         Mouse.ZoomRect = QRectF(QPointF(Mouse.PickupX, Mouse.PickupY), QPointF(x, y)).normalized();
@@ -196,7 +182,7 @@ void ChartCore::HoverTools(Qt::KeyboardModifiers shift, float x, float y) {
         }
     }
     if (MouseControls.IsEmpty())
-        SetCursorShape(TCursorKind(Qt::ArrowCursor));
+        Host().SetCursorShape(TCursorKind(Qt::ArrowCursor));
 }
 
 void ChartCore::PanPicture() {
@@ -293,10 +279,10 @@ void ChartCore::ZoomRelease(float x, float y) {
     } else {
         SetXAutoScale(false);
         SetYAutoScale(false);
-        const float x0 = float(XScreenToValue(std::min(x, Mouse.PickupX)));
-        const float x1 = float(XScreenToValue(std::max(x, Mouse.PickupX)));
-        const float y0 = float(YScreenToValue(std::max(y, Mouse.PickupY)));
-        const float y1 = float(YScreenToValue(std::min(y, Mouse.PickupY)));
+        const float x0 = float(Map().XScreenToValue(std::min(x, Mouse.PickupX)));
+        const float x1 = float(Map().XScreenToValue(std::max(x, Mouse.PickupX)));
+        const float y0 = float(Map().YScreenToValue(std::max(y, Mouse.PickupY)));
+        const float y1 = float(Map().YScreenToValue(std::min(y, Mouse.PickupY)));
         Range.MinX = x0;
         Range.MaxX = x1;
         Range.MinY = y0;
@@ -323,7 +309,7 @@ void ChartCore::ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift
     } else if (CornerRect().contains(p)) {
         if (Events.OnXYCornerClick)
             Events.OnXYCornerClick(this, button, shift, x, y);
-    } else if (Mouse.RightButtonDown && PopupMenuAtPress()) {
+    } else if (Mouse.RightButtonDown && Host().PopupMenuAtPress()) {
         // The menu took the click.
     } else if (!Series.IsEmpty()) {
         Series[0]->MouseUp(this, button, shift, x, y);
@@ -337,11 +323,11 @@ void ChartCore::DoubleClick(float, float) {
     if (Events.OnDblClick)
         Events.OnDblClick(this);
     else
-        ExecuteEditor();
+        Host().ExecuteEditor();
 }
 
 void ChartCore::MouseLeave() {
-    SetCursorShape(TCursorKind(Qt::ArrowCursor));
+    Host().SetCursorShape(TCursorKind(Qt::ArrowCursor));
 }
 
 } // namespace lumora::chart

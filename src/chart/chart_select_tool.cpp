@@ -1,6 +1,7 @@
 #include "chart/chart_select_tool.h"
 
 #include "chart/chart_core.h"
+#include "chart/chart_export.h"
 #include "chart/chart_text.h"
 
 #include <cmath>
@@ -114,7 +115,8 @@ bool TKwSelectTool::IsValueIn(float x, float y) {
 bool TKwSelectTool::IsXYIn(float x, float y) {
     if (Count() == 0 || fChart == nullptr)
         return false;
-    return PointInPolygon(QPointF(fChart->XScreenToValue(x), fChart->YScreenToValue(y)), vertices_);
+    return PointInPolygon(QPointF(fChart->Map().XScreenToValue(x), fChart->Map().YScreenToValue(y)),
+                          vertices_);
 }
 
 int TKwSelectTool::VertexUnderMouse(float x, float y) const {
@@ -149,8 +151,8 @@ void TKwSelectTool::MoveBy(float dx, float dy) {
             TKwVertex* v = tool.Vertex(i);
             if (v == nullptr)
                 continue;
-            v->x = chart->XScreenToValueF(chart->XValueToScreenF(v->x) + dx);
-            v->y = chart->YScreenToValueF(chart->YValueToScreenF(v->y) + dy);
+            v->x = chart->Map().XScreenToValueF(chart->Map().XValueToScreenF(v->x) + dx);
+            v->y = chart->Map().YScreenToValueF(chart->Map().YValueToScreenF(v->y) + dy);
             v->xmoved = true;
             v->ymoved = true;
         }
@@ -247,19 +249,19 @@ void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float 
 
 void TKwSelectTool::DragOver(const QMimeData*, QPointF point, Qt::DropAction&) {
     if (fChart != nullptr)
-        fChart->MoveDragOutline(point);
+        fChart->Host().MoveDragOutline(point);
 }
 
 void TKwSelectTool::DragDrop(const QMimeData*, QPointF) {
     if (fChart != nullptr)
-        fChart->FreeDragOutline();
+        fChart->Host().FreeDragOutline();
 }
 
 void TKwSelectTool::StartDragOut(float x, float y) {
     Moving = false;
     QRectF bounds = fChart->PanelRect();
-    const QPolygonF outline = fChart->ContourToCircumscribedRectangle(AsPolygon(), bounds);
-    fChart->StartToolDrag(this, outline, bounds, QPointF(x, y));
+    const QPolygonF outline = ContourToCircumscribedRectangle(*fChart, AsPolygon(), bounds);
+    fChart->Host().StartToolDrag(this, outline, bounds, QPointF(x, y));
 }
 
 void TKwSelectTool::DrawingMouseUp(Qt::MouseButton button, float x, float y) {
@@ -310,7 +312,8 @@ void TKwSelectTool::Paint() {
     QPolygonF points;
     for (const auto& v : vertices_)
         if (v)
-            points.append(QPointF(fChart->XValueToBitmap(v->x), fChart->YValueToBitmap(v->y)));
+            points.append(
+                QPointF(fChart->Map().XValueToBitmap(v->x), fChart->Map().YValueToBitmap(v->y)));
     const float oldThickness = canvas.Stroke().Thickness;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Fill().Kind = common::BrushKind::Solid;
@@ -368,6 +371,10 @@ void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
                        0xFFFFFFFFu);
     }
     canvas.Font() = oldFont;
+}
+
+TKwSelectTool* ActiveSelectTool(const TKwToolList& mouseControls) {
+    return mouseControls.IsEmpty() ? nullptr : dynamic_cast<TKwSelectTool*>(mouseControls[0]);
 }
 
 } // namespace lumora::chart

@@ -80,4 +80,8 @@ private:
     void PaintCaption(common::Canvas& canvas);
 };
 
+// The first of the tools under the mouse (ChartCore::MouseControls) when it is a select tool,
+// else null.
+TKwSelectTool* ActiveSelectTool(const TKwToolList& mouseControls);
+
 } // namespace lumora::chart

@@ -20,7 +20,7 @@ void TKwPointSeries::PaintPoints() {
     Points.resize(size_t(FCount));
     const TKwValueMapping map(chart);
     for (size_t i = 0; i < Points.size(); ++i)
-        Points[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
+        Points[i] = QPointF(map.XValueToBitmap(fXValues[i]), map.YValueToBitmap(fYValues[i]));
     // An empty range is widened for the next drawing; these positions are already taken.
     if (chart.Range.MinX == chart.Range.MaxX) {
         chart.Range.MinX -= 0.5f;
@@ -162,8 +162,8 @@ void TKwAreaSeries::Paint() {
     std::vector<QPointF> p(static_cast<size_t>(FCount));
     const TKwValueMapping map(chart);
     for (size_t i = 0; i < p.size(); ++i)
-        p[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
-    const double y0 = chart.YValueToBitmap(0);
+        p[i] = QPointF(map.XValueToBitmap(fXValues[i]), map.YValueToBitmap(fYValues[i]));
+    const double y0 = chart.Map().YValueToBitmap(0);
     common::Canvas& canvas = chart.SerCanvas();
     if (!canvas.BeginScene())
         return;

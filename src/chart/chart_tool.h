@@ -73,6 +73,8 @@ public:
     int IndexOf(const TKwTool* tool) const;
     // The first tool whose anObject is obj, -1 when none.
     int IndexOfObject(const void* obj) const;
+    // Every tool whose anObject is obj, last to first.
+    void DeleteByObject(const void* obj);
     // Frees the tool when the list owns it.
     void Delete(int i);
     void Remove(const TKwTool* tool);

@@ -1,5 +1,6 @@
 #include "chart/kw_chart.h"
 
+#include "chart/chart_export.h"
 #include "chart/gui/chart_editor.h"
 #include "chart/gui/snap_form.h"
 #include "common/gui/control_helpers.h"
@@ -22,6 +23,7 @@ TKwChart::TKwChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);
+    SetHost(this);
     ChartCore::SetSize(width(), height());
 }
 
@@ -67,7 +69,7 @@ void TKwChart::DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton, Qt::Keybo
                                    float) {
     auto* form = new TSnapForm;
     form->setAttribute(Qt::WA_DeleteOnClose);
-    const QImage bitmap = sender->AsBitmap();
+    const QImage bitmap = AsBitmap(*sender);
     form->ShowPicture(bitmap, mapToGlobal(QPoint(0, 0)));
     common::CopyBitmapToClipboard(bitmap);
 }

@@ -20,7 +20,7 @@ using TOnScaleChanged = std::function<void(ChartCore* sender, TKwScaleAxis axis)
 using TOnDragDropLink =
     std::function<void(ChartCore* sender, const TDragData& data, QPointF point)>;
 
-class TKwChart : public QWidget, public ChartCore, public TDragEndTarget {
+class TKwChart : public QWidget, public ChartCore, public TKwChartHost, public TDragEndTarget {
     Q_OBJECT
 public:
     explicit TKwChart(QWidget* parent = nullptr);

@@ -308,9 +308,9 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     Start();
     Check({"FITC"});
     ASSERT_NE(Cursor(), nullptr);
-    const float x0 = Chart().XValueToScreen(Cursor()->XValue);
+    const float x0 = Chart().Map().XValueToScreen(Cursor()->XValue);
     const float y = Chart().Height() / 2;
-    const float x1 = Chart().XValueToScreen(500);
+    const float x1 = Chart().Map().XValueToScreen(500);
     QWidget* w = window->Chart();
     auto move = [w](float x, float y, Qt::MouseButtons buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::NoButton,

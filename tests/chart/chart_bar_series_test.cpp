@@ -22,7 +22,8 @@ struct BarFixture : ::testing::Test {
     }
     // Pixel of the series bitmap at value (x, y).
     QRgb At(double x, double y) const {
-        return Pixel(chart.SerBitmap, int(chart.XValueToBitmap(x)), int(chart.YValueToBitmap(y)));
+        return Pixel(chart.SerBitmap, int(chart.Map().XValueToBitmap(x)),
+                     int(chart.Map().YValueToBitmap(y)));
     }
 
     FixedMeasurer measurer;
@@ -55,7 +56,7 @@ TEST_F(BarFixture, ValuesDrawFromTheZeroLineInTheRightNinetyPercentOfTheirCell) 
     EXPECT_NE(At(1.5, 1), blue);
     EXPECT_NE(At(0.5, 3.5), blue) << "ends at its value";
     // No outline for tag -1.
-    EXPECT_NE(Pixel(chart.SerBitmap, int(chart.XValueToBitmap(0.5)), 1), 0xFF008000u);
+    EXPECT_NE(Pixel(chart.SerBitmap, int(chart.Map().XValueToBitmap(0.5)), 1), 0xFF008000u);
 }
 
 TEST_F(BarFixture, BarWidthIsTheDutyShareOfTheCell) {
@@ -78,10 +79,10 @@ TEST_F(BarFixture, TaggedBarIsOutlinedInGreenOverTheWholeHeight) {
     bars->AddBar("A", 2.0f, 0);
     bars->AddBar("B", 1.0f, -1);
     chart.Draw();
-    const int l = int(std::nearbyint(chart.XValueToBitmap(0.1)));
+    const int l = int(std::nearbyint(chart.Map().XValueToBitmap(0.1)));
     EXPECT_EQ(Pixel(chart.SerBitmap, l, 0), 0xFF008000u);
     EXPECT_EQ(Pixel(chart.SerBitmap, l, chart.SerBitmap.height() / 2 + 3), 0xFF008000u);
-    const int l2 = int(std::nearbyint(chart.XValueToBitmap(1.1)));
+    const int l2 = int(std::nearbyint(chart.Map().XValueToBitmap(1.1)));
     EXPECT_NE(Pixel(chart.SerBitmap, l2, 2), 0xFF008000u);
 }
 
@@ -101,10 +102,10 @@ TEST_F(BarFixture, ClickOnAHistogramReportsItsTagNotItsIndex) {
     bars->OnClick = [&](int n) { reported = n; };
     chart.Draw();
     const float y = float(chart.PanelRect().center().y());
-    chart.MouseUp(Qt::LeftButton, {}, chart.XValueToScreen(2.5), y);
+    chart.MouseUp(Qt::LeftButton, {}, chart.Map().XValueToScreen(2.5), y);
     EXPECT_EQ(reported, 102);
     reported = -1;
-    chart.MouseUp(Qt::LeftButton, {}, chart.XValueToScreen(3.5), y);
+    chart.MouseUp(Qt::LeftButton, {}, chart.Map().XValueToScreen(3.5), y);
     EXPECT_EQ(reported, -1) << "outside the categories";
 }
 
@@ -140,10 +141,10 @@ TEST_F(BarFixture, FarZoomIntoAStripDrawsOnlyTheVisibleRows) {
     const QRgb top =
         lumora::common::TColorScale(false).GetColorByIndex(lumora::common::kRainbowTop);
     const QImage ser = chart.SerBitmap.convertToFormat(QImage::Format_ARGB32);
-    const int mid = int(chart.XValueToBitmap(0.5));
+    const int mid = int(chart.Map().XValueToBitmap(0.5));
     for (int y = 0; y < ser.height(); ++y)
         ASSERT_EQ(ser.pixel(mid, y), top) << "row " << y;
-    EXPECT_EQ(ser.pixel(int(chart.XValueToBitmap(0.05)), ser.height() / 2), 0xFFFFFFFFu)
+    EXPECT_EQ(ser.pixel(int(chart.Map().XValueToBitmap(0.05)), ser.height() / 2), 0xFFFFFFFFu)
         << "the first tenth of the cell";
 }
 
@@ -157,7 +158,8 @@ TEST_F(BarFixture, TagSlotsBeyondTheBarsStartAtZero) {
     // The outline's top side runs along row 0 of the second bar's cell, and only there.
     auto greenInCell = [&](double x) {
         int green = 0;
-        for (int px = int(chart.XValueToBitmap(x)); px < int(chart.XValueToBitmap(x + 1)); ++px)
+        for (int px = int(chart.Map().XValueToBitmap(x));
+             px < int(chart.Map().XValueToBitmap(x + 1)); ++px)
             green += Pixel(chart.SerBitmap, px, 0) == 0xFF008000u;
         return green;
     };
@@ -183,7 +185,7 @@ TEST_F(BarFixture, DensityPictureLeavesTheBackgroundWhereNoProfileRuns) {
     ASSERT_TRUE(bars->DensityMode());
     chart.Draw();
     EXPECT_EQ(bars->BarWidth(),
-              int(std::nearbyint(chart.XValueToBitmap(1) - chart.XValueToBitmap(0))));
+              int(std::nearbyint(chart.Map().XValueToBitmap(1) - chart.Map().XValueToBitmap(0))));
     int coloured = 0, transparent = 0;
     const QImage img = chart.SerBitmap.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y)

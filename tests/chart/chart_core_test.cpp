@@ -53,18 +53,18 @@ TEST(ChartCore, XMappingRoundsToWholePixels) {
     SetPanel(chart, 40, 10, 101, 51);
     chart.Range.MinX = 0;
     chart.Range.MaxX = 10;
-    EXPECT_EQ(chart.XValueToBitmap(2.5), 25);
-    EXPECT_EQ(chart.XValueToBitmap(0.05), 0) << "0.5 rounds to even";
-    EXPECT_EQ(chart.XValueToBitmap(0.15), 2) << "1.5 rounds to even";
-    EXPECT_DOUBLE_EQ(chart.XValueToBitmapF(0.05), 0.5);
-    EXPECT_EQ(chart.XValueToScreen(2.5), 65);
-    EXPECT_DOUBLE_EQ(chart.XScreenToValue(40), 0);
-    EXPECT_DOUBLE_EQ(chart.XScreenToValue(140), 10);
+    EXPECT_EQ(chart.Map().XValueToBitmap(2.5), 25);
+    EXPECT_EQ(chart.Map().XValueToBitmap(0.05), 0) << "0.5 rounds to even";
+    EXPECT_EQ(chart.Map().XValueToBitmap(0.15), 2) << "1.5 rounds to even";
+    EXPECT_DOUBLE_EQ(chart.Map().XValueToBitmapF(0.05), 0.5);
+    EXPECT_EQ(chart.Map().XValueToScreen(2.5), 65);
+    EXPECT_DOUBLE_EQ(chart.Map().XScreenToValue(40), 0);
+    EXPECT_DOUBLE_EQ(chart.Map().XScreenToValue(140), 10);
     chart.Range.MaxXPlus = 1;
-    EXPECT_DOUBLE_EQ(chart.XScreenToValue(140), 11);
-    EXPECT_NEAR(chart.XAddPointSize(0, 10), 1.1, 1e-6);
+    EXPECT_DOUBLE_EQ(chart.Map().XScreenToValue(140), 11);
+    EXPECT_NEAR(chart.Map().XAddPointSize(0, 10), 1.1, 1e-6);
     chart.Range.MinX = chart.Range.MaxX = 5;
-    EXPECT_EQ(chart.XValueToBitmap(123), 50) << "101 div 2";
+    EXPECT_EQ(chart.Map().XValueToBitmap(123), 50) << "101 div 2";
 }
 
 TEST(ChartCore, YMappingIsNotRounded) {
@@ -72,19 +72,19 @@ TEST(ChartCore, YMappingIsNotRounded) {
     SetPanel(chart, 0, 20, 50, 100);
     chart.Range.MinY = 0;
     chart.Range.MaxY = 3;
-    EXPECT_EQ(chart.YValueToBitmap(3), 0);
-    EXPECT_EQ(chart.YValueToBitmap(0), 99);
-    EXPECT_FLOAT_EQ(chart.YValueToBitmap(1), 66);
-    EXPECT_FLOAT_EQ(chart.YValueToBitmap(2.5), 16.5f);
-    EXPECT_FLOAT_EQ(chart.YValueToScreen(3), 20);
-    EXPECT_DOUBLE_EQ(chart.YScreenToValue(20), 3);
-    EXPECT_DOUBLE_EQ(chart.YScreenToValue(119), 0);
-    EXPECT_NEAR(chart.YAddPointSize(0, 33), 1, 1e-6);
+    EXPECT_EQ(chart.Map().YValueToBitmap(3), 0);
+    EXPECT_EQ(chart.Map().YValueToBitmap(0), 99);
+    EXPECT_FLOAT_EQ(chart.Map().YValueToBitmap(1), 66);
+    EXPECT_FLOAT_EQ(chart.Map().YValueToBitmap(2.5), 16.5f);
+    EXPECT_FLOAT_EQ(chart.Map().YValueToScreen(3), 20);
+    EXPECT_DOUBLE_EQ(chart.Map().YScreenToValue(20), 3);
+    EXPECT_DOUBLE_EQ(chart.Map().YScreenToValue(119), 0);
+    EXPECT_NEAR(chart.Map().YAddPointSize(0, 33), 1, 1e-6);
     chart.Range.MinY = chart.Range.MaxY = 5;
-    EXPECT_FLOAT_EQ(chart.YValueToBitmap(0), 50);
+    EXPECT_FLOAT_EQ(chart.Map().YValueToBitmap(0), 50);
     SetPanel(chart, 0, 0, 1, 1);
-    EXPECT_EQ(chart.YScreenToValue(0), 0) << "a panel lower than 2 pixels maps to 0";
-    EXPECT_EQ(chart.XScreenToValue(0), 0);
+    EXPECT_EQ(chart.Map().YScreenToValue(0), 0) << "a panel lower than 2 pixels maps to 0";
+    EXPECT_EQ(chart.Map().XScreenToValue(0), 0);
 }
 
 TEST(ChartCore, RectanglesSwapTopAndBottom) {
@@ -103,7 +103,7 @@ TEST(ChartCore, RectanglesSwapTopAndBottom) {
     EXPECT_NEAR(back.left(), 10, 1e-9);
     EXPECT_NEAR(back.top(), 20, 1e-9);
     EXPECT_NEAR(back.bottom(), 80, 1e-9);
-    EXPECT_EQ(chart.ValueToScreen(QPointF(0, 100)), QPointF(10, 10));
+    EXPECT_EQ(chart.Map().ValueToScreen(QPointF(0, 100)), QPointF(10, 10));
     EXPECT_EQ(chart.CornerRect().top(), 111);
     EXPECT_EQ(chart.TopLeftRect(), QRectF(0, 16, 16, 16));
 }

@@ -164,7 +164,7 @@ TEST(ChartDraw, AxisNumbersAreDrawnWholeAndClearOfTheCameraIcon) {
                 continue;
             const double v = chart.XAxes->labels.Log ? label.linvalue : label.value;
             const QSizeF size = NumberExtent(canvas, v, 2);
-            const float x = chart.XValueToScreen(label.value);
+            const float x = chart.Map().XValueToScreen(label.value);
             const QRectF text(x - size.width() / 2, bottom, size.width(), size.height());
             EXPECT_TRUE(picture.contains(text)) << "X label " << v << " at " << x;
             rightmost = std::max(rightmost, x);
@@ -177,7 +177,7 @@ TEST(ChartDraw, AxisNumbersAreDrawnWholeAndClearOfTheCameraIcon) {
             if (!label.ShowText)
                 continue;
             const QSizeF size = NumberExtent(canvas, label.value, 3);
-            const float y = std::nearbyint(chart.YValueToScreen(label.value));
+            const float y = std::nearbyint(chart.Map().YValueToScreen(label.value));
             const QRectF text(right - size.width(), y - size.height() / 2, size.width(),
                               size.height());
             EXPECT_TRUE(picture.contains(text)) << "Y label " << label.value;
@@ -222,29 +222,29 @@ TEST(ChartDraw, PixelsOfBackgroundAxisGridAndCurve) {
     const QImage& b = chart.Buffer;
     const int left = int(p.left());
     // Background inside the panel, away from grid lines and the curve.
-    const float y05 = chart.YValueToScreen(0.55);
+    const float y05 = chart.Map().YValueToScreen(0.55);
     EXPECT_EQ(Pixel(b, left + 7, int(std::nearbyint(y05))), kBlack);
     // The vertical axis line one pixel left of the panel, in the contrast colour.
     EXPECT_EQ(Pixel(b, left - 1, int(p.center().y()) + 3), kWhite);
     // The horizontal axis line along the panel's bottom edge.
     EXPECT_EQ(Pixel(b, int(p.center().x()) + 3, int(p.bottom())), kWhite);
     // The curve at Y = 0.5 (its row may be half a pixel off the rounded grid row).
-    const int yCurve = int(std::nearbyint(chart.YValueToScreen(0.5)));
+    const int yCurve = int(std::nearbyint(chart.Map().YValueToScreen(0.5)));
     int curveRow = -1;
     for (int y = yCurve - 1; y <= yCurve + 1; ++y)
         if (Pixel(b, left + 37, y) == 0xFFFF0000u)
             curveRow = y;
     ASSERT_GE(curveRow, 0);
     // The grid lies over the data: a grid column crossing the curve tints it.
-    const int x4 = int(chart.XValueToScreen(4));
+    const int x4 = int(chart.Map().XValueToScreen(4));
     const QRgb crossing = Pixel(b, x4, curveRow);
     EXPECT_EQ(qRed(crossing), 0xFF);
     EXPECT_EQ(qGreen(crossing), 0x40) << "white at alpha 0x40 over red";
     // A grid row without data: Y = 0.2.
-    const int y02 = int(std::nearbyint(chart.YValueToScreen(0.2)));
+    const int y02 = int(std::nearbyint(chart.Map().YValueToScreen(0.2)));
     EXPECT_EQ(Pixel(b, left + 37, y02), kGrid);
     // A grid column at X = 4, away from the curve.
-    EXPECT_EQ(Pixel(b, x4, int(std::nearbyint(chart.YValueToScreen(0.9))) + 2), kGrid);
+    EXPECT_EQ(Pixel(b, x4, int(std::nearbyint(chart.Map().YValueToScreen(0.9))) + 2), kGrid);
     // Long tick left of the axis at a labelled value.
     EXPECT_EQ(Pixel(b, left - 3, y02), kWhite);
     // The camera icon at (0, 16).
@@ -511,8 +511,8 @@ TEST(ChartDraw, VerticalAxisDrawsZeroFirstAndNoNumberOverIt) {
                     return true;
         return false;
     };
-    const int y0 = int(std::nearbyint(chart.YValueToScreen(0)));
-    const int y100 = int(std::nearbyint(chart.YValueToScreen(-100)));
+    const int y0 = int(std::nearbyint(chart.Map().YValueToScreen(0)));
+    const int y100 = int(std::nearbyint(chart.Map().YValueToScreen(-100)));
     ASSERT_GT(y100 - y0, 60) << "about a pixel a unit";
     EXPECT_TRUE(inkInRows(y0 - 3, y0 + 3)) << "the zero";
     EXPECT_TRUE(inkInRows(y100 - 3, y100 + 3)) << "-100, clear of it";

@@ -41,7 +41,7 @@ struct MouseFixture : ::testing::Test {
         chart.Draw();
     }
     QPointF At(double x, double y) const {
-        return QPointF(chart.XValueToScreen(x), chart.YValueToScreen(y));
+        return QPointF(chart.Map().XValueToScreen(x), chart.Map().YValueToScreen(y));
     }
     void Drag(Qt::MouseButton button, QPointF from, QPointF to, Qt::KeyboardModifiers shift = {}) {
         chart.MouseDown(button, shift, float(from.x()), float(from.y()));
@@ -76,8 +76,10 @@ TEST_F(MouseFixture, ZoomRectangleShowsExactlyItsArea) {
     int zooms = 0;
     chart.Events.OnZoom = [&](ChartCore*) { ++zooms; };
     const QPointF a = At(2, 8), b = At(6, 4);
-    const double x0 = chart.XScreenToValue(float(a.x())), x1 = chart.XScreenToValue(float(b.x()));
-    const double y1 = chart.YScreenToValue(float(a.y())), y0 = chart.YScreenToValue(float(b.y()));
+    const double x0 = chart.Map().XScreenToValue(float(a.x())),
+                 x1 = chart.Map().XScreenToValue(float(b.x()));
+    const double y1 = chart.Map().YScreenToValue(float(a.y())),
+                 y0 = chart.Map().YScreenToValue(float(b.y()));
     Drag(Qt::LeftButton, a, b);
     EXPECT_EQ(zooms, 1);
     EXPECT_FLOAT_EQ(chart.Range.MinX, float(x0));
@@ -122,8 +124,10 @@ TEST_F(MouseFixture, RightDragShiftsTheRangeByTheValueDistance) {
     // Sideways only: a vertical pan could change the width of the Y labels, and a panel that
     // changes size reports a zoom of its own.
     const QPointF a = At(5, 5), b = a + QPointF(40, 0);
-    const double dx = chart.XScreenToValue(float(b.x())) - chart.XScreenToValue(float(a.x()));
-    const double dy = chart.YScreenToValue(float(b.y())) - chart.YScreenToValue(float(a.y()));
+    const double dx =
+        chart.Map().XScreenToValue(float(b.x())) - chart.Map().XScreenToValue(float(a.x()));
+    const double dy =
+        chart.Map().YScreenToValue(float(b.y())) - chart.Map().YScreenToValue(float(a.y()));
     Drag(Qt::RightButton, a, b);
     EXPECT_EQ(zooms, 1);
     EXPECT_NEAR(chart.Range.MinX, -dx, 1e-5);
@@ -234,7 +238,7 @@ TEST(ChartMouseLog, ZoomOutOnALogAxisWidensByAFactorOfTwo) {
     ASSERT_FLOAT_EQ(chart.Range.MinX, 1);
     ASSERT_FLOAT_EQ(chart.Range.MaxX, 3);
     auto at = [&](double x, double y) {
-        return QPointF(chart.XValueToScreen(x), chart.YValueToScreen(y));
+        return QPointF(chart.Map().XValueToScreen(x), chart.Map().YValueToScreen(y));
     };
     // Drawn towards the lower left on a chart that shows its data already: it widens.
     const QPointF from = at(2.8, 2.8), to = at(1.2, 1.2);

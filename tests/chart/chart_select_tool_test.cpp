@@ -1,5 +1,6 @@
 #include "chart/chart_band_tool.h"
 #include "chart/chart_core.h"
+#include "chart/chart_export.h"
 #include "chart/chart_select_tool.h"
 #include "chart_test_support.h"
 
@@ -155,7 +156,7 @@ TEST_F(SelectFixture, ClickOnTheBodyAndDragOfAVertex) {
     chart.Events.OnSelectToolChange = [&](TKwCommon*) { fired.push_back("change"); };
     const QPointF inside = At(t->Vertex(0)) + QPointF(20, 20);
     Move(inside);
-    EXPECT_EQ(chart.ActiveSelectTool(), t);
+    EXPECT_EQ(ActiveSelectTool(chart.MouseControls), t);
     EXPECT_TRUE(t->Active());
     Click(Qt::LeftButton, inside);
     EXPECT_EQ(fired, std::vector<std::string>({"click"}));
@@ -185,7 +186,7 @@ TEST_F(SelectFixture, DraggingTheBodyStartsADragWithTheFittedOutline) {
     EXPECT_EQ(d.tool, t);
     EXPECT_FALSE(t->Moving);
     QRectF bounds = chart.PanelRect();
-    EXPECT_EQ(d.outline, chart.ContourToCircumscribedRectangle(t->AsPolygon(), bounds));
+    EXPECT_EQ(d.outline, ContourToCircumscribedRectangle(chart, t->AsPolygon(), bounds));
     EXPECT_EQ(d.rect, bounds);
     EXPECT_EQ(d.outline[0], QPointF(0, 0));
     EXPECT_EQ(d.rect.size(), QSizeF(80, 60));
@@ -266,8 +267,8 @@ TEST_F(SelectFixture, InsideTestsInValuesAndControlCoordinates) {
     t->AddVertices(std::vector<double>{20, 80, 80, 20}, std::vector<double>{2, 2, 8, 8});
     EXPECT_TRUE(t->IsValueIn(50, 5));
     EXPECT_FALSE(t->IsValueIn(90, 5));
-    EXPECT_TRUE(t->IsXYIn(chart.XValueToScreen(50), chart.YValueToScreen(5)));
-    EXPECT_FALSE(t->IsXYIn(chart.XValueToScreen(10), chart.YValueToScreen(5)));
+    EXPECT_TRUE(t->IsXYIn(chart.Map().XValueToScreen(50), chart.Map().YValueToScreen(5)));
+    EXPECT_FALSE(t->IsXYIn(chart.Map().XValueToScreen(10), chart.Map().YValueToScreen(5)));
     t->SetCount(6); // empty places are skipped
     EXPECT_TRUE(t->IsValueIn(50, 5));
     EXPECT_FALSE(t->IsValueIn(90, 5));
@@ -291,10 +292,10 @@ TEST_F(SelectFixture, ActiveSelectToolIsNullOverAnotherTool) {
     band->XLeft = 10;
     band->XRight = 30;
     chart.Draw();
-    EXPECT_EQ(chart.ActiveSelectTool(), nullptr);
-    Move(QPointF(chart.XValueToScreen(20), Centre().y()));
+    EXPECT_EQ(ActiveSelectTool(chart.MouseControls), nullptr);
+    Move(QPointF(chart.Map().XValueToScreen(20), Centre().y()));
     EXPECT_EQ(chart.MouseControls.Count(), 1);
-    EXPECT_EQ(chart.ActiveSelectTool(), nullptr);
+    EXPECT_EQ(ActiveSelectTool(chart.MouseControls), nullptr);
 }
 
 TEST_F(SelectFixture, EveryRemovalPathForgetsTheCapturedPolygon) {
@@ -302,7 +303,7 @@ TEST_F(SelectFixture, EveryRemovalPathForgetsTheCapturedPolygon) {
     const std::vector<std::pair<const char*, std::function<void()>>> paths = {
         {"DeleteTool", [&] { chart.DeleteTool(chart.Tools[0]); }},
         {"DeleteTools", [&] { chart.DeleteTools<TKwClusterTool>(); }},
-        {"DeleteToolByObject", [&] { chart.DeleteToolByObject(&owner); }},
+        {"DeleteToolByObject", [&] { chart.Tools.DeleteByObject(&owner); }},
         {"CreateNew", [&] { TKwSelectTool::CreateNew(&chart)->Sticky = false; }},
         {"Tools.Clear", [&] { chart.Tools.Clear(); }},
     };

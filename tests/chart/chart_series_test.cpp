@@ -179,8 +179,8 @@ TEST(LineSeries, PositionsAreTheChartsMapping) {
         s->AddXY(340.0f + float(i) * 2.7f, std::sin(float(i) * 0.1f));
     s->Paint();
     for (int i = 0; i < s->Count(); ++i) {
-        EXPECT_EQ(s->Points[size_t(i)].x(), chart.XValueToBitmap(s->GetXValue(i))) << i;
-        EXPECT_EQ(s->Points[size_t(i)].y(), chart.YValueToBitmap(s->GetYValue(i))) << i;
+        EXPECT_EQ(s->Points[size_t(i)].x(), chart.Map().XValueToBitmap(s->GetXValue(i))) << i;
+        EXPECT_EQ(s->Points[size_t(i)].y(), chart.Map().YValueToBitmap(s->GetYValue(i))) << i;
     }
 }
 

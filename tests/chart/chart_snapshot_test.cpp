@@ -1,3 +1,4 @@
+#include "chart/chart_export.h"
 #include "chart/chart_series.h"
 #include "chart/gui/snap_form.h"
 #include "chart/kw_chart.h"
@@ -117,7 +118,7 @@ struct CameraFixture : ::testing::Test {
 TEST_F(CameraFixture, AsBitmapLeavesOutTheIconsUntilTheNextDraw) {
     const QRect camera = chart.TopLeftRect().toRect();
     ASSERT_TRUE(HasIconPixels(chart.Buffer, camera, 0xFFFFFFFFu));
-    const QImage picture = chart.AsBitmap();
+    const QImage picture = AsBitmap(chart);
     EXPECT_EQ(picture.size(), QSize(300, 200));
     EXPECT_FALSE(HasIconPixels(picture, camera, 0xFFFFFFFFu));
     EXPECT_FALSE(chart.Style.ForCamera);

@@ -52,8 +52,9 @@ inline void ShowFixedRange(ChartCore& chart, int w = 400, int h = 300) {
 }
 
 // A headless chart that records the drags its tools start instead of running them.
-class DragRecordingChart : public ChartCore {
+class DragRecordingChart : public ChartCore, public TKwChartHost {
 public:
+    DragRecordingChart() { SetHost(this); }
     struct Drag {
         TKwTool* tool = nullptr;
         QPolygonF outline;

@@ -20,7 +20,7 @@ struct RemovalFixture : ::testing::Test {
         chart.Draw();
     }
     void Grab() {
-        x = chart.XValueToScreen(cursor->XValue);
+        x = chart.Map().XValueToScreen(cursor->XValue);
         y = float(chart.PanelRect().center().y());
         chart.MouseMove({}, x, y);
         chart.MouseDown(Qt::LeftButton, {}, x, y);
@@ -91,5 +91,5 @@ TEST_F(RemovalFixture, ToolDeletedOutsideAMouseEventIsFreedAtOnce) {
     auto* next = chart.AddTool<TKwHorCursorTool>();
     next->XValue = 10;
     chart.Draw();
-    EXPECT_EQ(chart.GetHorCursorPositions(), std::vector<float>({10}));
+    EXPECT_EQ(GetHorCursorPositions(chart.Tools), std::vector<float>({10}));
 }

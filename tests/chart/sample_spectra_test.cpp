@@ -87,7 +87,7 @@ TEST(SampleSpectra, EmissionOfFiveDyesWithLegend) {
     for (const Plotted& p : plotted) {
         const int column = PeakColumn(chart.Buffer, p.colour, belowLegend);
         ASSERT_GE(column, 0) << p.name.toStdString();
-        EXPECT_NEAR(chart.XScreenToValue(float(column)), p.peak, 6) << p.name.toStdString();
+        EXPECT_NEAR(chart.Map().XScreenToValue(float(column)), p.peak, 6) << p.name.toStdString();
     }
     // Legend swatches in the dyes' colours, in plotting order.
     const int rowH = (chart.Legend.height() - 10) / 5;
@@ -121,9 +121,9 @@ TEST(SampleSpectra, ExcitationAndEmissionOfOneDye) {
     SaveForLooking(chart.Buffer, "sample_pe_spectra");
     EXPECT_FLOAT_EQ(chart.Range.MaxY, 1.0f);
     const QRect panel(chart.PanelCorner(), chart.SerBitmap.size());
-    EXPECT_NEAR(chart.XScreenToValue(float(PeakColumn(chart.Buffer, 0xFFFF0000, panel))),
+    EXPECT_NEAR(chart.Map().XScreenToValue(float(PeakColumn(chart.Buffer, 0xFFFF0000, panel))),
                 pe->em.peak, 4);
-    EXPECT_NEAR(chart.XScreenToValue(float(PeakColumn(chart.Buffer, 0xFF00BFFF, panel))),
+    EXPECT_NEAR(chart.Map().XScreenToValue(float(PeakColumn(chart.Buffer, 0xFF00BFFF, panel))),
                 pe->ex.peak, 4);
 }
 
