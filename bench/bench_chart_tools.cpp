@@ -2,7 +2,6 @@
 // redraw of a chart carrying a band, a gate and contour lines.
 #include "chart/chart_band_tool.h"
 #include "chart/chart_core.h"
-#include "chart/chart_export.h"
 #include "chart/chart_select_tool.h"
 #include "chart/chart_series.h"
 

@@ -1,6 +1,5 @@
 #include "chart/chart_core.h"
 
-#include "chart/chart_series.h"
 #include "chart/chart_text.h"
 
 #include <QPainter>
@@ -195,7 +194,7 @@ void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
     }
     if (!isX) {
         for (const auto& s : Series) {
-            if (dynamic_cast<const TKwAreaSeries*>(s.get()) != nullptr) {
+            if (s->FillsToZero()) {
                 Range.MinY = std::min(0.0f, Range.MinY);
                 Range.MaxY = std::max(0.0f, Range.MaxY);
             }

@@ -121,6 +121,8 @@ public:
     void SetColor(TAlphaColor value) override;
     bool MouseIn(float x, float y) override;
     virtual bool IsDensityPlot() const { return false; }
+    // The series is filled down to zero, so an auto-scaled Y range includes 0.
+    virtual bool FillsToZero() const { return false; }
     // The width of one bar in pixels (bar series); 0 for the others.
     virtual int BarWidth() const { return 0; }
 

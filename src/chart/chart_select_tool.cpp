@@ -1,7 +1,6 @@
 #include "chart/chart_select_tool.h"
 
 #include "chart/chart_core.h"
-#include "chart/chart_export.h"
 #include "chart/chart_text.h"
 
 #include <cmath>
@@ -375,6 +374,57 @@ void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
 
 TKwSelectTool* ActiveSelectTool(const TKwToolList& mouseControls) {
     return mouseControls.IsEmpty() ? nullptr : dynamic_cast<TKwSelectTool*>(mouseControls[0]);
+}
+
+void AddContour(ChartCore& chart, const std::vector<float>& xv, const std::vector<float>& yv,
+                void* anObject, TAlphaColor color) {
+    if (chart.Tools.IndexOfObject(anObject) >= 0)
+        return; // one contour per object
+    auto* tool = chart.AddTool<TKwSelectTool>();
+    tool->SetColor(color);
+    tool->Sticky = false;
+    tool->anObject = anObject;
+    tool->AddVertices(xv, yv);
+}
+
+QPolygonF ContourToScreen(const ChartCore& chart, const QPolygonF& p, QRectF& maxr) {
+    const TKwValueMapping map = chart.Map();
+    QPolygonF result;
+    result.reserve(p.size());
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const QPointF& q : p) {
+        const QPointF s = map.ValueToScreen(q);
+        if (result.isEmpty()) {
+            left = right = s.x();
+            top = bottom = s.y();
+        } else {
+            left = std::min(left, s.x());
+            right = std::max(right, s.x());
+            top = std::min(top, s.y());
+            bottom = std::max(bottom, s.y());
+        }
+        result.append(s);
+    }
+    if (!result.isEmpty())
+        maxr = QRectF(QPointF(left, top), QPointF(right, bottom));
+    return result;
+}
+
+QPolygonF ContourToCircumscribedRectangle(const ChartCore& chart, const QPolygonF& p,
+                                          QRectF& maxr) {
+    const QRectF r0 = maxr;
+    QPolygonF result = ContourToScreen(chart, p, maxr);
+    if (r0.width() > 0 && r0.height() > 0) {
+        const double k = std::max(maxr.width() / r0.width(), maxr.height() / r0.height());
+        if (k > 1) {
+            maxr = QRectF(maxr.topLeft() / k, maxr.bottomRight() / k);
+            for (QPointF& q : result)
+                q /= k;
+        }
+    }
+    for (QPointF& q : result)
+        q -= maxr.topLeft();
+    return result;
 }
 
 } // namespace lumora::chart

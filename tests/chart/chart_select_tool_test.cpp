@@ -1,6 +1,5 @@
 #include "chart/chart_band_tool.h"
 #include "chart/chart_core.h"
-#include "chart/chart_export.h"
 #include "chart/chart_select_tool.h"
 #include "chart_test_support.h"
 
