@@ -121,7 +121,7 @@ void TKwAxes::SetMarkers(const std::vector<double>* list) {
 double TKwAxes::LabelToValue(double x) const {
     if (OnLabelToValue)
         return OnLabelToValue(x);
-    if (fLog)
+    if (log_)
         return std::log10(x);
     return x;
 }
@@ -129,7 +129,7 @@ double TKwAxes::LabelToValue(double x) const {
 double TKwAxes::ValueToLabel(double v) const {
     if (OnValueToLabel)
         return OnValueToLabel(v);
-    if (fLog) {
+    if (log_) {
         const double r = std::pow(10.0, v);
         return std::isfinite(r) || !std::isfinite(v) ? r : v;
     }
@@ -137,11 +137,11 @@ double TKwAxes::ValueToLabel(double v) const {
 }
 
 bool TKwAxes::CreateLogLabels(common::Canvas&) {
-    if (!fLog || !Visible)
+    if (!log_ || !Visible)
         return false;
     labels.clear();
     labels.Log = true;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     const float lmin = float(LabelToValue(-kMaxSingle));
     const float lmax = float(LabelToValue(kMaxSingle));
     float& mn = VertAxes ? chart.Range.MinY : chart.Range.MinX;
@@ -246,19 +246,19 @@ TKwVertAxes::TKwVertAxes(ChartCore* aChart) : TKwAxes(aChart) {
 }
 
 QRectF TKwVertAxes::GetClientRect() const {
-    const QRectF p = fChart->PanelRect();
-    return QRectF(QPointF(fChart->Host().YScaleBarStrip(), p.top()), QPointF(p.left(), p.bottom()));
+    const QRectF p = chart_->PanelRect();
+    return QRectF(QPointF(chart_->Host().YScaleBarStrip(), p.top()), QPointF(p.left(), p.bottom()));
 }
 
 void TKwVertAxes::CreateLabels() {
     if (!Visible)
         return;
-    common::Canvas& canvas = fChart->BufferCanvas();
-    if (fLog) {
+    common::Canvas& canvas = chart_->BufferCanvas();
+    if (log_) {
         CreateLogLabels(canvas);
         return;
     }
-    float lo = fChart->Range.MinY, hi = fChart->Range.MaxY;
+    float lo = chart_->Range.MinY, hi = chart_->Range.MaxY;
     if (lo >= hi) {
         lo = 0;
         hi = 1;
@@ -269,7 +269,7 @@ void TKwVertAxes::CreateLabels() {
     labels.Log = false;
     if (h <= 0)
         return;
-    const double count = std::nearbyint(fChart->PanelRect().height() / h / 2);
+    const double count = std::nearbyint(chart_->PanelRect().height() / h / 2);
     if (!(count > 0))
         return;
     const int n = int(count);
@@ -295,7 +295,7 @@ void TKwVertAxes::CreateLabels() {
 float TKwVertAxes::GetWidth() {
     float w = 0;
     if (Visible) {
-        common::Canvas& canvas = fChart->BufferCanvas();
+        common::Canvas& canvas = chart_->BufferCanvas();
         double widest = 0;
         for (const TKwLabel& label : labels) {
             const double v = labels.Log ? ValueToLabel(label.value) : double(label.value);
@@ -305,21 +305,21 @@ float TKwVertAxes::GetWidth() {
         const QSizeF zero = TextExtentF(canvas, QStringLiteral("0"));
         const double room =
             Caption.isEmpty() ? 2 * zero.width() : std::nearbyint(2 * zero.height());
-        w = float(widest + room + fChart->Style.MarkSize);
+        w = float(widest + room + chart_->Style.MarkSize);
         // The numbers end 1.5 marks left of the panel; the icon takes the strip's top-left
         // corner whether drawn or not, so a picture lays out like the chart on screen.
         const double clearOfIcon = CameraIcon().width() + 2 -
-                                   double(fChart->Host().YScaleBarStrip()) + widest +
-                                   1.5 * fChart->Style.MarkSize;
+                                   double(chart_->Host().YScaleBarStrip()) + widest +
+                                   1.5 * chart_->Style.MarkSize;
         w = std::max(w, float(std::ceil(clearOfIcon)));
     }
-    return std::max(w, std::fabs(fChart->XAxes->labels.Left));
+    return std::max(w, std::fabs(chart_->XAxes->labels.Left));
 }
 
 void TKwVertAxes::Paint() {
     if (!Visible)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     common::Canvas& canvas = chart.BufferCanvas();
     if (!canvas.BeginScene())
         return;
@@ -365,9 +365,9 @@ void TKwVertAxes::Paint() {
 }
 
 void TKwVertAxes::PaintGrid() {
-    if (!Visible || !fChart->Style.ShowGrid)
+    if (!Visible || !chart_->Style.ShowGrid)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     PaintGridLines(
         chart, labels, [&](double value) { return RoundF(chart.Map().YValueToScreen(value)); },
         [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
@@ -380,15 +380,15 @@ void TKwVertAxes::PaintGrid() {
 TKwHorAxes::TKwHorAxes(ChartCore* aChart) : TKwAxes(aChart) {}
 
 QRectF TKwHorAxes::GetClientRect() const {
-    const QRectF p = fChart->PanelRect();
+    const QRectF p = chart_->PanelRect();
     return QRectF(QPointF(p.left(), p.bottom()),
-                  QPointF(p.right(), fChart->Buffer.height() - fChart->Host().XScaleBarStrip()));
+                  QPointF(p.right(), chart_->Buffer.height() - chart_->Host().XScaleBarStrip()));
 }
 
 void TKwHorAxes::SetMarkers(const std::vector<double>* list) {
     TKwAxes::SetMarkers(list);
     std::vector<TKwHorCursorTool*> markers;
-    for (TKwTool* t : fChart->Tools)
+    for (TKwTool* t : chart_->Tools)
         if (t->Marker)
             if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
                 markers.push_back(c);
@@ -398,11 +398,11 @@ void TKwHorAxes::SetMarkers(const std::vector<double>* list) {
         return;
     }
     for (TKwHorCursorTool* c : markers)
-        fChart->DeleteToolNoRedraw(c);
+        chart_->DeleteToolNoRedraw(c);
     if (!Markers)
         return;
     for (double value : *Markers) {
-        auto* c = fChart->AddTool<TKwHorCursorTool>();
+        auto* c = chart_->AddTool<TKwHorCursorTool>();
         c->AutoScale = false;
         c->DrawFlag = false;
         c->Marker = true;
@@ -415,7 +415,7 @@ std::vector<double>* TKwHorAxes::GetMarkers() {
     if (!Markers)
         Markers = std::make_unique<std::vector<double>>();
     Markers->clear();
-    for (TKwTool* t : fChart->Tools)
+    for (TKwTool* t : chart_->Tools)
         if (t->Marker)
             if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
                 Markers->push_back(ValueToLabel(c->XValue));
@@ -425,7 +425,7 @@ std::vector<double>* TKwHorAxes::GetMarkers() {
 void TKwHorAxes::CreateLabels() {
     if (!Visible)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     common::Canvas& canvas = chart.BufferCanvas();
     labels.Left = 0;
     const float markSize = float(chart.Style.MarkSize);
@@ -476,7 +476,7 @@ void TKwHorAxes::CreateLabels() {
     const QSizeF s = NumberExtent(canvas, big, 3);
     labels.Height = float(s.height() + markSize);
     labels.clear();
-    if (fLog) {
+    if (log_) {
         CreateLogLabels(canvas);
         return;
     }
@@ -509,15 +509,15 @@ float TKwHorAxes::GetHeight() {
         return 0;
     if (Caption.isEmpty())
         return labels.Height;
-    const double th = TextExtentF(fChart->BufferCanvas(), QStringLiteral("0")).height();
-    return float(labels.Height + th + fChart->Style.MarkSize);
+    const double th = TextExtentF(chart_->BufferCanvas(), QStringLiteral("0")).height();
+    return float(labels.Height + th + chart_->Style.MarkSize);
 }
 
 float TKwHorAxes::GetRightRoom() {
     constexpr float kMinRoom = 5;
-    if (!Visible || fChart->Categorical())
+    if (!Visible || chart_->Categorical())
         return kMinRoom;
-    common::Canvas& canvas = fChart->BufferCanvas();
+    common::Canvas& canvas = chart_->BufferCanvas();
     double widest = 0;
     for (const TKwLabel& label : labels) {
         if (!label.ShowText)
@@ -536,7 +536,7 @@ float TKwHorAxes::GetRightRoom() {
 void TKwHorAxes::Paint() {
     if (!Visible)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     common::Canvas& canvas = chart.BufferCanvas();
     if (!canvas.BeginScene())
         return;
@@ -582,9 +582,9 @@ void TKwHorAxes::Paint() {
 }
 
 void TKwHorAxes::PaintGrid() {
-    if (!Visible || !fChart->Style.ShowGrid)
+    if (!Visible || !chart_->Style.ShowGrid)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     PaintGridLines(
         chart, labels, [&](double value) { return float(chart.Map().XValueToScreen(value)); },
         [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
@@ -593,9 +593,9 @@ void TKwHorAxes::PaintGrid() {
 }
 
 std::vector<QString> TKwHorAxes::XLabels() const {
-    if (fChart->Series.IsEmpty())
+    if (chart_->Series.IsEmpty())
         return {};
-    return fChart->Series.First()->XLabels();
+    return chart_->Series.First()->XLabels();
 }
 
 } // namespace lumora::chart

@@ -29,8 +29,8 @@ TKwBandTool::TKwBandTool(ChartCore* aChart) : TKwTool(aChart) {
 }
 
 void TKwBandTool::RepaintTools() {
-    if (fChart != nullptr && fChart->Tools.IndexOf(this) >= 0)
-        fChart->PaintTools();
+    if (chart_ != nullptr && chart_->Tools.IndexOf(this) >= 0)
+        chart_->PaintTools();
 }
 
 void TKwBandTool::SetColor(TAlphaColor value) {
@@ -39,22 +39,22 @@ void TKwBandTool::SetColor(TAlphaColor value) {
 }
 
 void TKwBandTool::SetTopColor(TAlphaColor value) {
-    fTopColor = value;
+    topColor_ = value;
     RepaintTools();
 }
 
 bool TKwBandTool::InTopStrip(float y) const {
-    const float top = float(fChart->PanelRect().top());
+    const float top = float(chart_->PanelRect().top());
     return top <= y && y <= top + kStripHeight;
 }
 
 bool TKwBandTool::MouseIn(float x, float y) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return false;
-    const float top = float(fChart->PanelRect().top());
-    if (y < top || y > top + float(fChart->ToolBitmap.height()))
+    const float top = float(chart_->PanelRect().top());
+    if (y < top || y > top + float(chart_->ToolBitmap.height()))
         return false;
-    const float xl = fChart->Map().XValueToScreen(XLeft), xr = fChart->Map().XValueToScreen(XRight);
+    const float xl = chart_->Map().XValueToScreen(XLeft), xr = chart_->Map().XValueToScreen(XRight);
     bool result = false;
     if (std::abs(x - xl) <= 5) {
         result = true;
@@ -69,16 +69,16 @@ bool TKwBandTool::MouseIn(float x, float y) {
         result = true;
         CursorInd = kRightEdge;
     }
-    fChart->DoDrawRepaint();
+    chart_->DoDrawRepaint();
     return result;
 }
 
 void TKwBandTool::MouseDown(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                             float x, float y) {
     TKwTool::MouseDown(sender, button, shift, x, y);
-    fLeftDown = button == Qt::LeftButton;
-    fDownXLeft = XLeft;
-    fDownXRight = XRight;
+    leftDown_ = button == Qt::LeftButton;
+    downXLeft_ = XLeft;
+    downXRight_ = XRight;
 }
 
 void TKwBandTool::MouseMove(ChartCore* sender, Qt::KeyboardModifiers shift, float x, float y) {
@@ -87,8 +87,8 @@ void TKwBandTool::MouseMove(ChartCore* sender, Qt::KeyboardModifiers shift, floa
         TKwTool::MouseMove(sender, shift, x, y);
         return;
     }
-    if (fChart != nullptr && fLeftDown && (CursorInd == kBody || CursorInd == kTopStrip) &&
-        fChart->ToolDraggedOut(this, x, y)) {
+    if (chart_ != nullptr && leftDown_ && (CursorInd == kBody || CursorInd == kTopStrip) &&
+        chart_->ToolDraggedOut(this, x, y)) {
         StartDragOut();
         return;
     }
@@ -97,27 +97,27 @@ void TKwBandTool::MouseMove(ChartCore* sender, Qt::KeyboardModifiers shift, floa
 
 void TKwBandTool::StartDragOut() {
     MouseIsDown = false;
-    fLeftDown = false;
-    XLeft = fDownXLeft; // the move in progress is undone
-    XRight = fDownXRight;
-    if (fChart->Mouse.CaptureControl == this)
-        fChart->Mouse.CaptureControl = nullptr;
-    fChart->PaintTools();
-    fChart->DoDrawRepaint();
-    const QRectF panel = fChart->PanelRect();
-    const QRectF r = QRectF(QPointF(fChart->Map().XValueToScreen(XLeft), panel.top()),
-                            QPointF(fChart->Map().XValueToScreen(XRight), panel.bottom()))
+    leftDown_ = false;
+    XLeft = downXLeft_; // the move in progress is undone
+    XRight = downXRight_;
+    if (chart_->Mouse.CaptureControl == this)
+        chart_->Mouse.CaptureControl = nullptr;
+    chart_->PaintTools();
+    chart_->DoDrawRepaint();
+    const QRectF panel = chart_->PanelRect();
+    const QRectF r = QRectF(QPointF(chart_->Map().XValueToScreen(XLeft), panel.top()),
+                            QPointF(chart_->Map().XValueToScreen(XRight), panel.bottom()))
                          .normalized();
     const QPolygonF outline{QPointF(0, 0), QPointF(r.width(), 0), QPointF(r.width(), r.height()),
                             QPointF(0, r.height())};
-    fChart->Host().StartToolDrag(this, outline, r, QPointF(DownX, DownY));
+    chart_->Host().StartToolDrag(this, outline, r, QPointF(DownX, DownY));
 }
 
 void TKwBandTool::MoveBy(float dx, float) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     auto shifted = [this, dx](float edge) {
-        return float(fChart->Map().XScreenToValue(fChart->Map().XValueToScreen(edge) + dx));
+        return float(chart_->Map().XScreenToValue(chart_->Map().XValueToScreen(edge) + dx));
     };
     switch (CursorInd) {
     case kLeftEdge:
@@ -135,7 +135,7 @@ void TKwBandTool::MoveBy(float dx, float) {
         return;
     }
     // The edges may cross while dragging; the next Paint puts them in order.
-    fChart->PaintTools();
+    chart_->PaintTools();
 }
 
 void TKwBandTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -143,33 +143,33 @@ void TKwBandTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::Keyboar
     TKwTool::MouseUp(sender, button, shift, x, y);
     if (OnEndMoveEx)
         OnEndMoveEx(this);
-    if (fChart != nullptr)
-        fChart->Mouse.PendingToolEvents =
+    if (chart_ != nullptr)
+        chart_->Mouse.PendingToolEvents =
             button == Qt::RightButton && InTopStrip(y) ? kweBandToolClick : kweBandToolChange;
 }
 
 void TKwBandTool::Paint() {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
-    common::Canvas& canvas = fChart->ToolCanvas();
+    common::Canvas& canvas = chart_->ToolCanvas();
     if (!canvas.BeginScene())
         return;
     if (XLeft > XRight)
         std::swap(XLeft, XRight);
-    const float xl = fChart->Map().XValueToBitmap(XLeft), xr = fChart->Map().XValueToBitmap(XRight);
-    const float h = float(fChart->ToolBitmap.height());
+    const float xl = chart_->Map().XValueToBitmap(XLeft), xr = chart_->Map().XValueToBitmap(XRight);
+    const float h = float(chart_->ToolBitmap.height());
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Fill().Kind = common::BrushKind::Solid;
     canvas.Stroke().Thickness = 1.0f;
     canvas.Stroke().Color = FColor;
     canvas.DrawLine(QPointF(xl, 0), QPointF(xl, h), 1.0);
     canvas.DrawLine(QPointF(xr, 0), QPointF(xr, h), 1.0);
-    canvas.Stroke().Color = fTopColor;
-    canvas.Fill().Color = fTopColor;
+    canvas.Stroke().Color = topColor_;
+    canvas.Fill().Color = topColor_;
     FillRectI(canvas, QRect(QPoint(Rounded(xl), 0), QPoint(Rounded(xr) - 1, 10)));
     if (!Caption.isEmpty()) {
         const QString text = ShowStat ? Caption + QStringLiteral(" ") + Stat : Caption;
-        const TAlphaColor back = fChart->Style.BackColor;
+        const TAlphaColor back = chart_->Style.BackColor;
         const TAlphaColor textColor = 0xFF000000u | (~back & 0x00FFFFFFu);
         TextLabelBox(canvas, (xl + xr) / 2, kStripHeight / 2, text, TextAlign::Center,
                      TextAlign::Center, textColor, back);

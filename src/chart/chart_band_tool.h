@@ -45,7 +45,7 @@ public:
     float MinYVal() const override { return 0; }
     float MaxYVal() const override { return 0; }
 
-    TAlphaColor TopColor() const { return fTopColor; }
+    TAlphaColor TopColor() const { return topColor_; }
     // Stores the colour and repaints the tool layer.
     void SetTopColor(TAlphaColor value);
 
@@ -60,9 +60,9 @@ private:
     void StartDragOut();
     void RepaintTools();
 
-    TAlphaColor fTopColor = 0xFFFF0000u;
-    float fDownXLeft = 0, fDownXRight = 0;
-    bool fLeftDown = false;
+    TAlphaColor topColor_ = 0xFFFF0000u;
+    float downXLeft_ = 0, downXRight_ = 0;
+    bool leftDown_ = false;
 };
 
 // Title of every band of the list, in list order.

@@ -176,8 +176,8 @@ TKwClusterTool::TKwClusterTool(ChartCore* aChart, const TKwClusterTool& aTool)
     const QPolygonF p = aTool.AsPolygon();
     UnderConstruction = true;
     for (const QPointF& q : p)
-        AddVertexScreen(fChart != nullptr ? fChart->Map().XValueToScreenF(q.x()) : 0.0,
-                        fChart != nullptr ? fChart->Map().YValueToScreenF(q.y()) : 0.0, FColor);
+        AddVertexScreen(chart_ != nullptr ? chart_->Map().XValueToScreenF(q.x()) : 0.0,
+                        chart_ != nullptr ? chart_->Map().YValueToScreenF(q.y()) : 0.0, FColor);
     UnderConstruction = false;
     anObject = aTool.anObject;
     Caption = aTool.Caption;
@@ -198,14 +198,14 @@ void TKwClusterTool::Paint() {
 }
 
 void TKwClusterTool::SetVertexSize(int value) {
-    fVertexSize = value;
+    vertexSize_ = value;
     for (const auto& v : vertices_)
         if (v)
             v->Size = value;
 }
 
 void TKwClusterTool::SetShape(TKwShapeType value) {
-    fShape = value;
+    shape_ = value;
     for (const auto& v : vertices_)
         if (v)
             v->Shape = value;
@@ -232,7 +232,7 @@ float TKwClusterTool::MinXVal() const {
             m = std::min(m, v->x);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->Map().XAddPointSize(m, -float(fVertexSize)))
+    return chart_ != nullptr ? float(chart_->Map().XAddPointSize(m, -float(vertexSize_)))
                              : float(m);
 }
 
@@ -243,7 +243,7 @@ float TKwClusterTool::MaxXVal() const {
             m = std::max(m, v->x);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->Map().XAddPointSize(m, float(fVertexSize))) : float(m);
+    return chart_ != nullptr ? float(chart_->Map().XAddPointSize(m, float(vertexSize_))) : float(m);
 }
 
 float TKwClusterTool::MinYVal() const {
@@ -253,7 +253,7 @@ float TKwClusterTool::MinYVal() const {
             m = std::min(m, v->y);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->Map().YAddPointSize(m, -float(fVertexSize)))
+    return chart_ != nullptr ? float(chart_->Map().YAddPointSize(m, -float(vertexSize_)))
                              : float(m);
 }
 
@@ -264,19 +264,19 @@ float TKwClusterTool::MaxYVal() const {
             m = std::max(m, v->y);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->Map().YAddPointSize(m, float(fVertexSize))) : float(m);
+    return chart_ != nullptr ? float(chart_->Map().YAddPointSize(m, float(vertexSize_))) : float(m);
 }
 
 void TKwClusterTool::RepaintTools() {
-    if (fChart != nullptr)
-        fChart->PaintTools();
+    if (chart_ != nullptr)
+        chart_->PaintTools();
 }
 
 void TKwClusterTool::AddVertexScreen(double x, double y, TAlphaColor color) {
     auto v = std::make_unique<TKwVertex>(this);
     v->Color = color;
     v->MoveTo(x, y);
-    v->Shape = fShape;
+    v->Shape = shape_;
     vertices_.push_back(std::move(v));
     if (!UnderConstruction)
         RepaintTools();
@@ -295,12 +295,12 @@ void TKwClusterTool::AddVertex(QPointF p) {
 }
 
 void TKwClusterTool::AddVertices(const std::vector<double>& x, const std::vector<double>& y) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     UnderConstruction = true;
     const size_t n = std::min(x.size(), y.size());
     for (size_t i = 0; i < n; ++i)
-        AddVertex(fChart->Map().XValueToScreenF(x[i]), fChart->Map().YValueToScreenF(y[i]));
+        AddVertex(chart_->Map().XValueToScreenF(x[i]), chart_->Map().YValueToScreenF(y[i]));
     UnderConstruction = false;
     RepaintTools();
 }
@@ -311,19 +311,19 @@ void TKwClusterTool::AddVertices(const std::vector<float>& x, const std::vector<
 
 void TKwClusterTool::AddVertices(const std::vector<float>& x, const std::vector<float>& y,
                                  const std::vector<TAlphaColor>& colors) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     const size_t n = std::min({x.size(), y.size(), colors.size()});
     for (size_t i = 0; i < n; ++i)
-        AddVertex(fChart->Map().XValueToScreenF(x[i]), fChart->Map().YValueToScreenF(y[i]),
+        AddVertex(chart_->Map().XValueToScreenF(x[i]), chart_->Map().YValueToScreenF(y[i]),
                   colors[i]);
 }
 
 void TKwClusterTool::AddVertices(const QPolygonF& p) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     for (const QPointF& q : p)
-        AddVertex(fChart->Map().XValueToScreenF(q.x()), fChart->Map().YValueToScreenF(q.y()));
+        AddVertex(chart_->Map().XValueToScreenF(q.x()), chart_->Map().YValueToScreenF(q.y()));
 }
 
 QPolygonF TKwClusterTool::AsPolygon() const {
@@ -348,16 +348,16 @@ QPointF TKwClusterTool::Center() const {
         sx /= n;
         sy /= n;
     }
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return QPointF();
-    return QPointF(fChart->Map().XValueToBitmap(sx), fChart->Map().YValueToBitmap(sy));
+    return QPointF(chart_->Map().XValueToBitmap(sx), chart_->Map().YValueToBitmap(sy));
 }
 
 QPointF TKwClusterTool::TopCenter() const {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return QPointF();
-    return QPointF(fChart->Map().XValueToBitmap((double(MaxXVal()) + MinXVal()) / 2),
-                   fChart->Map().YValueToBitmap(MaxYVal()));
+    return QPointF(chart_->Map().XValueToBitmap((double(MaxXVal()) + MinXVal()) / 2),
+                   chart_->Map().YValueToBitmap(MaxYVal()));
 }
 
 void TKwClusterTool::Link(TKwClusterTool* v) {

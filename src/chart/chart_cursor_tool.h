@@ -34,10 +34,10 @@ public:
     float MaxYVal() const override { return 0; }
 
     // Only stored; the next paint shows them.
-    TAlphaColor LeftColor() const { return fLeftColor; }
-    void SetLeftColor(TAlphaColor value) { fLeftColor = value; }
-    TAlphaColor RightColor() const { return fRightColor; }
-    void SetRightColor(TAlphaColor value) { fRightColor = value; }
+    TAlphaColor LeftColor() const { return leftColor_; }
+    void SetLeftColor(TAlphaColor value) { leftColor_ = value; }
+    TAlphaColor RightColor() const { return rightColor_; }
+    void SetRightColor(TAlphaColor value) { rightColor_ = value; }
 
     float XValue = 0.5f;
     TOnCursorMove OnMove;
@@ -46,8 +46,8 @@ public:
     bool DrawFlag = true;
 
 private:
-    TAlphaColor fLeftColor = 0xFFFF0000u;
-    TAlphaColor fRightColor = 0xFFFF0000u;
+    TAlphaColor leftColor_ = 0xFFFF0000u;
+    TAlphaColor rightColor_ = 0xFFFF0000u;
 };
 
 // XValue of every horizontal cursor tool of the list, in list order.

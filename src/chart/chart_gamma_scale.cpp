@@ -15,23 +15,23 @@ TGammaScale::TGammaScale() {
 }
 
 void TGammaScale::SetGamma(float value) {
-    fGamma = value;
+    gamma_ = value;
     UpdateCache();
 }
 
 void TGammaScale::SetMinColor(TAlphaColor value) {
-    fMinColor = value;
+    minColor_ = value;
     UpdateCache();
 }
 
 void TGammaScale::SetMaxColor(TAlphaColor value) {
-    fMaxColor = value;
+    maxColor_ = value;
     UpdateCache();
 }
 
 void TGammaScale::SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor) {
-    fMinColor = minColor;
-    fMaxColor = maxColor;
+    minColor_ = minColor;
+    maxColor_ = maxColor;
     UpdateCache();
 }
 
@@ -41,15 +41,15 @@ void TGammaScale::SetMinMax(double amin, double amax) {
 }
 
 void TGammaScale::UpdateCache() {
-    if (fGamma <= 0)
-        fGamma = 1;
+    if (gamma_ <= 0)
+        gamma_ = 1;
     double h0, s0, v0, h1, s1, v1;
-    ColorToHSV(fMinColor, h0, s0, v0);
-    ColorToHSV(fMaxColor, h1, s1, v1);
-    const double a0 = double(fMinColor >> 24);
-    const double a1 = double(fMaxColor >> 24);
+    ColorToHSV(minColor_, h0, s0, v0);
+    ColorToHSV(maxColor_, h1, s1, v1);
+    const double a0 = double(minColor_ >> 24);
+    const double a1 = double(maxColor_ >> 24);
     for (int i = 0; i < 256; ++i) {
-        const float t = float(std::pow(double(i) / 255.0, double(fGamma)));
+        const float t = float(std::pow(double(i) / 255.0, double(gamma_)));
         const TAlphaColor rgb =
             HSVToColor(h0 + t * (h1 - h0), s0 + t * (s1 - s0), v0 + t * (v1 - v0));
         const auto alpha = uint32_t(common::Round(a0 + t * (a1 - a0))) & 0xFFu;
@@ -69,18 +69,18 @@ TAlphaColor TGammaScale::GetColor(double value) const {
 }
 
 void TGammaScale::WriteToINI(common::IniFile& ini, const QString& section) const {
-    ini.WriteInteger(section, u"MinColor", int32_t(fMinColor));
-    ini.WriteInteger(section, u"MaxColor", int32_t(fMaxColor));
-    ini.WriteFloat(section, u"Gamma", double(fGamma));
-    ini.WriteBool(section, u"Vert", fVert);
+    ini.WriteInteger(section, u"MinColor", int32_t(minColor_));
+    ini.WriteInteger(section, u"MaxColor", int32_t(maxColor_));
+    ini.WriteFloat(section, u"Gamma", double(gamma_));
+    ini.WriteBool(section, u"Vert", vert_);
 }
 
 void TGammaScale::ReadFromINI(const common::IniFile& ini, const QString& section) {
     try {
-        fGamma = float(ini.ReadFloat(section, u"Gamma", double(fGamma)));
-        fVert = ini.ReadBool(section, u"Vert", fVert);
-        fMinColor = TAlphaColor(ini.ReadInteger(section, u"MinColor", int32_t(fMinColor)));
-        fMaxColor = TAlphaColor(ini.ReadInteger(section, u"MaxColor", int32_t(fMaxColor)));
+        gamma_ = float(ini.ReadFloat(section, u"Gamma", double(gamma_)));
+        vert_ = ini.ReadBool(section, u"Vert", vert_);
+        minColor_ = TAlphaColor(ini.ReadInteger(section, u"MinColor", int32_t(minColor_)));
+        maxColor_ = TAlphaColor(ini.ReadInteger(section, u"MaxColor", int32_t(maxColor_)));
     } catch (...) {
     }
     UpdateCache();
@@ -92,7 +92,7 @@ void TGammaScale::Draw(const QRectF& r, common::Canvas& canvas) {
     canvas.Stroke().Kind = common::BrushKind::Solid;
     const int left = int(std::nearbyint(r.left())), right = int(std::nearbyint(r.right()));
     const int top = int(std::nearbyint(r.top())), bottom = int(std::nearbyint(r.bottom()));
-    if (fVert) {
+    if (vert_) {
         SetMinMax(top, bottom - 1);
         for (int y = top; y < bottom; ++y)
             DrawLineXY(canvas, float(r.left()), float(y), float(r.right() - 1), float(y),

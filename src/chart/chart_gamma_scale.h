@@ -23,16 +23,16 @@ public:
     // Opaque blue to opaque red, gamma 1, values 0 .. 255.
     TGammaScale();
 
-    float Gamma() const { return fGamma; }
+    float Gamma() const { return gamma_; }
     // Stores and rebuilds the colours; a gamma of 0 or below becomes 1 at the rebuild.
     void SetGamma(float value);
-    TAlphaColor MinColor() const { return fMinColor; }
-    TAlphaColor MaxColor() const { return fMaxColor; }
+    TAlphaColor MinColor() const { return minColor_; }
+    TAlphaColor MaxColor() const { return maxColor_; }
     void SetMinColor(TAlphaColor value);
     void SetMaxColor(TAlphaColor value);
     void SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor);
-    bool Vert() const { return fVert; }
-    void SetVert(bool value) { fVert = value; }
+    bool Vert() const { return vert_; }
+    void SetVert(bool value) { vert_ = value; }
 
     // The value range GetColor maps onto the ramp; no rebuild.
     void SetMinMax(double amin, double amax);
@@ -55,10 +55,10 @@ public:
 private:
     void UpdateCache();
 
-    float fGamma = 1.0f;
-    bool fVert = false;
-    TAlphaColor fMaxColor = 0xFFFF0000u;
-    TAlphaColor fMinColor = 0xFF0000FFu;
+    float gamma_ = 1.0f;
+    bool vert_ = false;
+    TAlphaColor maxColor_ = 0xFFFF0000u;
+    TAlphaColor minColor_ = 0xFF0000FFu;
     std::array<TAlphaColor, 256> cache{};
 };
 

@@ -82,8 +82,8 @@ void TKwSelectTool::PrepareCreation(ChartCore* aChart) {
 
 void TKwSelectTool::BeginCreation() {
     Sticky = true;
-    if (fChart != nullptr)
-        fChart->Mouse.CaptureControl = this;
+    if (chart_ != nullptr)
+        chart_->Mouse.CaptureControl = this;
 }
 
 // --- properties ---
@@ -96,11 +96,11 @@ void TKwSelectTool::SetColor(TAlphaColor value) {
 }
 
 void TKwSelectTool::SetActive(bool value) {
-    if (value == fActive)
+    if (value == active_)
         return;
-    fActive = value;
-    if (fChart != nullptr)
-        fChart->DoDrawRepaint();
+    active_ = value;
+    if (chart_ != nullptr)
+        chart_->DoDrawRepaint();
 }
 
 // --- geometry ---
@@ -112,9 +112,9 @@ bool TKwSelectTool::IsValueIn(float x, float y) {
 }
 
 bool TKwSelectTool::IsXYIn(float x, float y) {
-    if (Count() == 0 || fChart == nullptr)
+    if (Count() == 0 || chart_ == nullptr)
         return false;
-    return PointInPolygon(QPointF(fChart->Map().XScreenToValue(x), fChart->Map().YScreenToValue(y)),
+    return PointInPolygon(QPointF(chart_->Map().XScreenToValue(x), chart_->Map().YScreenToValue(y)),
                           vertices_);
 }
 
@@ -140,7 +140,7 @@ void TKwSelectTool::MoveVertexby(int n, float dx, float dy) {
 }
 
 void TKwSelectTool::MoveBy(float dx, float dy) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     auto shift = [dx, dy](TKwClusterTool& tool) {
         const ChartCore* chart = tool.Chart();
@@ -202,33 +202,33 @@ void TKwSelectTool::Rotate(float x, float y) {
 void TKwSelectTool::MouseDown(ChartCore* sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers shift, float x, float y) {
     TKwClusterTool::MouseDown(sender, button, shift, x, y);
-    if (Sticky || fChart == nullptr)
+    if (Sticky || chart_ == nullptr)
         return;
     if (button == Qt::LeftButton) {
-        fChart->SetXAutoScale(false);
-        fChart->SetYAutoScale(false);
+        chart_->SetXAutoScale(false);
+        chart_->SetYAutoScale(false);
         Moving = true;
         MovingCaption = CaptionRect.contains(QPointF(x, y));
         MovingVertex = VertexUnderMouse(x, y);
     } else if (button == Qt::RightButton) {
-        fChart->SetXAutoScale(false);
-        fChart->SetYAutoScale(false);
+        chart_->SetXAutoScale(false);
+        chart_->SetYAutoScale(false);
         StartRotation(x, y);
         Rotating = true;
     }
 }
 
 void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float y) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     if (Sticky) {
-        fChart->SetXAutoScale(false);
-        fChart->SetYAutoScale(false);
+        chart_->SetXAutoScale(false);
+        chart_->SetYAutoScale(false);
         if (Count() > 0 && vertices_.back())
             vertices_.back()->MoveTo(x, y);
         if (Count() > 3 && vertices_.front() && vertices_.front()->MouseIn(x, y))
-            fChart->Mouse.PendingToolEvents |= kweEndCapture;
-        fChart->PaintTools();
+            chart_->Mouse.PendingToolEvents |= kweEndCapture;
+        chart_->PaintTools();
         return;
     }
     if (Rotating) {
@@ -247,30 +247,30 @@ void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float 
 }
 
 void TKwSelectTool::DragOver(const QMimeData*, QPointF point, Qt::DropAction&) {
-    if (fChart != nullptr)
-        fChart->Host().MoveDragOutline(point);
+    if (chart_ != nullptr)
+        chart_->Host().MoveDragOutline(point);
 }
 
 void TKwSelectTool::DragDrop(const QMimeData*, QPointF) {
-    if (fChart != nullptr)
-        fChart->Host().FreeDragOutline();
+    if (chart_ != nullptr)
+        chart_->Host().FreeDragOutline();
 }
 
 void TKwSelectTool::StartDragOut(float x, float y) {
     Moving = false;
-    QRectF bounds = fChart->PanelRect();
-    const QPolygonF outline = ContourToCircumscribedRectangle(*fChart, AsPolygon(), bounds);
-    fChart->Host().StartToolDrag(this, outline, bounds, QPointF(x, y));
+    QRectF bounds = chart_->PanelRect();
+    const QPolygonF outline = ContourToCircumscribedRectangle(*chart_, AsPolygon(), bounds);
+    chart_->Host().StartToolDrag(this, outline, bounds, QPointF(x, y));
 }
 
 void TKwSelectTool::DrawingMouseUp(Qt::MouseButton button, float x, float y) {
     const auto finish = [this] {
         Sticky = false;
-        if (fChart->Mouse.CaptureControl == this)
-            fChart->Mouse.CaptureControl = nullptr;
-        fChart->Mouse.PendingToolEvents = kweSelectToolCreate | kweEndCapture;
+        if (chart_->Mouse.CaptureControl == this)
+            chart_->Mouse.CaptureControl = nullptr;
+        chart_->Mouse.PendingToolEvents = kweSelectToolCreate | kweEndCapture;
     };
-    if (fChart->Mouse.PendingToolEvents & kweEndCapture) {
+    if (chart_->Mouse.PendingToolEvents & kweEndCapture) {
         finish();
         DeleteLastVertex(); // the vertex that followed the mouse onto the first one
     } else if (button == Qt::LeftButton) {
@@ -283,16 +283,16 @@ void TKwSelectTool::DrawingMouseUp(Qt::MouseButton button, float x, float y) {
 void TKwSelectTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                             float x, float y) {
     TKwClusterTool::MouseUp(sender, button, shift, x, y);
-    if (fChart != nullptr) {
+    if (chart_ != nullptr) {
         if (Sticky) {
             DrawingMouseUp(button, x, y);
         } else {
-            if (fChart->Mouse.CaptureControl == this)
-                fChart->Mouse.CaptureControl = nullptr;
+            if (chart_->Mouse.CaptureControl == this)
+                chart_->Mouse.CaptureControl = nullptr;
             if (x == DownX && y == DownY)
-                fChart->Mouse.PendingToolEvents = kweSelectToolClick;
+                chart_->Mouse.PendingToolEvents = kweSelectToolClick;
             else if (Moving || Rotating)
-                fChart->Mouse.PendingToolEvents = kweSelectToolChange;
+                chart_->Mouse.PendingToolEvents = kweSelectToolChange;
         }
     }
     Moving = false;
@@ -303,16 +303,16 @@ void TKwSelectTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::Keybo
 // --- drawing ---
 
 void TKwSelectTool::Paint() {
-    if (Count() == 0 || fChart == nullptr)
+    if (Count() == 0 || chart_ == nullptr)
         return;
-    common::Canvas& canvas = fChart->ToolCanvas();
+    common::Canvas& canvas = chart_->ToolCanvas();
     if (!canvas.BeginScene())
         return;
     QPolygonF points;
     for (const auto& v : vertices_)
         if (v)
             points.append(
-                QPointF(fChart->Map().XValueToBitmap(v->x), fChart->Map().YValueToBitmap(v->y)));
+                QPointF(chart_->Map().XValueToBitmap(v->x), chart_->Map().YValueToBitmap(v->y)));
     const float oldThickness = canvas.Stroke().Thickness;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Fill().Kind = common::BrushKind::Solid;
@@ -348,7 +348,7 @@ void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
     const QPointF top = TopCenter();
     QRectF box(0, 0, cs.width() + 8, cs.height());
     box.moveCenter(top + CaptionShift);
-    const QRectF bitmap(0, 0, fChart->ToolBitmap.width(), fChart->ToolBitmap.height());
+    const QRectF bitmap(0, 0, chart_->ToolBitmap.width(), chart_->ToolBitmap.height());
     KeepRectInside(bitmap, box);
     QRectF statBox;
     if (ShowStat) {
@@ -360,7 +360,7 @@ void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
     } else {
         CaptionRect = box;
     }
-    CaptionRect.translate(fChart->PanelRect().topLeft());
+    CaptionRect.translate(chart_->PanelRect().topLeft());
     canvas.Font().setBold(true);
     FilledTextRect(canvas, box, Caption, TextAlign::Center, TextAlign::Center, 0xFF000000u,
                    0xFFFFFFFFu);

@@ -30,7 +30,7 @@ public:
     explicit MarkTool(ChartCore* chart) : TKwTool(chart) {}
     void Paint() override {
         ++paints;
-        lumora::common::Canvas& canvas = fChart->ToolCanvas();
+        lumora::common::Canvas& canvas = chart_->ToolCanvas();
         if (!canvas.BeginScene())
             return;
         canvas.Fill().Color = 0xFF00FF00;
