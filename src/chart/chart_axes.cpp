@@ -2,8 +2,8 @@
 
 #include "chart/chart_core.h"
 #include "chart/chart_cursor_tool.h"
+#include "chart/chart_drawing.h"
 #include "chart/chart_text.h"
-#include "chart/chart_tools.h"
 #include "common/error.h"
 
 #include <algorithm>

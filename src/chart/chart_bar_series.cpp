@@ -1,9 +1,9 @@
 #include "chart/chart_bar_series.h"
 
 #include "chart/chart_core.h"
+#include "chart/chart_drawing.h"
 #include "chart/chart_histogram_strip.h"
 #include "chart/chart_line_density.h"
-#include "chart/chart_tools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 // Ownership: a tool owns its vertices. Links are plain references; every link is dropped from
 // both sides when a vertex or a tool is destroyed (also a one-sided UnLink leaves no reference
 // to a freed object behind). Main thread only: the numbering of linked moves is module-wide.
+#include "chart/chart_drawing.h"
 #include "chart/chart_tool.h"
-#include "chart/chart_tools.h"
 
 #include <QPointF>
 #include <QPolygonF>

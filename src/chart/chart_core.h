@@ -18,7 +18,7 @@
 // running gesture) and Events (chart_events.h: the handlers a caller assigns). Setters that
 // must redraw at once (SetBackColor, SetShowLegend, SetDotSize, SetXAutoScale, ...) stay here.
 //
-// Files of the chart: chart_text / chart_tools / chart_gamma_scale (drawing helpers),
+// Files of the chart: chart_text / chart_drawing / chart_color_table (drawing helpers),
 // chart_element (element base, series data, labels), chart_tool (tool base and list),
 // chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
 // (this class: properties, scaling, drawing, legend), chart_mouse (its mouse handling and
@@ -45,15 +45,15 @@
 // - bar series: Range.MaxXPlus, Events.OnBarClick, TKwSeries::BarWidth.
 // All text is measured through chart_text's TextMeasurer, so tests can fix text sizes.
 #include "chart/chart_axes.h"
+#include "chart/chart_color_table.h"
+#include "chart/chart_drawing.h"
 #include "chart/chart_element.h"
 #include "chart/chart_events.h"
-#include "chart/chart_gamma_scale.h"
 #include "chart/chart_host.h"
 #include "chart/chart_mouse_state.h"
 #include "chart/chart_range.h"
 #include "chart/chart_style.h"
 #include "chart/chart_tool.h"
-#include "chart/chart_tools.h"
 #include "chart/chart_value_mapping.h"
 #include "common/gui/canvas.h"
 
@@ -242,7 +242,7 @@ public:
     TKwToolList MouseControls{false};
     std::unique_ptr<TKwHorAxes> XAxes;
     std::unique_ptr<TKwVertAxes> YAxes;
-    TGammaScale ColorTable;
+    TKwColorTable ColorTable;
 
     // --- state ---
     TKwChartRange Range;

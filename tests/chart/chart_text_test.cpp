@@ -1,6 +1,6 @@
-#include "chart/chart_gamma_scale.h"
+#include "chart/chart_color_table.h"
+#include "chart/chart_drawing.h"
 #include "chart/chart_text.h"
-#include "chart/chart_tools.h"
 #include "chart_test_support.h"
 #include "common/error.h"
 #include "common/ini_file.h"
@@ -233,7 +233,7 @@ TEST(TextOutRotated, TurnsCounterClockwiseAroundItsTopLeft) {
 }
 
 TEST(ChartGammaScale, RampEndsRangeAndGamma) {
-    TGammaScale scale;
+    TKwColorTable scale;
     EXPECT_EQ(scale.Colors()[0], 0xFF0000FFu);
     EXPECT_EQ(scale.Colors()[255], 0xFFFF0000u);
     EXPECT_EQ(scale.GetColor(-10), 0xFF0000FFu);
@@ -248,14 +248,14 @@ TEST(ChartGammaScale, RampEndsRangeAndGamma) {
     scale.SetGamma(-2);
     EXPECT_EQ(scale.Gamma(), 1);
     scale.SetGamma(2);
-    TGammaScale linear;
+    TKwColorTable linear;
     EXPECT_NE(scale.Colors()[128], linear.Colors()[128]);
 }
 
 TEST(ChartGammaScale, DrawPaintsOneColumnPerPixelAndTakesTheRange) {
     QImage image = White(140, 20);
     Canvas canvas(&image);
-    TGammaScale scale;
+    TKwColorTable scale;
     scale.Draw(QRectF(20, 2, 100, 10), canvas);
     EXPECT_EQ(scale.MinValue, 20);
     EXPECT_EQ(scale.MaxValue, 119);
@@ -268,11 +268,11 @@ TEST(ChartGammaScale, DrawPaintsOneColumnPerPixelAndTakesTheRange) {
 TEST(ChartGammaScale, SettingsRoundTrip) {
     QTemporaryDir dir;
     lumora::common::IniFile ini(dir.filePath("scale.ini"));
-    TGammaScale scale;
+    TKwColorTable scale;
     scale.SetMinMaxColors(0xFF00FF00, 0x80FFFFFF);
     scale.SetGamma(2.5f);
     scale.WriteToINI(ini, "Ramp");
-    TGammaScale read;
+    TKwColorTable read;
     read.ReadFromINI(ini, "Ramp");
     EXPECT_EQ(read.MinColor(), 0xFF00FF00u);
     EXPECT_EQ(read.MaxColor(), 0x80FFFFFFu);

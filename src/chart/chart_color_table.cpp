@@ -1,6 +1,6 @@
-#include "chart/chart_gamma_scale.h"
+#include "chart/chart_color_table.h"
 
-#include "chart/chart_tools.h"
+#include "chart/chart_drawing.h"
 #include "common/gui/canvas.h"
 #include "common/ini_file.h"
 #include "common/rounding.h"
@@ -10,37 +10,37 @@
 
 namespace lumora::chart {
 
-TGammaScale::TGammaScale() {
+TKwColorTable::TKwColorTable() {
     UpdateCache();
 }
 
-void TGammaScale::SetGamma(float value) {
+void TKwColorTable::SetGamma(float value) {
     gamma_ = value;
     UpdateCache();
 }
 
-void TGammaScale::SetMinColor(TAlphaColor value) {
+void TKwColorTable::SetMinColor(TAlphaColor value) {
     minColor_ = value;
     UpdateCache();
 }
 
-void TGammaScale::SetMaxColor(TAlphaColor value) {
+void TKwColorTable::SetMaxColor(TAlphaColor value) {
     maxColor_ = value;
     UpdateCache();
 }
 
-void TGammaScale::SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor) {
+void TKwColorTable::SetMinMaxColors(TAlphaColor minColor, TAlphaColor maxColor) {
     minColor_ = minColor;
     maxColor_ = maxColor;
     UpdateCache();
 }
 
-void TGammaScale::SetMinMax(double amin, double amax) {
+void TKwColorTable::SetMinMax(double amin, double amax) {
     MinValue = amin;
     MaxValue = amax;
 }
 
-void TGammaScale::UpdateCache() {
+void TKwColorTable::UpdateCache() {
     if (gamma_ <= 0)
         gamma_ = 1;
     double h0, s0, v0, h1, s1, v1;
@@ -57,7 +57,7 @@ void TGammaScale::UpdateCache() {
     }
 }
 
-TAlphaColor TGammaScale::GetColor(double value) const {
+TAlphaColor TKwColorTable::GetColor(double value) const {
     const float factor = MaxValue == MinValue ? 0.0f : float(255.0 / (MaxValue - MinValue));
     const double position = double(factor) * (value - MinValue);
     int index = 0;
@@ -68,14 +68,14 @@ TAlphaColor TGammaScale::GetColor(double value) const {
     return cache[size_t(index)];
 }
 
-void TGammaScale::WriteToINI(common::IniFile& ini, const QString& section) const {
+void TKwColorTable::WriteToINI(common::IniFile& ini, const QString& section) const {
     ini.WriteInteger(section, u"MinColor", int32_t(minColor_));
     ini.WriteInteger(section, u"MaxColor", int32_t(maxColor_));
     ini.WriteFloat(section, u"Gamma", double(gamma_));
     ini.WriteBool(section, u"Vert", vert_);
 }
 
-void TGammaScale::ReadFromINI(const common::IniFile& ini, const QString& section) {
+void TKwColorTable::ReadFromINI(const common::IniFile& ini, const QString& section) {
     try {
         gamma_ = float(ini.ReadFloat(section, u"Gamma", double(gamma_)));
         vert_ = ini.ReadBool(section, u"Vert", vert_);
@@ -86,7 +86,7 @@ void TGammaScale::ReadFromINI(const common::IniFile& ini, const QString& section
     UpdateCache();
 }
 
-void TGammaScale::Draw(const QRectF& r, common::Canvas& canvas) {
+void TKwColorTable::Draw(const QRectF& r, common::Canvas& canvas) {
     if (!canvas.BeginScene())
         return;
     canvas.Stroke().Kind = common::BrushKind::Solid;

@@ -1,4 +1,4 @@
-#include "chart/chart_tools.h"
+#include "chart/chart_drawing.h"
 
 #include "common/colour_tools.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The chart's own small colour ramp: 256 colours from MinColor to MaxColor interpolated in HSV
 // and bent by Gamma. The chart keeps one as its ColorTable for the editor to preview and edit; no
-// drawing of the chart reads it. Not to be confused with common::TGammaScale, the shared colour
-// scale with a shape setting that the bar series uses.
+// drawing of the chart reads it. The bar series colour by common::TGammaScale instead, the shared
+// colour scale with a shape setting.
 #include "common/alpha_color.h"
 
 #include <QRectF>
@@ -18,10 +18,10 @@ namespace lumora::chart {
 
 using common::TAlphaColor;
 
-class TGammaScale {
+class TKwColorTable {
 public:
     // Opaque blue to opaque red, gamma 1, values 0 .. 255.
-    TGammaScale();
+    TKwColorTable();
 
     float Gamma() const { return gamma_; }
     // Stores and rebuilds the colours; a gamma of 0 or below becomes 1 at the rebuild.
