@@ -51,6 +51,9 @@ ChartCore::ChartCore() {
 }
 
 ChartCore::~ChartCore() {
+    // The window that showed the chart may be gone already: what the elements ask from here on
+    // gets the defaults.
+    host_ = &noWindow_;
     // Tools and series go first: their destructors may still look at the chart.
     Tools.OnBeforeClear = nullptr;
     Tools.OnRemove = nullptr;

@@ -27,6 +27,10 @@ TKwChart::TKwChart(QWidget* parent) : QWidget(parent) {
     ChartCore::SetSize(width(), height());
 }
 
+TKwChart::~TKwChart() {
+    SetHost(nullptr);
+}
+
 void TKwChart::SetSize(int aWidth, int aHeight) {
     resize(std::max(aWidth, 0), std::max(aHeight, 0));
     // A hidden widget reports its resize only when shown; the chart takes the size now.

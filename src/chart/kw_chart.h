@@ -24,6 +24,8 @@ class TKwChart : public QWidget, public ChartCore, public TKwChartHost, public T
     Q_OBJECT
 public:
     explicit TKwChart(QWidget* parent = nullptr);
+    // The core falls back to the windowless defaults before the widget's parts go.
+    ~TKwChart() override;
 
     // The widget's size, which the chart then draws at.
     void SetSize(int aWidth, int aHeight) override;
