@@ -55,10 +55,10 @@ void BM_ChartDraw(benchmark::State& state) {
     lumora::chart::ChartCore chart;
     chart.SetSize(kWidth, kHeight);
     chart.SetBackColor(0xFF000000);
-    chart.SetTitle(QStringLiteral("Emission Spectra of Selected Dyes"));
+    chart.Style.Title = QStringLiteral("Emission Spectra of Selected Dyes");
     chart.SetXAutoScale(false);
-    chart.MinX = 300;
-    chart.MaxX = 999;
+    chart.Range.MinX = 300;
+    chart.Range.MaxX = 999;
     for (int k = 0; k < n; ++k) {
         auto* s = chart.AddSeries<lumora::chart::TKwLineSeries>();
         s->SetColor(CurveColour(k));
@@ -101,7 +101,7 @@ void BM_CursorDrag(benchmark::State& state) {
     };
     chart.Draw();
     const float y = float(chart.PanelRect().center().y());
-    float x = chart.XValueToScreen(cursor->XValue);
+    float x = chart.Map().XValueToScreen(cursor->XValue);
     chart.MouseMove({}, x, y);
     chart.MouseDown(Qt::LeftButton, {}, x, y);
     int step = 3;

@@ -31,8 +31,8 @@ void ShowRange(lumora::chart::ChartCore& chart) {
     chart.SetSize(kWidth, kHeight);
     chart.SetXAutoScale(false);
     chart.SetYAutoScale(false);
-    chart.MinX = chart.MinY = 0;
-    chart.MaxX = chart.MaxY = 100;
+    chart.Range.MinX = chart.Range.MinY = 0;
+    chart.Range.MaxX = chart.Range.MaxY = 100;
     chart.Draw();
 }
 
@@ -43,7 +43,7 @@ void BM_GateInsideTest(benchmark::State& state) {
     std::vector<float> xv, yv;
     Blob(int(state.range(0)), 30, xv, yv);
     int gate = 0;
-    chart.AddContour(xv, yv, &gate, 0xFF0000FFu);
+    AddContour(chart, xv, yv, &gate, 0xFF0000FFu);
     auto* tool = chart.Tools[0];
     std::vector<std::pair<float, float>> events;
     for (int i = 0; i < 100000; ++i)
@@ -72,7 +72,7 @@ void BM_DrawWithTools(benchmark::State& state) {
     std::vector<int> objects(size_t(state.range(0)));
     for (int k = 0; k < state.range(0); ++k) {
         Blob(360, 5 + 40.0 * (k + 1) / state.range(0), xv, yv);
-        chart.AddContour(xv, yv, &objects[size_t(k)], 0xFF2060C0u);
+        AddContour(chart, xv, yv, &objects[size_t(k)], 0xFF2060C0u);
     }
     for (auto _ : state) {
         chart.Draw();

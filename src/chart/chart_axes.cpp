@@ -37,7 +37,7 @@ bool Finite(double v) {
 
 // Stroke and fill of everything an axis draws: black on light, white on dark backgrounds.
 void PrepareAxisCanvas(common::Canvas& canvas, const ChartCore& chart) {
-    const TAlphaColor c = ContrastTextColor(chart.BackColor());
+    const TAlphaColor c = ContrastTextColor(chart.Style.BackColor);
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Stroke().Color = c;
     canvas.Stroke().Thickness = 1.0f;
@@ -47,7 +47,7 @@ void PrepareAxisCanvas(common::Canvas& canvas, const ChartCore& chart) {
 }
 
 TAlphaColor GridColor(const ChartCore& chart) {
-    return (ContrastTextColor(chart.BackColor()) & 0x00FFFFFFu) | 0x40000000u;
+    return (ContrastTextColor(chart.Style.BackColor) & 0x00FFFFFFu) | 0x40000000u;
 }
 
 // Grid lines across the panel at the shown labels; a line closer than 10 px to the one before is
@@ -121,7 +121,7 @@ void TKwAxes::SetMarkers(const std::vector<double>* list) {
 double TKwAxes::LabelToValue(double x) const {
     if (OnLabelToValue)
         return OnLabelToValue(x);
-    if (fLog)
+    if (log_)
         return std::log10(x);
     return x;
 }
@@ -129,7 +129,7 @@ double TKwAxes::LabelToValue(double x) const {
 double TKwAxes::ValueToLabel(double v) const {
     if (OnValueToLabel)
         return OnValueToLabel(v);
-    if (fLog) {
+    if (log_) {
         const double r = std::pow(10.0, v);
         return std::isfinite(r) || !std::isfinite(v) ? r : v;
     }
@@ -137,15 +137,15 @@ double TKwAxes::ValueToLabel(double v) const {
 }
 
 bool TKwAxes::CreateLogLabels(common::Canvas&) {
-    if (!fLog || !Visible)
+    if (!log_ || !Visible)
         return false;
     labels.clear();
     labels.Log = true;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     const float lmin = float(LabelToValue(-kMaxSingle));
     const float lmax = float(LabelToValue(kMaxSingle));
-    float& mn = VertAxes ? chart.MinY : chart.MinX;
-    float& mx = VertAxes ? chart.MaxY : chart.MaxX;
+    float& mn = VertAxes ? chart.Range.MinY : chart.Range.MinX;
+    float& mx = VertAxes ? chart.Range.MaxY : chart.Range.MaxX;
     const float tol = std::fabs(lmax - lmin) * 0.01f;
     if (mn < lmin - tol || mx > lmax + tol || !(mn < mx)) {
         mn = VertAxes ? chart.MinYVal() : chart.MinXVal();
@@ -246,19 +246,19 @@ TKwVertAxes::TKwVertAxes(ChartCore* aChart) : TKwAxes(aChart) {
 }
 
 QRectF TKwVertAxes::GetClientRect() const {
-    const QRectF p = fChart->PanelRect();
-    return QRectF(QPointF(fChart->YScaleBarStrip(), p.top()), QPointF(p.left(), p.bottom()));
+    const QRectF p = chart_->PanelRect();
+    return QRectF(QPointF(chart_->Host().YScaleBarStrip(), p.top()), QPointF(p.left(), p.bottom()));
 }
 
 void TKwVertAxes::CreateLabels() {
     if (!Visible)
         return;
-    common::Canvas& canvas = fChart->BufferCanvas();
-    if (fLog) {
+    common::Canvas& canvas = chart_->BufferCanvas();
+    if (log_) {
         CreateLogLabels(canvas);
         return;
     }
-    float lo = fChart->MinY, hi = fChart->MaxY;
+    float lo = chart_->Range.MinY, hi = chart_->Range.MaxY;
     if (lo >= hi) {
         lo = 0;
         hi = 1;
@@ -269,7 +269,7 @@ void TKwVertAxes::CreateLabels() {
     labels.Log = false;
     if (h <= 0)
         return;
-    const double count = std::nearbyint(fChart->PanelRect().height() / h / 2);
+    const double count = std::nearbyint(chart_->PanelRect().height() / h / 2);
     if (!(count > 0))
         return;
     const int n = int(count);
@@ -295,7 +295,7 @@ void TKwVertAxes::CreateLabels() {
 float TKwVertAxes::GetWidth() {
     float w = 0;
     if (Visible) {
-        common::Canvas& canvas = fChart->BufferCanvas();
+        common::Canvas& canvas = chart_->BufferCanvas();
         double widest = 0;
         for (const TKwLabel& label : labels) {
             const double v = labels.Log ? ValueToLabel(label.value) : double(label.value);
@@ -305,42 +305,43 @@ float TKwVertAxes::GetWidth() {
         const QSizeF zero = TextExtentF(canvas, QStringLiteral("0"));
         const double room =
             Caption.isEmpty() ? 2 * zero.width() : std::nearbyint(2 * zero.height());
-        w = float(widest + room + fChart->MarkSize);
+        w = float(widest + room + chart_->Style.MarkSize);
         // The numbers end 1.5 marks left of the panel; the icon takes the strip's top-left
         // corner whether drawn or not, so a picture lays out like the chart on screen.
-        const double clearOfIcon = CameraIcon().width() + 2 - double(fChart->YScaleBarStrip()) +
-                                   widest + 1.5 * fChart->MarkSize;
+        const double clearOfIcon = CameraIcon().width() + 2 -
+                                   double(chart_->Host().YScaleBarStrip()) + widest +
+                                   1.5 * chart_->Style.MarkSize;
         w = std::max(w, float(std::ceil(clearOfIcon)));
     }
-    return std::max(w, std::fabs(fChart->XAxes->labels.Left));
+    return std::max(w, std::fabs(chart_->XAxes->labels.Left));
 }
 
 void TKwVertAxes::Paint() {
     if (!Visible)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     common::Canvas& canvas = chart.BufferCanvas();
     if (!canvas.BeginScene())
         return;
     PrepareAxisCanvas(canvas, chart);
     const QRectF panel = chart.PanelRect();
-    const float markSize = float(chart.MarkSize);
+    const float markSize = float(chart.Style.MarkSize);
     const float x0 = RoundF(panel.left() - markSize * 3 / 2);
     QRectF reserved;
     QRectF last(0, GetClientRect().bottom(), 0, 0);
     for (const TKwLabel& label : labels) {
         if (label.Zero) {
-            reserved = VertNumberLabel(canvas, x0, RoundF(chart.YValueToScreen(label.value)),
+            reserved = VertNumberLabel(canvas, x0, RoundF(chart.Map().YValueToScreen(label.value)),
                                        kAnchorFar, kAnchorCentre, 0, 3, last, reserved);
             break;
         }
     }
-    if (chart.MinY <= 0 && 0 <= chart.MaxY && reserved.height() == 0)
-        reserved = VertNumberLabel(canvas, x0, RoundF(chart.YValueToScreen(0)), kAnchorFar,
+    if (chart.Range.MinY <= 0 && 0 <= chart.Range.MaxY && reserved.height() == 0)
+        reserved = VertNumberLabel(canvas, x0, RoundF(chart.Map().YValueToScreen(0)), kAnchorFar,
                                    kAnchorCentre, 0, 3, last, reserved);
     const float left = float(panel.left());
     for (const TKwLabel& label : labels) {
-        const float y = RoundF(chart.YValueToScreen(label.value));
+        const float y = RoundF(chart.Map().YValueToScreen(label.value));
         if (label.ShowText) {
             if (labels.Log)
                 last = VertNumberLabel(canvas, x0, y, kAnchorFar, kAnchorCentre, label.linvalue, 3,
@@ -350,25 +351,25 @@ void TKwVertAxes::Paint() {
                                        kAnchorCentre, label.value, 3, last, reserved);
             DrawLineXY(canvas, left - markSize, y, left - 1, y);
         } else {
-            DrawLineXY(canvas, left - float(chart.MarkSize / 2), y, left - 1, y);
+            DrawLineXY(canvas, left - float(chart.Style.MarkSize / 2), y, left - 1, y);
         }
     }
     DrawLineXY(canvas, left - 1, float(panel.top()), left - 1, float(panel.bottom()));
     if (!Caption.isEmpty()) {
         const QSizeF zero = TextExtentF(canvas, QStringLiteral("0"));
         const QSizeF title = TextExtentF(canvas, Caption);
-        TextOutRotated(canvas, float(chart.YScaleBarStrip() + zero.height() / 2),
+        TextOutRotated(canvas, float(chart.Host().YScaleBarStrip() + zero.height() / 2),
                        float(panel.center().y() + title.width() / 2), Caption, 90);
     }
     canvas.EndScene();
 }
 
 void TKwVertAxes::PaintGrid() {
-    if (!Visible || !fChart->ShowGrid())
+    if (!Visible || !chart_->Style.ShowGrid)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     PaintGridLines(
-        chart, labels, [&](double value) { return RoundF(chart.YValueToScreen(value)); },
+        chart, labels, [&](double value) { return RoundF(chart.Map().YValueToScreen(value)); },
         [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
             DrawStraightLine(canvas, float(panel.left()), p, float(panel.right()), p, colour);
         });
@@ -379,15 +380,15 @@ void TKwVertAxes::PaintGrid() {
 TKwHorAxes::TKwHorAxes(ChartCore* aChart) : TKwAxes(aChart) {}
 
 QRectF TKwHorAxes::GetClientRect() const {
-    const QRectF p = fChart->PanelRect();
+    const QRectF p = chart_->PanelRect();
     return QRectF(QPointF(p.left(), p.bottom()),
-                  QPointF(p.right(), fChart->Buffer.height() - fChart->XScaleBarStrip()));
+                  QPointF(p.right(), chart_->Buffer.height() - chart_->Host().XScaleBarStrip()));
 }
 
 void TKwHorAxes::SetMarkers(const std::vector<double>* list) {
     TKwAxes::SetMarkers(list);
     std::vector<TKwHorCursorTool*> markers;
-    for (TKwTool* t : fChart->Tools)
+    for (TKwTool* t : chart_->Tools)
         if (t->Marker)
             if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
                 markers.push_back(c);
@@ -397,11 +398,11 @@ void TKwHorAxes::SetMarkers(const std::vector<double>* list) {
         return;
     }
     for (TKwHorCursorTool* c : markers)
-        fChart->DeleteToolNoRedraw(c);
+        chart_->DeleteToolNoRedraw(c);
     if (!Markers)
         return;
     for (double value : *Markers) {
-        auto* c = fChart->AddTool<TKwHorCursorTool>();
+        auto* c = chart_->AddTool<TKwHorCursorTool>();
         c->AutoScale = false;
         c->DrawFlag = false;
         c->Marker = true;
@@ -414,7 +415,7 @@ std::vector<double>* TKwHorAxes::GetMarkers() {
     if (!Markers)
         Markers = std::make_unique<std::vector<double>>();
     Markers->clear();
-    for (TKwTool* t : fChart->Tools)
+    for (TKwTool* t : chart_->Tools)
         if (t->Marker)
             if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
                 Markers->push_back(ValueToLabel(c->XValue));
@@ -424,13 +425,14 @@ std::vector<double>* TKwHorAxes::GetMarkers() {
 void TKwHorAxes::CreateLabels() {
     if (!Visible)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     common::Canvas& canvas = chart.BufferCanvas();
     labels.Left = 0;
-    const float markSize = float(chart.MarkSize);
+    const float markSize = float(chart.Style.MarkSize);
     if (labels.GetTextLabels(chart)) {
-        const double range = double(chart.MaxX) + double(chart.MaxXPlus) - double(chart.MinX);
-        const double px = chart.MinX == chart.MaxX
+        const double range =
+            double(chart.Range.MaxX) + double(chart.Range.MaxXPlus) - double(chart.Range.MinX);
+        const double px = chart.Range.MinX == chart.Range.MaxX
                               ? 0.0
                               : (std::nearbyint(chart.PanelRect().width()) - 1) / range;
         double wMax = 0, hMax = 0;
@@ -462,7 +464,7 @@ void TKwHorAxes::CreateLabels() {
                               (Caption.isEmpty() ? hMax / 2 : hMax + hMax / 2));
         return;
     }
-    double lo = chart.MinX, hi = chart.MaxX;
+    double lo = chart.Range.MinX, hi = chart.Range.MaxX;
     if (!Finite(lo) || !Finite(hi))
         return;
     if (lo == hi) {
@@ -474,7 +476,7 @@ void TKwHorAxes::CreateLabels() {
     const QSizeF s = NumberExtent(canvas, big, 3);
     labels.Height = float(s.height() + markSize);
     labels.clear();
-    if (fLog) {
+    if (log_) {
         CreateLogLabels(canvas);
         return;
     }
@@ -507,15 +509,15 @@ float TKwHorAxes::GetHeight() {
         return 0;
     if (Caption.isEmpty())
         return labels.Height;
-    const double th = TextExtentF(fChart->BufferCanvas(), QStringLiteral("0")).height();
-    return float(labels.Height + th + fChart->MarkSize);
+    const double th = TextExtentF(chart_->BufferCanvas(), QStringLiteral("0")).height();
+    return float(labels.Height + th + chart_->Style.MarkSize);
 }
 
 float TKwHorAxes::GetRightRoom() {
     constexpr float kMinRoom = 5;
-    if (!Visible || fChart->Categorical())
+    if (!Visible || chart_->Categorical())
         return kMinRoom;
-    common::Canvas& canvas = fChart->BufferCanvas();
+    common::Canvas& canvas = chart_->BufferCanvas();
     double widest = 0;
     for (const TKwLabel& label : labels) {
         if (!label.ShowText)
@@ -534,18 +536,18 @@ float TKwHorAxes::GetRightRoom() {
 void TKwHorAxes::Paint() {
     if (!Visible)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     common::Canvas& canvas = chart.BufferCanvas();
     if (!canvas.BeginScene())
         return;
     PrepareAxisCanvas(canvas, chart);
     const QRectF panel = chart.PanelRect();
     const float bottom = float(panel.bottom());
-    const float markSize = float(chart.MarkSize);
+    const float markSize = float(chart.Style.MarkSize);
     const bool categorical = chart.Categorical();
     QRectF last;
     for (const TKwLabel& label : labels) {
-        const float x = chart.XValueToScreen(label.value);
+        const float x = chart.Map().XValueToScreen(label.value);
         if (label.ShowText && categorical) {
             if (label.Orientation != 0) {
                 const double theta = label.Orientation * std::numbers::pi / 1800;
@@ -573,27 +575,27 @@ void TKwHorAxes::Paint() {
     if (!Caption.isEmpty()) {
         const double th = TextExtentF(canvas, QStringLiteral("0")).height();
         TextOutAligned(canvas, int(RoundF(panel.center().x())),
-                       int(RoundF(chart.Buffer.height() - chart.XScaleBarStrip() - th / 2)),
+                       int(RoundF(chart.Buffer.height() - chart.Host().XScaleBarStrip() - th / 2)),
                        kAnchorCentre, kAnchorFar, Caption);
     }
     canvas.EndScene();
 }
 
 void TKwHorAxes::PaintGrid() {
-    if (!Visible || !fChart->ShowGrid())
+    if (!Visible || !chart_->Style.ShowGrid)
         return;
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     PaintGridLines(
-        chart, labels, [&](double value) { return float(chart.XValueToScreen(value)); },
+        chart, labels, [&](double value) { return float(chart.Map().XValueToScreen(value)); },
         [](common::Canvas& canvas, const QRectF& panel, float p, TAlphaColor colour) {
             DrawStraightLine(canvas, p, float(panel.bottom()), p, float(panel.top()), colour);
         });
 }
 
 std::vector<QString> TKwHorAxes::XLabels() const {
-    if (fChart->Series.IsEmpty())
+    if (chart_->Series.IsEmpty())
         return {};
-    return fChart->Series.First()->XLabels();
+    return chart_->Series.First()->XLabels();
 }
 
 } // namespace lumora::chart

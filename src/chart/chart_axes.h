@@ -36,8 +36,8 @@ public:
     void Paint() override {}
     virtual QRectF GetClientRect() const = 0;
     QRectF ClientRect() const { return GetClientRect(); }
-    bool Log() const { return fLog; }
-    virtual void SetLog(bool value) { fLog = value; }
+    bool Log() const { return log_; }
+    virtual void SetLog(bool value) { log_ = value; }
     // A copy of the values; null removes the markers.
     virtual void SetMarkers(const std::vector<double>* list);
     const std::vector<double>* MarkerValues() const { return Markers.get(); }
@@ -55,7 +55,7 @@ public:
     TOnValueToLabel OnLabelToValue;
 
 protected:
-    bool fLog = false;
+    bool log_ = false;
 };
 
 class TKwVertAxes : public TKwAxes {

@@ -2,6 +2,9 @@
 
 #include "chart/chart_core.h"
 #include "chart/chart_text.h"
+#include "common/stable_sort.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <utility>
@@ -26,8 +29,8 @@ TKwBandTool::TKwBandTool(ChartCore* aChart) : TKwTool(aChart) {
 }
 
 void TKwBandTool::RepaintTools() {
-    if (fChart != nullptr && fChart->Tools.IndexOf(this) >= 0)
-        fChart->PaintTools();
+    if (chart_ != nullptr && chart_->Tools.IndexOf(this) >= 0)
+        chart_->PaintTools();
 }
 
 void TKwBandTool::SetColor(TAlphaColor value) {
@@ -36,22 +39,22 @@ void TKwBandTool::SetColor(TAlphaColor value) {
 }
 
 void TKwBandTool::SetTopColor(TAlphaColor value) {
-    fTopColor = value;
+    topColor_ = value;
     RepaintTools();
 }
 
 bool TKwBandTool::InTopStrip(float y) const {
-    const float top = float(fChart->PanelRect().top());
+    const float top = float(chart_->PanelRect().top());
     return top <= y && y <= top + kStripHeight;
 }
 
 bool TKwBandTool::MouseIn(float x, float y) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return false;
-    const float top = float(fChart->PanelRect().top());
-    if (y < top || y > top + float(fChart->ToolBitmap.height()))
+    const float top = float(chart_->PanelRect().top());
+    if (y < top || y > top + float(chart_->ToolBitmap.height()))
         return false;
-    const float xl = fChart->XValueToScreen(XLeft), xr = fChart->XValueToScreen(XRight);
+    const float xl = chart_->Map().XValueToScreen(XLeft), xr = chart_->Map().XValueToScreen(XRight);
     bool result = false;
     if (std::abs(x - xl) <= 5) {
         result = true;
@@ -66,16 +69,16 @@ bool TKwBandTool::MouseIn(float x, float y) {
         result = true;
         CursorInd = kRightEdge;
     }
-    fChart->DoDrawRepaint();
+    chart_->DoDrawRepaint();
     return result;
 }
 
 void TKwBandTool::MouseDown(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                             float x, float y) {
     TKwTool::MouseDown(sender, button, shift, x, y);
-    fLeftDown = button == Qt::LeftButton;
-    fDownXLeft = XLeft;
-    fDownXRight = XRight;
+    leftDown_ = button == Qt::LeftButton;
+    downXLeft_ = XLeft;
+    downXRight_ = XRight;
 }
 
 void TKwBandTool::MouseMove(ChartCore* sender, Qt::KeyboardModifiers shift, float x, float y) {
@@ -84,8 +87,8 @@ void TKwBandTool::MouseMove(ChartCore* sender, Qt::KeyboardModifiers shift, floa
         TKwTool::MouseMove(sender, shift, x, y);
         return;
     }
-    if (fChart != nullptr && fLeftDown && (CursorInd == kBody || CursorInd == kTopStrip) &&
-        fChart->ToolDraggedOut(this, x, y)) {
+    if (chart_ != nullptr && leftDown_ && (CursorInd == kBody || CursorInd == kTopStrip) &&
+        chart_->ToolDraggedOut(this, x, y)) {
         StartDragOut();
         return;
     }
@@ -94,27 +97,27 @@ void TKwBandTool::MouseMove(ChartCore* sender, Qt::KeyboardModifiers shift, floa
 
 void TKwBandTool::StartDragOut() {
     MouseIsDown = false;
-    fLeftDown = false;
-    XLeft = fDownXLeft; // the move in progress is undone
-    XRight = fDownXRight;
-    if (fChart->MouseCaptureControl == this)
-        fChart->MouseCaptureControl = nullptr;
-    fChart->PaintTools();
-    fChart->DoDrawRepaint();
-    const QRectF panel = fChart->PanelRect();
-    const QRectF r = QRectF(QPointF(fChart->XValueToScreen(XLeft), panel.top()),
-                            QPointF(fChart->XValueToScreen(XRight), panel.bottom()))
+    leftDown_ = false;
+    XLeft = downXLeft_; // the move in progress is undone
+    XRight = downXRight_;
+    if (chart_->Mouse.CaptureControl == this)
+        chart_->Mouse.CaptureControl = nullptr;
+    chart_->PaintTools();
+    chart_->DoDrawRepaint();
+    const QRectF panel = chart_->PanelRect();
+    const QRectF r = QRectF(QPointF(chart_->Map().XValueToScreen(XLeft), panel.top()),
+                            QPointF(chart_->Map().XValueToScreen(XRight), panel.bottom()))
                          .normalized();
     const QPolygonF outline{QPointF(0, 0), QPointF(r.width(), 0), QPointF(r.width(), r.height()),
                             QPointF(0, r.height())};
-    fChart->StartToolDrag(this, outline, r, QPointF(DownX, DownY));
+    chart_->Host().StartToolDrag(this, outline, r, QPointF(DownX, DownY));
 }
 
 void TKwBandTool::MoveBy(float dx, float) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     auto shifted = [this, dx](float edge) {
-        return float(fChart->XScreenToValue(fChart->XValueToScreen(edge) + dx));
+        return float(chart_->Map().XScreenToValue(chart_->Map().XValueToScreen(edge) + dx));
     };
     switch (CursorInd) {
     case kLeftEdge:
@@ -132,7 +135,7 @@ void TKwBandTool::MoveBy(float dx, float) {
         return;
     }
     // The edges may cross while dragging; the next Paint puts them in order.
-    fChart->PaintTools();
+    chart_->PaintTools();
 }
 
 void TKwBandTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
@@ -140,38 +143,81 @@ void TKwBandTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::Keyboar
     TKwTool::MouseUp(sender, button, shift, x, y);
     if (OnEndMoveEx)
         OnEndMoveEx(this);
-    if (fChart != nullptr)
-        fChart->kwEvents =
+    if (chart_ != nullptr)
+        chart_->Mouse.PendingToolEvents =
             button == Qt::RightButton && InTopStrip(y) ? kweBandToolClick : kweBandToolChange;
 }
 
 void TKwBandTool::Paint() {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
-    common::Canvas& canvas = fChart->ToolCanvas();
+    common::Canvas& canvas = chart_->ToolCanvas();
     if (!canvas.BeginScene())
         return;
     if (XLeft > XRight)
         std::swap(XLeft, XRight);
-    const float xl = fChart->XValueToBitmap(XLeft), xr = fChart->XValueToBitmap(XRight);
-    const float h = float(fChart->ToolBitmap.height());
+    const float xl = chart_->Map().XValueToBitmap(XLeft), xr = chart_->Map().XValueToBitmap(XRight);
+    const float h = float(chart_->ToolBitmap.height());
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Fill().Kind = common::BrushKind::Solid;
     canvas.Stroke().Thickness = 1.0f;
     canvas.Stroke().Color = FColor;
     canvas.DrawLine(QPointF(xl, 0), QPointF(xl, h), 1.0);
     canvas.DrawLine(QPointF(xr, 0), QPointF(xr, h), 1.0);
-    canvas.Stroke().Color = fTopColor;
-    canvas.Fill().Color = fTopColor;
+    canvas.Stroke().Color = topColor_;
+    canvas.Fill().Color = topColor_;
     FillRectI(canvas, QRect(QPoint(Rounded(xl), 0), QPoint(Rounded(xr) - 1, 10)));
     if (!Caption.isEmpty()) {
         const QString text = ShowStat ? Caption + QStringLiteral(" ") + Stat : Caption;
-        const TAlphaColor back = fChart->BackColor();
+        const TAlphaColor back = chart_->Style.BackColor;
         const TAlphaColor textColor = 0xFF000000u | (~back & 0x00FFFFFFu);
         TextLabelBox(canvas, (xl + xr) / 2, kStripHeight / 2, text, TextAlign::Center,
                      TextAlign::Center, textColor, back);
     }
     canvas.EndScene();
+}
+
+QStringList GetBandNames(const TKwToolList& tools) {
+    QStringList names;
+    for (TKwTool* t : tools)
+        if (dynamic_cast<TKwBandTool*>(t) != nullptr)
+            names.append(t->Title());
+    return names;
+}
+
+std::vector<float> GetBandPositions(const TKwToolList& tools) {
+    std::vector<float> positions;
+    for (TKwTool* t : tools)
+        if (dynamic_cast<TKwBandTool*>(t) != nullptr) {
+            positions.push_back(t->XLeft);
+            positions.push_back(t->XRight);
+        }
+    return positions;
+}
+
+void NormalizeBandTools(const TKwToolList& tools) {
+    std::vector<TKwBandTool*> bands;
+    for (TKwTool* t : tools)
+        if (auto* b = dynamic_cast<TKwBandTool*>(t))
+            bands.push_back(b);
+    common::StableMergeSort(bands, [](const TKwBandTool* a, const TKwBandTool* b) {
+        const float eps = std::max(std::min(std::abs(a->XLeft), std::abs(b->XLeft)) * 1e-4f, 1e-4f);
+        if (std::abs(a->XLeft - b->XLeft) <= eps)
+            return 0;
+        return a->XLeft < b->XLeft ? -1 : 1;
+    });
+    for (size_t i = 0; i + 1 < bands.size(); ++i) {
+        TKwBandTool* left = bands[i];
+        TKwBandTool* right = bands[i + 1];
+        if (left->XRight <= right->XLeft)
+            continue;
+        const float w = (left->XRight - left->XLeft) + (right->XRight - right->XLeft);
+        if (w == 0)
+            continue;
+        const float span = right->XRight - left->XLeft;
+        left->XRight = left->XLeft + span * (left->XRight - left->XLeft) / w;
+        right->XLeft = left->XRight;
+    }
 }
 
 } // namespace lumora::chart

@@ -8,7 +8,9 @@
 #include "chart/chart_cursor_tool.h"
 #include "chart/chart_tool.h"
 
+#include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace lumora::chart {
 
@@ -43,7 +45,7 @@ public:
     float MinYVal() const override { return 0; }
     float MaxYVal() const override { return 0; }
 
-    TAlphaColor TopColor() const { return fTopColor; }
+    TAlphaColor TopColor() const { return topColor_; }
     // Stores the colour and repaints the tool layer.
     void SetTopColor(TAlphaColor value);
 
@@ -58,9 +60,17 @@ private:
     void StartDragOut();
     void RepaintTools();
 
-    TAlphaColor fTopColor = 0xFFFF0000u;
-    float fDownXLeft = 0, fDownXRight = 0;
-    bool fLeftDown = false;
+    TAlphaColor topColor_ = 0xFFFF0000u;
+    float downXLeft_ = 0, downXRight_ = 0;
+    bool leftDown_ = false;
 };
+
+// Title of every band of the list, in list order.
+QStringList GetBandNames(const TKwToolList& tools);
+// XLeft and XRight of every band of the list, in list order.
+std::vector<float> GetBandPositions(const TKwToolList& tools);
+// Overlapping neighbours (by XLeft) share their joint span in proportion to their widths, so
+// they touch instead; no redraw.
+void NormalizeBandTools(const TKwToolList& tools);
 
 } // namespace lumora::chart

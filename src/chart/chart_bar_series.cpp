@@ -81,17 +81,17 @@ __attribute__((target_clones("avx2", "default"))) void BlendRect(QImage& image, 
 
 TKwBarSeries::TKwBarSeries(ChartCore* aChart) : TKwSeries(aChart) {
     if (aChart != nullptr) {
-        aChart->MaxXPlus = 1.0f;
-        OnClick = aChart->OnBarClick;
+        aChart->Range.MaxXPlus = 1.0f;
+        OnClick = aChart->Events.OnBarClick;
     }
     Equalized = true;
     IncludeYZero = true;
 }
 
 void TKwBarSeries::StoreTag(int32_t aTag) {
-    if (int(fTags.size()) <= FCount)
-        fTags.resize(size_t(FCount) + kGrowBy);
-    fTags[size_t(FCount)] = aTag;
+    if (int(tags_.size()) <= FCount)
+        tags_.resize(size_t(FCount) + kGrowBy);
+    tags_[size_t(FCount)] = aTag;
 }
 
 void TKwBarSeries::AddBar(const QString& lab, float y, int32_t aTag) {
@@ -110,10 +110,10 @@ void TKwBarSeries::AddBar(const QString& lab, std::unique_ptr<TSimplehistogram> 
     StoreTag(aTag);
     AddY(float(y->MaxXValue()));
     SetXLabel(FCount - 1, lab);
-    if (!fZValues)
-        fZValues = std::make_unique<THistogramList>();
+    if (!zValues_)
+        zValues_ = std::make_unique<THistogramList>();
     MinYVal = std::min(MinYVal, float(y->MinXValue()));
-    fZValues->push_back(std::move(y));
+    zValues_->push_back(std::move(y));
 }
 
 void TKwBarSeries::AddBar(const QString& lab, const std::vector<float>& y, int32_t aTag) {
@@ -122,9 +122,9 @@ void TKwBarSeries::AddBar(const QString& lab, const std::vector<float>& y, int32
     StoreTag(aTag);
     AddY(*std::max_element(y.begin(), y.end()));
     SetXLabel(FCount - 1, lab);
-    if (int(fDatas.size()) < FCount)
-        fDatas.resize(size_t(FCount) + kGrowBy);
-    fDatas[size_t(FCount - 1)] = y;
+    if (int(datas_.size()) < FCount)
+        datas_.resize(size_t(FCount) + kGrowBy);
+    datas_[size_t(FCount - 1)] = y;
     MinYVal = std::min(MinYVal, *std::min_element(y.begin(), y.end()));
 }
 
@@ -135,55 +135,56 @@ void TKwBarSeries::AddBars(const QStringList& lab, const std::vector<double>& y)
 }
 
 bool TKwBarSeries::DensityMode() const {
-    return FCount > 0 && int(fDatas.size()) >= FCount && !fDatas[0].empty();
+    return FCount > 0 && int(datas_.size()) >= FCount && !datas_[0].empty();
 }
 
 int TKwBarSeries::BarWidth() const {
-    if (FCount == 0 || fChart == nullptr || fChart->SerBitmap.isNull())
+    if (FCount == 0 || chart_ == nullptr || chart_->SerBitmap.isNull())
         return 0;
     if (DensityMode())
-        return Round(double(fChart->XValueToBitmap(1)) - double(fChart->XValueToBitmap(0)));
-    const double x0 = fXValues[0];
-    const int l = Round(fChart->XValueToBitmap(x0));
-    const int r = Round(fChart->XValueToBitmap(x0 + 1));
+        return Round(double(chart_->Map().XValueToBitmap(1)) -
+                     double(chart_->Map().XValueToBitmap(0)));
+    const double x0 = xValues_[0];
+    const int l = Round(chart_->Map().XValueToBitmap(x0));
+    const int r = Round(chart_->Map().XValueToBitmap(x0 + 1));
     return r - Round(l + (1 - double(Duty)) * (r - l));
 }
 
 void TKwBarSeries::Paint() {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
-    common::Canvas& canvas = fChart->SerCanvas();
+    common::Canvas& canvas = chart_->SerCanvas();
     if (!canvas.BeginScene())
         return;
-    PaintBars(canvas, QRect(0, 0, fChart->SerBitmap.width(), fChart->SerBitmap.height()));
+    PaintBars(canvas, QRect(0, 0, chart_->SerBitmap.width(), chart_->SerBitmap.height()));
     canvas.EndScene();
 }
 
 void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
-    if (FCount == 0 || fChart == nullptr)
+    if (FCount == 0 || chart_ == nullptr)
         return;
     if (DensityMode()) {
         PaintDensityImage(canvas, r);
         return;
     }
-    const ChartCore& chart = *fChart;
-    const bool histograms = fZValues && int(fZValues->size()) >= FCount;
-    QImage& ser = fChart->SerBitmap;
-    const bool directBlend = &canvas == &fChart->SerCanvas() && fOpacity < 1.0f &&
+    const ChartCore& chart = *chart_;
+    const bool histograms = zValues_ && int(zValues_->size()) >= FCount;
+    QImage& ser = chart_->SerBitmap;
+    const bool directBlend = &canvas == &chart_->SerCanvas() && opacity_ < 1.0f &&
                              ser.format() == QImage::Format_ARGB32_Premultiplied;
     canvas.Fill().Kind = common::BrushKind::Solid;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Stroke().Thickness = 1.0f;
     for (int i = 0; i < FCount; ++i) {
-        const double x = fXValues[size_t(i)];
-        int l = Round(chart.XValueToBitmap(x));
-        const int rr = Round(chart.XValueToBitmap(x + 1));
+        const double x = xValues_[size_t(i)];
+        int l = Round(chart.Map().XValueToBitmap(x));
+        const int rr = Round(chart.Map().XValueToBitmap(x + 1));
         l = Round(l + (1 - double(Duty)) * (rr - l));
         const QRectF bar(QPointF(l, r.top()), QPointF(rr, r.bottom() + 1));
         if (!histograms) {
             canvas.Fill().Color = FColor;
-            const float top = chart.YValueToBitmap(fYValues[size_t(i)]);
-            const float zero = chart.YValueToBitmap(0);
+            const float top = chart.Map().YValueToBitmap(yValues_[size_t(i)]);
+            const float zero = chart.Map().YValueToBitmap(0);
             const QRectF fill = QRectF(QPointF(l, top), QPointF(rr, zero)).normalized();
             if (directBlend) {
                 // The pixels FillRect would cover: x from l to rr - 1, rows rounded alike.
@@ -191,15 +192,15 @@ void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
                     QPoint(int(std::ceil(fill.left() - 0.5)), int(std::ceil(fill.top() - 0.5))),
                     QPoint(int(std::ceil(fill.right() - 0.5)) - 1,
                            int(std::ceil(fill.bottom() - 0.5)) - 1));
-                BlendRect(ser, px, FColor, fOpacity);
+                BlendRect(ser, px, FColor, opacity_);
             } else {
-                canvas.FillRect(fill, fOpacity);
+                canvas.FillRect(fill, opacity_);
             }
         } else if (Equalized) {
-            DrawEqualizedStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.MinY, chart.MaxY,
-                               kViolinMode, kLogViolinWidth);
+            DrawEqualizedStrip(*(*zValues_)[size_t(i)], canvas, bar, chart.Range.MinY,
+                               chart.Range.MaxY, kViolinMode, kLogViolinWidth);
         } else {
-            DrawGammaStrip(*(*fZValues)[size_t(i)], canvas, bar, chart.MinY, chart.MaxY,
+            DrawGammaStrip(*(*zValues_)[size_t(i)], canvas, bar, chart.Range.MinY, chart.Range.MaxY,
                            kViolinMode, Gamma, GammaShape, kLogViolinWidth);
         }
         if (GetTag(i) >= 0) {
@@ -210,22 +211,22 @@ void TKwBarSeries::PaintBars(common::Canvas& canvas, const QRect& r) {
 }
 
 void TKwBarSeries::PaintDensityImage(common::Canvas& canvas, const QRect& r) {
-    const ChartCore& chart = *fChart;
+    const ChartCore& chart = *chart_;
     if (r.width() <= 0 || r.height() <= 0)
         return;
     common::IntMatrix m(size_t(r.height()), common::IntVector(size_t(r.width()), 0));
-    const int first = std::clamp(int(std::floor(chart.MinX)) - 1, 0, FCount - 1);
-    const int last = std::clamp(int(std::ceil(chart.MaxX)) + 1, 0, FCount - 1);
+    const int first = std::clamp(int(std::floor(chart.Range.MinX)) - 1, 0, FCount - 1);
+    const int last = std::clamp(int(std::ceil(chart.Range.MaxX)) + 1, 0, FCount - 1);
     std::vector<int> xs;
     for (int i = first; i <= last; ++i)
-        xs.push_back(Round(chart.XValueToBitmap(i)));
-    const size_t samples = fDatas[0].size();
+        xs.push_back(Round(chart.Map().XValueToBitmap(i)));
+    const size_t samples = datas_[0].size();
     std::vector<std::vector<int>> ys(samples, std::vector<int>(xs.size(), 0));
     for (size_t j = 0; j < samples; ++j)
         for (int k = first; k <= last; ++k) {
-            const auto& data = fDatas[size_t(k)];
+            const auto& data = datas_[size_t(k)];
             const float v = j < data.size() ? data[j] : 0.0f;
-            ys[j][size_t(k - first)] = Round(chart.YValueToBitmap(v));
+            ys[j][size_t(k - first)] = Round(chart.Map().YValueToBitmap(v));
         }
     LineDensity(m, xs, ys, 0);
     common::TGammaScale scale(false);
@@ -244,15 +245,15 @@ void TKwBarSeries::PaintDensityImage(common::Canvas& canvas, const QRect& r) {
 void TKwBarSeries::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                            float x, float y) {
     TKwSeries::MouseUp(sender, button, shift, x, y);
-    if (!fZValues || sender == nullptr)
+    if (!zValues_ || sender == nullptr)
         return;
-    const double i = std::floor(sender->XScreenToValue(x));
-    if (i >= 0 && i <= double(fZValues->size()) - 1 && OnClick)
-        OnClick((*fZValues)[size_t(i)]->Tag);
+    const double i = std::floor(sender->Map().XScreenToValue(x));
+    if (i >= 0 && i <= double(zValues_->size()) - 1 && OnClick)
+        OnClick((*zValues_)[size_t(i)]->Tag);
 }
 
 void TKwBarSeries::SortByLabel(const std::function<int(const QString&, const QString&)>& comparer) {
-    if (fXLabelCount == 0)
+    if (xLabelCount_ == 0)
         return;
     std::vector<TKwDataPoint> points = AsDataPointArray();
     std::stable_sort(points.begin(), points.begin() + FCount,

@@ -72,12 +72,12 @@ void TKwVertex::UnLink(TKwVertex* v) {
 
 double TKwVertex::CalcXPos() const {
     const ChartCore* chart = OwnerChart();
-    return chart != nullptr ? chart->XValueToScreen(x) : 0.0;
+    return chart != nullptr ? chart->Map().XValueToScreen(x) : 0.0;
 }
 
 double TKwVertex::CalcYPos() const {
     const ChartCore* chart = OwnerChart();
-    return chart != nullptr ? chart->YValueToScreen(y) : 0.0;
+    return chart != nullptr ? chart->Map().YValueToScreen(y) : 0.0;
 }
 
 bool TKwVertex::MouseIn(double ax, double ay) const {
@@ -104,7 +104,8 @@ void TKwVertex::Paint() {
     canvas.Stroke().Color = Color;
     canvas.Fill().Color = Color;
     canvas.Stroke().Thickness = 1.0f;
-    const double a = chart->XValueToBitmap(x), b = chart->YValueToBitmap(y), c = Size / 2.0;
+    const double a = chart->Map().XValueToBitmap(x), b = chart->Map().YValueToBitmap(y),
+                 c = Size / 2.0;
     FillRectI(canvas, QRect(QPoint(Rounded(a - c), Rounded(b - c)),
                             QPoint(Rounded(a + c) - 1, Rounded(b + c) - 1)));
     canvas.EndScene();
@@ -114,16 +115,16 @@ void TKwVertex::MoveTo(double x1, double y1) {
     const ChartCore* chart = OwnerChart();
     if (chart == nullptr)
         return;
-    x = chart->XScreenToValueF(x1);
-    y = chart->YScreenToValueF(y1);
+    x = chart->Map().XScreenToValueF(x1);
+    y = chart->Map().YScreenToValueF(y1);
 }
 
 void TKwVertex::MoveBy(double dx, double dy, bool First) {
     xmoved = dx != 0;
     ymoved = dy != 0;
     if (const ChartCore* chart = OwnerChart()) {
-        x = chart->XScreenToValueF(chart->XValueToScreenF(x) + dx);
-        y = chart->YScreenToValueF(chart->YValueToScreenF(y) + dy);
+        x = chart->Map().XScreenToValueF(chart->Map().XValueToScreenF(x) + dx);
+        y = chart->Map().YScreenToValueF(chart->Map().YValueToScreenF(y) + dy);
     }
     if (siblings_.empty())
         return;
@@ -177,8 +178,8 @@ TKwClusterTool::TKwClusterTool(ChartCore* aChart, const TKwClusterTool& aTool)
     const QPolygonF p = aTool.AsPolygon();
     UnderConstruction = true;
     for (const QPointF& q : p)
-        AddVertexScreen(fChart != nullptr ? fChart->XValueToScreenF(q.x()) : 0.0,
-                        fChart != nullptr ? fChart->YValueToScreenF(q.y()) : 0.0, FColor);
+        AddVertexScreen(chart_ != nullptr ? chart_->Map().XValueToScreenF(q.x()) : 0.0,
+                        chart_ != nullptr ? chart_->Map().YValueToScreenF(q.y()) : 0.0, FColor);
     UnderConstruction = false;
     anObject = aTool.anObject;
     Caption = aTool.Caption;
@@ -199,14 +200,14 @@ void TKwClusterTool::Paint() {
 }
 
 void TKwClusterTool::SetVertexSize(int value) {
-    fVertexSize = value;
+    vertexSize_ = value;
     for (const auto& v : vertices_)
         if (v)
             v->Size = value;
 }
 
 void TKwClusterTool::SetShape(TKwShapeType value) {
-    fShape = value;
+    shape_ = value;
     for (const auto& v : vertices_)
         if (v)
             v->Shape = value;
@@ -233,7 +234,8 @@ float TKwClusterTool::MinXVal() const {
             m = std::min(m, v->x);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->XAddPointSize(m, -float(fVertexSize))) : float(m);
+    return chart_ != nullptr ? float(chart_->Map().XAddPointSize(m, -float(vertexSize_)))
+                             : float(m);
 }
 
 float TKwClusterTool::MaxXVal() const {
@@ -243,7 +245,7 @@ float TKwClusterTool::MaxXVal() const {
             m = std::max(m, v->x);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->XAddPointSize(m, float(fVertexSize))) : float(m);
+    return chart_ != nullptr ? float(chart_->Map().XAddPointSize(m, float(vertexSize_))) : float(m);
 }
 
 float TKwClusterTool::MinYVal() const {
@@ -253,7 +255,8 @@ float TKwClusterTool::MinYVal() const {
             m = std::min(m, v->y);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->YAddPointSize(m, -float(fVertexSize))) : float(m);
+    return chart_ != nullptr ? float(chart_->Map().YAddPointSize(m, -float(vertexSize_)))
+                             : float(m);
 }
 
 float TKwClusterTool::MaxYVal() const {
@@ -263,19 +266,19 @@ float TKwClusterTool::MaxYVal() const {
             m = std::max(m, v->y);
     if (!std::isfinite(m))
         m = 0;
-    return fChart != nullptr ? float(fChart->YAddPointSize(m, float(fVertexSize))) : float(m);
+    return chart_ != nullptr ? float(chart_->Map().YAddPointSize(m, float(vertexSize_))) : float(m);
 }
 
 void TKwClusterTool::RepaintTools() {
-    if (fChart != nullptr)
-        fChart->PaintTools();
+    if (chart_ != nullptr)
+        chart_->PaintTools();
 }
 
 void TKwClusterTool::AddVertexScreen(double x, double y, TAlphaColor color) {
     auto v = std::make_unique<TKwVertex>(this);
     v->Color = color;
     v->MoveTo(x, y);
-    v->Shape = fShape;
+    v->Shape = shape_;
     vertices_.push_back(std::move(v));
     if (!UnderConstruction)
         RepaintTools();
@@ -294,12 +297,12 @@ void TKwClusterTool::AddVertex(QPointF p) {
 }
 
 void TKwClusterTool::AddVertices(const std::vector<double>& x, const std::vector<double>& y) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     UnderConstruction = true;
     const size_t n = std::min(x.size(), y.size());
     for (size_t i = 0; i < n; ++i)
-        AddVertex(fChart->XValueToScreenF(x[i]), fChart->YValueToScreenF(y[i]));
+        AddVertex(chart_->Map().XValueToScreenF(x[i]), chart_->Map().YValueToScreenF(y[i]));
     UnderConstruction = false;
     RepaintTools();
 }
@@ -310,18 +313,19 @@ void TKwClusterTool::AddVertices(const std::vector<float>& x, const std::vector<
 
 void TKwClusterTool::AddVertices(const std::vector<float>& x, const std::vector<float>& y,
                                  const std::vector<TAlphaColor>& colors) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     const size_t n = std::min({x.size(), y.size(), colors.size()});
     for (size_t i = 0; i < n; ++i)
-        AddVertex(fChart->XValueToScreenF(x[i]), fChart->YValueToScreenF(y[i]), colors[i]);
+        AddVertex(chart_->Map().XValueToScreenF(x[i]), chart_->Map().YValueToScreenF(y[i]),
+                  colors[i]);
 }
 
 void TKwClusterTool::AddVertices(const QPolygonF& p) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     for (const QPointF& q : p)
-        AddVertex(fChart->XValueToScreenF(q.x()), fChart->YValueToScreenF(q.y()));
+        AddVertex(chart_->Map().XValueToScreenF(q.x()), chart_->Map().YValueToScreenF(q.y()));
 }
 
 QPolygonF TKwClusterTool::AsPolygon() const {
@@ -346,16 +350,16 @@ QPointF TKwClusterTool::Center() const {
         sx /= n;
         sy /= n;
     }
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return QPointF();
-    return QPointF(fChart->XValueToBitmap(sx), fChart->YValueToBitmap(sy));
+    return QPointF(chart_->Map().XValueToBitmap(sx), chart_->Map().YValueToBitmap(sy));
 }
 
 QPointF TKwClusterTool::TopCenter() const {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return QPointF();
-    return QPointF(fChart->XValueToBitmap((double(MaxXVal()) + MinXVal()) / 2),
-                   fChart->YValueToBitmap(MaxYVal()));
+    return QPointF(chart_->Map().XValueToBitmap((double(MaxXVal()) + MinXVal()) / 2),
+                   chart_->Map().YValueToBitmap(MaxYVal()));
 }
 
 void TKwClusterTool::Link(TKwClusterTool* v) {

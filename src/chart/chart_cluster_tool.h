@@ -106,7 +106,7 @@ public:
     // Frees the last vertex.
     void DeleteLastVertex();
 
-    TKwShapeType Shape() const { return fShape; }
+    TKwShapeType Shape() const { return shape_; }
     void SetShape(TKwShapeType value);
 
     // In control coordinates; the tool layer is repainted unless UnderConstruction.
@@ -137,7 +137,7 @@ public:
     bool Swapped = false;
 
 protected:
-    TKwShapeType fShape = TKwShapeType::stCross;
+    TKwShapeType shape_ = TKwShapeType::stCross;
     std::vector<std::unique_ptr<TKwVertex>> vertices_;
 
 private:

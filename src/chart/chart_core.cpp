@@ -1,6 +1,5 @@
 #include "chart/chart_core.h"
 
-#include "chart/chart_series.h"
 #include "chart/chart_text.h"
 
 #include <QPainter>
@@ -43,149 +42,63 @@ ChartCore::ChartCore() {
     Tools.OnBeforeClear = [this](TKwToolList* list) { ToolsBeforeClear(list); };
     Tools.OnRemove = [this](const TKwTool* tool) { ForgetTool(tool); };
     Tools.OnFree = [this](std::unique_ptr<TKwTool> tool) { RetireTool(std::move(tool)); };
-    OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                            float x, float y) { DefaultTopLeftClick(sender, button, shift, x, y); };
+    Events.OnTopLeftClick = [this](ChartCore* sender, Qt::MouseButton button,
+                                   Qt::KeyboardModifiers shift, float x, float y) {
+        host_->DefaultTopLeftClick(sender, button, shift, x, y);
+    };
     XAxes = std::make_unique<TKwHorAxes>(this);
     YAxes = std::make_unique<TKwVertAxes>(this);
 }
 
 ChartCore::~ChartCore() {
+    // The window that showed the chart may be gone already: what the elements ask from here on
+    // gets the defaults.
+    host_ = &noWindow_;
     // Tools and series go first: their destructors may still look at the chart.
     Tools.OnBeforeClear = nullptr;
     Tools.OnRemove = nullptr;
-    MouseCaptureControl = nullptr;
+    Mouse.CaptureControl = nullptr;
     Tools.Clear();
     MouseControls.Clear();
     Series.Clear();
 }
 
 void ChartCore::ToolsBeforeClear(TKwToolList*) {
-    MouseCaptureControl = nullptr;
+    Mouse.CaptureControl = nullptr;
     MouseControls.Clear();
 }
 
 void ChartCore::SetSize(int aWidth, int aHeight) {
-    fWidth = float(std::max(aWidth, 0));
-    fHeight = float(std::max(aHeight, 0));
+    width_ = float(std::max(aWidth, 0));
+    height_ = float(std::max(aHeight, 0));
 }
 
 // --- mapping ---
 
 TKwValueMapping::TKwValueMapping(const ChartCore& chart)
-    : minX_(chart.MinX), minY_(chart.MinY), w_(chart.SerBitmap.width()),
-      h_(chart.SerBitmap.height()), flatX_(chart.MinX == chart.MaxX),
-      flatY_(chart.MinY == chart.MaxY),
-      rangeX_(double(chart.MaxX) + double(chart.MaxXPlus) - double(chart.MinX)),
-      rangeY_(double(chart.MaxY) - double(chart.MinY)) {}
+    : TKwValueMapping(chart.Range, chart.SerBitmap.size(), chart.PanelRect().topLeft()) {}
 
-double TKwValueMapping::XF(double x) const {
-    if (flatX_)
-        return double(w_ / 2);
-    return (x - minX_) / rangeX_ * (w_ - 1);
-}
-
-float TKwValueMapping::X(double x) const {
-    if (flatX_)
-        return float(w_ / 2);
-    return float(std::nearbyint(XF(x)));
-}
-
-double TKwValueMapping::YF(double y) const {
-    if (flatY_)
-        return h_ / 2.0;
-    return (1 - (y - minY_) / rangeY_) * (h_ - 1);
-}
-
-float TKwValueMapping::Y(double y) const {
-    // Through memory: GCC may otherwise keep the double where the Single is handed on to a
-    // double (its excess precision for C++), so two callers would see different positions.
-    const volatile float single = float(YF(y));
-    return single;
-}
-
-float ChartCore::XValueToBitmap(double x) const {
-    return TKwValueMapping(*this).X(x);
-}
-
-double ChartCore::XValueToBitmapF(double x) const {
-    return TKwValueMapping(*this).XF(x);
-}
-
-float ChartCore::XValueToScreen(double x) const {
-    return float(XValueToBitmap(x) + fPanelRect.left());
-}
-
-double ChartCore::XValueToScreenF(double x) const {
-    return XValueToBitmapF(x) + fPanelRect.left();
-}
-
-double ChartCore::XScreenToValue(float x) const {
-    return XScreenToValueF(x);
-}
-
-double ChartCore::XScreenToValueF(double x) const {
-    const int w = SerBitmap.width();
-    if (w < 2)
-        return 0;
-    const double range = double(MaxX) + double(MaxXPlus) - double(MinX);
-    return MinX + range * (x - fPanelRect.left()) / (w - 1);
-}
-
-double ChartCore::XAddPointSize(double x, float size) const {
-    return XScreenToValue(XValueToScreen(x) + size);
-}
-
-float ChartCore::YValueToBitmap(double y) const {
-    return TKwValueMapping(*this).Y(y);
-}
-
-double ChartCore::YValueToBitmapF(double y) const {
-    return TKwValueMapping(*this).YF(y);
-}
-
-float ChartCore::YValueToScreen(double y) const {
-    return float(YValueToBitmap(y) + fPanelRect.top());
-}
-
-double ChartCore::YValueToScreenF(double y) const {
-    return YValueToBitmapF(y) + fPanelRect.top();
-}
-
-double ChartCore::YScreenToValue(float y) const {
-    return YScreenToValueF(y);
-}
-
-double ChartCore::YScreenToValueF(double y) const {
-    const int h = SerBitmap.height();
-    if (h < 2)
-        return 0;
-    const double range = double(MaxY) - double(MinY);
-    return MinY + range * (1 - (y - fPanelRect.top()) / (h - 1));
-}
-
-double ChartCore::YAddPointSize(double y, float size) const {
-    return YScreenToValue(YValueToScreen(y) - size);
-}
-
-QPointF ChartCore::ValueToScreen(QPointF p) const {
-    return QPointF(XValueToScreen(p.x()), YValueToScreen(p.y()));
+TKwValueMapping ChartCore::Map() const {
+    return TKwValueMapping(*this);
 }
 
 QRectF ChartCore::ValueRectToAbsolute(const QRectF& r) const {
-    const QPointF topLeft(XValueToScreen(r.left()), YValueToScreen(r.bottom()));
-    const QPointF bottomRight(XValueToScreen(r.right()), YValueToScreen(r.top()));
-    return QRectF(ControlToAbsolute(topLeft), ControlToAbsolute(bottomRight));
+    const TKwValueMapping map = Map();
+    const QPointF topLeft(map.XValueToScreen(r.left()), map.YValueToScreen(r.bottom()));
+    const QPointF bottomRight(map.XValueToScreen(r.right()), map.YValueToScreen(r.top()));
+    return QRectF(host_->ControlToAbsolute(topLeft), host_->ControlToAbsolute(bottomRight));
 }
 
 QRectF ChartCore::AbsoluteToValueRect(const QRectF& r) const {
-    const QPointF a = AbsoluteToControl(r.topLeft());
-    const QPointF b = AbsoluteToControl(r.bottomRight());
-    return QRectF(QPointF(XScreenToValueF(a.x()), YScreenToValueF(b.y())),
-                  QPointF(XScreenToValueF(b.x()), YScreenToValueF(a.y())));
+    const QPointF a = host_->AbsoluteToControl(r.topLeft());
+    const QPointF b = host_->AbsoluteToControl(r.bottomRight());
+    const TKwValueMapping map = Map();
+    return QRectF(QPointF(map.XScreenToValueF(a.x()), map.YScreenToValueF(b.y())),
+                  QPointF(map.XScreenToValueF(b.x()), map.YScreenToValueF(a.y())));
 }
 
 QRectF ChartCore::CornerRect() const {
-    return QRectF(QPointF(0, fPanelRect.bottom()), QPointF(fPanelRect.left(), fHeight));
+    return QRectF(QPointF(0, panelRect_.bottom()), QPointF(panelRect_.left(), height_));
 }
 
 // --- data extent ---
@@ -238,31 +151,31 @@ float ChartCore::MinYVal() const {
 
 void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
     const bool isX = axis == TKwScaleAxis::saX;
-    float& mn = isX ? MinX : MinY;
-    float& mx = isX ? MaxX : MaxY;
-    const bool autoscale = isX ? fXAutoscale : fYAutoscale;
+    float& mn = isX ? Range.MinX : Range.MinY;
+    float& mx = isX ? Range.MaxX : Range.MaxY;
+    const bool autoscale = isX ? Range.XAutoScale : Range.YAutoScale;
     // X repairs an inverted range as well, Y only an empty one.
-    const bool repair = isX ? !(MinX < MaxX) : MinY == MaxY;
+    const bool repair = isX ? !(Range.MinX < Range.MaxX) : Range.MinY == Range.MaxY;
     if (autoscale || repair) {
-        const bool dragging = ScaleDragActive(axis);
+        const bool dragging = Host().ScaleDragActive(axis);
         float lo, hi;
         if (isX) {
-            lo = XMinMan ? MinXMan : MinXVal();
-            hi = XMaxMan ? MaxXMan : MaxXVal();
+            lo = Range.XMinMan ? Range.MinXMan : MinXVal();
+            hi = Range.XMaxMan ? Range.MaxXMan : MaxXVal();
         } else {
-            lo = YMinMan ? MinYMan : MinYVal();
-            hi = YMaxMan ? MaxYMan : MaxYVal();
+            lo = Range.YMinMan ? Range.MinYMan : MinYVal();
+            hi = Range.YMaxMan ? Range.MaxYMan : MaxYVal();
         }
         if (dragging)
-            AnchorExtent(axis, lo, hi);
-        if (isX ? fXSuperMax : fYSuperMax) {
-            bool& valid = isX ? fSuperXValid : fSuperYValid;
-            float& superMin = isX ? fSuperMinX : fSuperMinY;
-            float& superMax = isX ? fSuperMaxX : fSuperMaxY;
+            Host().AnchorExtent(axis, lo, hi);
+        if (isX ? Range.XSuperMax : Range.YSuperMax) {
+            bool& valid = isX ? Range.SuperXValid : Range.SuperYValid;
+            float& superMin = isX ? Range.SuperMinX : Range.SuperMinY;
+            float& superMax = isX ? Range.SuperMaxX : Range.SuperMaxY;
             if (valid) {
                 float a = superMin, b = superMax;
                 if (dragging)
-                    AnchoredSuperRange(axis, a, b);
+                    Host().AnchoredSuperRange(axis, a, b);
                 lo = std::min(lo, a);
                 hi = std::max(hi, b);
             }
@@ -271,8 +184,8 @@ void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
             valid = true;
             if (dragging) {
                 float a = 0, b = 0;
-                if (!AnchoredSuperRange(axis, a, b))
-                    StoreAnchoredSuperRange(axis, lo, hi);
+                if (!Host().AnchoredSuperRange(axis, a, b))
+                    Host().StoreAnchoredSuperRange(axis, lo, hi);
             }
         }
         mn = lo;
@@ -284,69 +197,50 @@ void ChartCore::AutoScaleAxis(TKwScaleAxis axis) {
     }
     if (!isX) {
         for (const auto& s : Series) {
-            if (dynamic_cast<const TKwAreaSeries*>(s.get()) != nullptr) {
-                MinY = std::min(0.0f, MinY);
-                MaxY = std::max(0.0f, MaxY);
+            if (s->FillsToZero()) {
+                Range.MinY = std::min(0.0f, Range.MinY);
+                Range.MaxY = std::max(0.0f, Range.MaxY);
             }
         }
     }
-    const TOnZoom& event = isX ? OnXAutoscale : OnYAutoscale;
+    const TOnZoom& event = isX ? Events.OnXAutoscale : Events.OnYAutoscale;
     if (event)
         event(this);
 }
 
 void ChartCore::SetXAutoScale(bool value) {
-    fXAutoscale = value;
+    Range.XAutoScale = value;
     AutoScaleAxis(TKwScaleAxis::saX);
 }
 
 void ChartCore::SetYAutoScale(bool value) {
-    fYAutoscale = value;
+    Range.YAutoScale = value;
     AutoScaleAxis(TKwScaleAxis::saY);
 }
 
-void ChartCore::SetXSuperMax(bool value) {
-    if (value == fXSuperMax)
-        return;
-    fXSuperMax = value;
-    fSuperXValid = false;
-}
-
-void ChartCore::SetYSuperMax(bool value) {
-    if (value == fYSuperMax)
-        return;
-    fYSuperMax = value;
-    fSuperYValid = false;
-}
-
-void ChartCore::ResetSuperMaxMin() {
-    fSuperXValid = false;
-    fSuperYValid = false;
-}
-
 void ChartCore::Reset() {
-    MinX = MinXVal();
-    MaxX = MaxXVal();
-    if (MinX == MaxX) {
-        if (MaxX > 0) {
-            MinX = 0;
-        } else if (MinX < 0) {
-            MaxX = 0;
+    Range.MinX = MinXVal();
+    Range.MaxX = MaxXVal();
+    if (Range.MinX == Range.MaxX) {
+        if (Range.MaxX > 0) {
+            Range.MinX = 0;
+        } else if (Range.MinX < 0) {
+            Range.MaxX = 0;
         } else {
-            MinX = 0.1f;
-            MaxX = 1;
+            Range.MinX = 0.1f;
+            Range.MaxX = 1;
         }
     }
-    MinY = MinYVal();
-    MaxY = MaxYVal();
-    if (MinY == MaxY) {
-        if (MaxY > 0) {
-            MinY = 0;
-        } else if (MinY < 0) {
-            MaxY = 0;
+    Range.MinY = MinYVal();
+    Range.MaxY = MaxYVal();
+    if (Range.MinY == Range.MaxY) {
+        if (Range.MaxY > 0) {
+            Range.MinY = 0;
+        } else if (Range.MinY < 0) {
+            Range.MaxY = 0;
         } else {
-            MinY = 0;
-            MaxY = 1;
+            Range.MinY = 0;
+            Range.MaxY = 1;
         }
     }
 }
@@ -354,34 +248,34 @@ void ChartCore::Reset() {
 // --- properties ---
 
 void ChartCore::SetBackColor(TAlphaColor value) {
-    fBackColor = value;
-    if (value == fTitleColor)
-        fTitleColor = ~value | 0xFF000000u;
+    Style.BackColor = value;
+    if (value == Style.TitleColor)
+        Style.TitleColor = ~value | 0xFF000000u;
     if (!Buffer.isNull())
         DoDrawRepaint();
 }
 
 void ChartCore::SetTitleColor(TAlphaColor value) {
-    fTitleColor = value;
+    Style.TitleColor = value;
     DoDrawRepaint();
 }
 
 void ChartCore::SetShowLegend(bool value) {
-    fShowLegend = value;
-    if (!UpdateOn)
+    Style.ShowLegend = value;
+    if (!updating_)
         DoDrawRepaint();
 }
 
 void ChartCore::SetShowGrid(bool value) {
-    fShowGrid = value;
+    Style.ShowGrid = value;
     DoDrawRepaint();
 }
 
 void ChartCore::SetDotSize(int value) {
     const int size = std::abs(value) | 1;
-    if (size == fDotSize)
+    if (size == Style.DotSize)
         return;
-    fDotSize = size;
+    Style.DotSize = size;
     for (const auto& s : Series)
         s->PointSize = size;
 }
@@ -395,26 +289,15 @@ void ChartCore::SetFont(const QFont& font) {
 }
 
 void ChartCore::EndUpdate() {
-    UpdateOn = false;
+    updating_ = false;
     DoDrawRepaint();
 }
 
 // --- drawing ---
 
-QImage ChartCore::AsBitmap() {
-    // Back to the icons even when drawing raises.
-    struct CameraOff {
-        bool& flag;
-        ~CameraOff() { flag = false; }
-    } restore{ForCamera};
-    ForCamera = true;
-    Draw();
-    return Buffer.copy();
-}
-
 void ChartCore::DoDrawRepaint() {
     Draw();
-    DoRepaint();
+    Host().DoRepaint();
 }
 
 void ChartCore::SetBufferSize(float w, float h) {
@@ -427,12 +310,12 @@ void ChartCore::SetBufferSize(float w, float h) {
 }
 
 void ChartCore::SetPanelRect(const QRectF& r) {
-    fPanelRect = r.normalized();
-    fAxesPainted = false;
+    panelRect_ = r.normalized();
+    axesPainted_ = false;
     // The pictures span the panel's edges rounded to whole pixels: with an edge between pixels
     // (half a text height) a rounded width or height alone could reach over the axis line.
-    const int w = int(std::nearbyint(fPanelRect.right()) - std::nearbyint(fPanelRect.left()));
-    const int h = int(std::nearbyint(fPanelRect.bottom()) - std::nearbyint(fPanelRect.top()));
+    const int w = int(std::nearbyint(panelRect_.right()) - std::nearbyint(panelRect_.left()));
+    const int h = int(std::nearbyint(panelRect_.bottom()) - std::nearbyint(panelRect_.top()));
     if (SerBitmap.width() != w || SerBitmap.height() != h) {
         SerBitmap = common::CreateBitmap(w, h);
         ToolBitmap = common::CreateBitmap(w, h);
@@ -441,24 +324,24 @@ void ChartCore::SetPanelRect(const QRectF& r) {
 }
 
 void ChartCore::LayoutPanel() {
-    const double oldWidth = fPanelRect.width(), oldHeight = fPanelRect.height();
+    const double oldWidth = panelRect_.width(), oldHeight = panelRect_.height();
     if (BufferSizeOverride.isValid())
         SetBufferSize(float(BufferSizeOverride.width()), float(BufferSizeOverride.height()));
     else
-        SetBufferSize(fWidth, fHeight);
-    if (Buffer.isNull() || fKeepAxes)
+        SetBufferSize(width_, height_);
+    if (Buffer.isNull() || keepAxes_)
         return;
-    const float xs = XScaleBarStrip(), ys = YScaleBarStrip();
+    const float xs = Host().XScaleBarStrip(), ys = Host().YScaleBarStrip();
     common::Canvas& canvas = bufferCanvas_;
     float top;
-    if (!fTitle.isEmpty())
-        top = float(std::nearbyint(2.0 * TextExtentRounded(canvas, fTitle).height()));
+    if (!Style.Title.isEmpty())
+        top = float(std::nearbyint(2.0 * TextExtentRounded(canvas, Style.Title).height()));
     else
         top = float(TextExtentF(canvas, QStringLiteral("0")).height() / 2);
-    QRectF panel = fPanelRect;
+    QRectF panel = panelRect_;
     panel.setTop(top);
     panel.setBottom(std::max(top + 10.0f, float(Buffer.height())));
-    fPanelRect = panel;
+    panelRect_ = panel;
     YAxes->CreateLabels();
     XAxes->labels.Left = 0;
     float left = YAxes->GetWidth() + ys;
@@ -466,7 +349,7 @@ void ChartCore::LayoutPanel() {
     panel.setLeft(left);
     for (int pass = 0; pass < 3; ++pass) {
         panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - right));
-        fPanelRect = panel;
+        panelRect_ = panel;
         XAxes->CreateLabels();
         const float w = YAxes->GetWidth() + ys;
         const float r = XAxes->GetRightRoom();
@@ -477,49 +360,49 @@ void ChartCore::LayoutPanel() {
         panel.setLeft(left);
         panel.setRight(std::max(left + 10.0f, float(Buffer.width()) - right));
     }
-    fPanelRect = panel;
+    panelRect_ = panel;
     panel.setBottom(std::max(top + 10.0f, float(Buffer.height()) - XAxes->GetHeight() - xs));
-    fPanelRect = panel;
+    panelRect_ = panel;
     YAxes->CreateLabels();
     SetPanelRect(panel);
-    LayoutScaleBars();
-    if (fPanelRect.width() != oldWidth || fPanelRect.height() != oldHeight) {
-        if (OnZoom)
-            OnZoom(this);
+    Host().LayoutScaleBars();
+    if (panelRect_.width() != oldWidth || panelRect_.height() != oldHeight) {
+        if (Events.OnZoom)
+            Events.OnZoom(this);
     }
 }
 
 void ChartCore::ClearBitmaps() {
     if (Buffer.isNull())
         return;
-    const QColor back = common::ToQColor(fBackColor);
-    if (!fKeepAxes)
+    const QColor back = common::ToQColor(Style.BackColor);
+    if (!keepAxes_)
         Buffer.fill(back);
     SerBitmap.fill(back);
     ToolBitmap.fill(back);
 }
 
 void ChartCore::DrawTitle() {
-    if (Buffer.isNull() || fTitle.isEmpty())
+    if (Buffer.isNull() || Style.Title.isEmpty())
         return;
     common::Canvas& canvas = bufferCanvas_;
-    const int w = TextExtentRounded(canvas, fTitle).width();
-    fTitleColor = ContrastTextColor(fBackColor);
+    const int w = TextExtentRounded(canvas, Style.Title).width();
+    Style.TitleColor = ContrastTextColor(Style.BackColor);
     if (!canvas.BeginScene())
         return;
     canvas.Fill().Kind = common::BrushKind::Solid;
-    canvas.Fill().Color = fTitleColor;
-    TextOutAt(canvas, float(Buffer.width() - w) / 2, float(fPanelRect.top() / 4), fTitle);
+    canvas.Fill().Color = Style.TitleColor;
+    TextOutAt(canvas, float(Buffer.width() - w) / 2, float(panelRect_.top() / 4), Style.Title);
     canvas.EndScene();
 }
 
 TKwAxesState ChartCore::CaptureAxesState() const {
     TKwAxesState s;
-    s.MinX = MinX;
-    s.MaxX = MaxX;
-    s.MinY = MinY;
-    s.MaxY = MaxY;
-    s.MaxXPlus = MaxXPlus;
+    s.MinX = Range.MinX;
+    s.MaxX = Range.MaxX;
+    s.MinY = Range.MinY;
+    s.MaxY = Range.MaxY;
+    s.MaxXPlus = Range.MaxXPlus;
     auto probe = [](const TKwAxes& axis, double v) {
         try {
             return axis.ValueToLabel(v);
@@ -527,23 +410,23 @@ TKwAxesState ChartCore::CaptureAxesState() const {
             return std::numeric_limits<double>::quiet_NaN();
         }
     };
-    s.XProbe0 = probe(*XAxes, MinX);
-    s.XProbe1 = probe(*XAxes, (double(MinX) + double(MaxX)) / 2);
-    s.XProbe2 = probe(*XAxes, MaxX);
-    s.YProbe0 = probe(*YAxes, MinY);
-    s.YProbe1 = probe(*YAxes, (double(MinY) + double(MaxY)) / 2);
-    s.YProbe2 = probe(*YAxes, MaxY);
+    s.XProbe0 = probe(*XAxes, Range.MinX);
+    s.XProbe1 = probe(*XAxes, (double(Range.MinX) + double(Range.MaxX)) / 2);
+    s.XProbe2 = probe(*XAxes, Range.MaxX);
+    s.YProbe0 = probe(*YAxes, Range.MinY);
+    s.YProbe1 = probe(*YAxes, (double(Range.MinY) + double(Range.MaxY)) / 2);
+    s.YProbe2 = probe(*YAxes, Range.MaxY);
     // The size Buffer is drawn at: a picture of another size must not reuse the cached axes.
     QSize target = Buffer.size();
     if (BufferSizeOverride.isValid())
         target = BufferSizeOverride;
-    else if (fWidth > 0 && fHeight > 0)
-        target = QSize(int(std::nearbyint(fWidth)), int(std::nearbyint(fHeight)));
+    else if (width_ > 0 && height_ > 0)
+        target = QSize(int(std::nearbyint(width_)), int(std::nearbyint(height_)));
     s.BufWidth = target.width();
     s.BufHeight = target.height();
-    s.CtrlWidth = int(std::nearbyint(fWidth));
-    s.CtrlHeight = int(std::nearbyint(fHeight));
-    s.ChartTitle = fTitle;
+    s.CtrlWidth = int(std::nearbyint(width_));
+    s.CtrlHeight = int(std::nearbyint(height_));
+    s.ChartTitle = Style.Title;
     s.XTitle = XAxes->Title();
     s.YTitle = YAxes->Title();
     const QFont& font = bufferCanvas_.Font();
@@ -557,44 +440,44 @@ TKwAxesState ChartCore::CaptureAxesState() const {
         }
         s.BarWidth = first->BarWidth();
     }
-    s.BackColor = fBackColor;
-    s.TitleColor = fTitleColor;
-    s.MarkSize = MarkSize;
+    s.BackColor = Style.BackColor;
+    s.TitleColor = Style.TitleColor;
+    s.MarkSize = Style.MarkSize;
     s.SeriesCount = Series.Count();
     s.XLog = XAxes->Log();
     s.YLog = YAxes->Log();
     s.XVisible = XAxes->Visible;
     s.YVisible = YAxes->Visible;
-    s.Grid = fShowGrid;
-    s.Camera = ForCamera;
+    s.Grid = Style.ShowGrid;
+    s.Camera = Style.ForCamera;
     s.Valid = std::isfinite(s.XProbe0) && std::isfinite(s.XProbe1) && std::isfinite(s.XProbe2) &&
               std::isfinite(s.YProbe0) && std::isfinite(s.YProbe1) && std::isfinite(s.YProbe2);
     return s;
 }
 
 bool ChartCore::AxesUpToDate() const {
-    return fAxesPainted && !Buffer.isNull() && CaptureAxesState() == fAxesState;
+    return axesPainted_ && !Buffer.isNull() && CaptureAxesState() == axesState_;
 }
 
 void ChartCore::Draw() {
     AutoScaleAxis(TKwScaleAxis::saY);
     AutoScaleAxis(TKwScaleAxis::saX);
-    fKeepAxes = AxesUpToDate();
+    keepAxes_ = AxesUpToDate();
     LayoutPanel();
     ClearBitmaps();
     if (Buffer.isNull()) {
-        fKeepAxes = false;
+        keepAxes_ = false;
         return;
     }
-    if (fKeepAxes) {
-        CopyPixels(fAxesBmp, Buffer);
+    if (keepAxes_) {
+        CopyPixels(AxesBitmap, Buffer);
     } else {
         DrawTitle();
         YAxes->Paint();
         XAxes->Paint();
-        CopyPixels(Buffer, fAxesBmp);
-        fAxesState = CaptureAxesState();
-        fAxesPainted = true;
+        CopyPixels(Buffer, AxesBitmap);
+        axesState_ = CaptureAxesState();
+        axesPainted_ = true;
         ++axesPaintCount_;
     }
     for (const auto& s : Series)
@@ -602,14 +485,14 @@ void ChartCore::Draw() {
     PaintTools();
     YAxes->PaintGrid();
     XAxes->PaintGrid();
-    if (!ForCamera)
+    if (!Style.ForCamera)
         DrawBitmapAt(bufferCanvas_, 0, 16, CameraIcon());
-    if (fShowLegend)
+    if (Style.ShowLegend)
         DrawLegendBitmap();
-    if (OnXYCornerClick && !ForCamera)
+    if (Events.OnXYCornerClick && !Style.ForCamera)
         DrawBitmapAt(bufferCanvas_, 0, float(Buffer.height() - CornerIcon().height()),
                      CornerIcon());
-    fKeepAxes = false;
+    keepAxes_ = false;
 }
 
 void ChartCore::CopyPixels(const QImage& from, QImage& to) {
@@ -639,7 +522,7 @@ void ChartCore::CopyIntoBuffer(const QImage& picture, QPoint at) {
 QPoint ChartCore::PanelCorner() const {
     // The panel's edges may fall between pixels (half a text height); its pictures go to whole
     // pixels, so they neither blur nor cover the axis line under the panel.
-    return QPoint(int(std::nearbyint(fPanelRect.left())), int(std::nearbyint(fPanelRect.top())));
+    return QPoint(int(std::nearbyint(panelRect_.left())), int(std::nearbyint(panelRect_.top())));
 }
 
 void ChartCore::PaintTools() {
@@ -667,7 +550,7 @@ void ChartCore::DrawLegendBitmap() {
         }
     }
     const int count = Series.Count();
-    const int height = std::max(0, std::min(int(std::nearbyint(fHeight)), rowH * count + 10));
+    const int height = std::max(0, std::min(int(std::nearbyint(height_)), rowH * count + 10));
     if (Legend.width() != maxW + 20 || Legend.height() != height)
         Legend = common::CreateBitmap(maxW + 20, height);
     if (rowH * count <= 0 || Legend.isNull())
@@ -692,17 +575,17 @@ void ChartCore::DrawLegendBitmap() {
 }
 
 void ChartCore::ChartPaint(common::Canvas& canvas) {
-    if (double(Buffer.width()) != double(fWidth) || double(Buffer.height()) != double(fHeight))
+    if (double(Buffer.width()) != double(width_) || double(Buffer.height()) != double(height_))
         Draw();
     if (!canvas.BeginScene())
         return;
     canvas.DrawBitmap(Buffer, QRectF(0, 0, Buffer.width(), Buffer.height()),
                       QRectF(0, 0, Buffer.width(), Buffer.height()), 1.0, true);
-    if (Zooming) {
+    if (Mouse.Zooming) {
         canvas.Stroke().Kind = common::BrushKind::Solid;
-        canvas.Stroke().Color = ContrastTextColor(fBackColor);
+        canvas.Stroke().Color = ContrastTextColor(Style.BackColor);
         canvas.Stroke().Thickness = 1.0f;
-        canvas.DrawRect(Zoomrect, 1.0);
+        canvas.DrawRect(Mouse.ZoomRect, 1.0);
     }
     canvas.EndScene();
 }

@@ -5,6 +5,8 @@
 // The horizontal axis makes flagless green ones as fixed markers (TKwHorAxes::SetMarkers).
 #include "chart/chart_tool.h"
 
+#include <vector>
+
 #include <functional>
 
 namespace lumora::chart {
@@ -32,10 +34,10 @@ public:
     float MaxYVal() const override { return 0; }
 
     // Only stored; the next paint shows them.
-    TAlphaColor LeftColor() const { return fLeftColor; }
-    void SetLeftColor(TAlphaColor value) { fLeftColor = value; }
-    TAlphaColor RightColor() const { return fRightColor; }
-    void SetRightColor(TAlphaColor value) { fRightColor = value; }
+    TAlphaColor LeftColor() const { return leftColor_; }
+    void SetLeftColor(TAlphaColor value) { leftColor_ = value; }
+    TAlphaColor RightColor() const { return rightColor_; }
+    void SetRightColor(TAlphaColor value) { rightColor_ = value; }
 
     float XValue = 0.5f;
     TOnCursorMove OnMove;
@@ -44,8 +46,11 @@ public:
     bool DrawFlag = true;
 
 private:
-    TAlphaColor fLeftColor = 0xFFFF0000u;
-    TAlphaColor fRightColor = 0xFFFF0000u;
+    TAlphaColor leftColor_ = 0xFFFF0000u;
+    TAlphaColor rightColor_ = 0xFFFF0000u;
 };
+
+// XValue of every horizontal cursor tool of the list, in list order.
+std::vector<float> GetHorCursorPositions(const TKwToolList& tools);
 
 } // namespace lumora::chart

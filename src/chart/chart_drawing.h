@@ -2,6 +2,7 @@
 // The chart's drawing toolbox beside text and numbers (chart_text.h): rectangle, line and
 // bitmap shortcuts on a canvas, the black-or-white text colour for a background, HSV colours,
 // polar coordinates and a power of ten, and the small enumerations the chart and its tools share.
+#include "chart/chart_style.h"
 #include "common/alpha_color.h"
 #include "common/paint/canvas.h"
 
@@ -24,8 +25,6 @@ enum class TKwShapeType {
     stCircle,
     stCross
 };
-// How density series draw.
-enum class TKwDensityPlotStyle { dpsColorMap, dpsContour };
 
 // --- rectangles, lines, bitmaps (inside the caller's scene unless said otherwise) ---
 void FillRectF(common::Canvas& canvas, const QRectF& r);

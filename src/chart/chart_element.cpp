@@ -22,7 +22,7 @@ float NoPlusInfinity(float v) {
 
 // --- TKwCommon ---
 
-TKwCommon::TKwCommon(ChartCore* aChart) : fChart(aChart) {
+TKwCommon::TKwCommon(ChartCore* aChart) : chart_(aChart) {
     SetColor(0xFF000000u);
 }
 
@@ -31,22 +31,22 @@ void TKwCommon::SetColor(TAlphaColor value) {
 }
 
 void TKwCommon::SetActive(bool value) {
-    fActive = value;
+    active_ = value;
 }
 
 std::unique_ptr<TKwCommon> TKwCommon::SetChart(ChartCore* chart) {
-    if (chart == fChart)
+    if (chart == chart_)
         return nullptr;
     std::unique_ptr<TKwCommon> self;
     auto* series = dynamic_cast<TKwSeries*>(this);
     auto* tool = dynamic_cast<TKwTool*>(this);
-    if (fChart != nullptr) {
+    if (chart_ != nullptr) {
         if (series)
-            self = fChart->Series.Extract(series);
+            self = chart_->Series.Extract(series);
         else if (tool)
-            self = fChart->Tools.Extract(tool);
+            self = chart_->Tools.Extract(tool);
     }
-    fChart = chart;
+    chart_ = chart;
     if (chart == nullptr || !self)
         return self;
     if (series)
@@ -68,8 +68,8 @@ void TKwCommon::MouseDown(ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, fl
 }
 
 void TKwCommon::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float y) {
-    if (fChart != nullptr && CursorInd >= 0 && CursorInd < int(Cursors.size()))
-        fChart->SetCursorShape(Cursors[size_t(CursorInd)]);
+    if (chart_ != nullptr && CursorInd >= 0 && CursorInd < int(Cursors.size()))
+        chart_->Host().SetCursorShape(Cursors[size_t(CursorInd)]);
     if (!MouseIsDown)
         return;
     MoveBy(x - LastX, y - LastY);
@@ -92,21 +92,21 @@ void TKwCommon::MoveTo(QPointF point) {
 }
 
 void TKwCommon::CaptureMouse() {
-    if (fChart != nullptr)
-        fChart->MouseCaptureControl = this;
+    if (chart_ != nullptr)
+        chart_->Mouse.CaptureControl = this;
 }
 
 // --- TKwSeries ---
 
 TKwSeries::TKwSeries(ChartCore* aChart) : TKwCommon(aChart) {
     SetColor(0xFFFF0000u);
-    PointSize = aChart != nullptr ? aChart->DotSize() : 1;
+    PointSize = aChart != nullptr ? aChart->Style.DotSize : 1;
 }
 
 void TKwSeries::SetColor(TAlphaColor value) {
     FColor = value;
-    const int n = std::min(FCount, int(fColors.size()));
-    std::fill(fColors.begin(), fColors.begin() + n, value);
+    const int n = std::min(FCount, int(colors_.size()));
+    std::fill(colors_.begin(), colors_.begin() + n, value);
 }
 
 bool TKwSeries::MouseIn(float, float) {
@@ -116,31 +116,31 @@ bool TKwSeries::MouseIn(float, float) {
 void TKwSeries::SetCount(int n) {
     n = std::max(n, 0);
     FCount = n;
-    fXValues.resize(size_t(n));
-    fYValues.resize(size_t(n));
-    fColors.resize(size_t(n), FColor);
-    fObjects.resize(size_t(n));
+    xValues_.resize(size_t(n));
+    yValues_.resize(size_t(n));
+    colors_.resize(size_t(n), FColor);
+    objects_.resize(size_t(n));
 }
 
 void TKwSeries::Redraw() {
-    if (fChart != nullptr)
-        fChart->DoDrawRepaint();
+    if (chart_ != nullptr)
+        chart_->DoDrawRepaint();
 }
 
 void TKwSeries::AddXY(float x, float y, TAlphaColor aColor) {
     x = NoPlusInfinity(x);
     y = NoPlusInfinity(y);
-    if (FCount >= int(fXValues.size())) {
+    if (FCount >= int(xValues_.size())) {
         const size_t n = size_t(FCount) + kGrowBy;
-        fXValues.resize(n);
-        fYValues.resize(n);
-        fColors.resize(n);
-        fObjects.resize(n);
+        xValues_.resize(n);
+        yValues_.resize(n);
+        colors_.resize(n);
+        objects_.resize(n);
     }
     const auto i = size_t(FCount);
-    fXValues[i] = x;
-    fYValues[i] = y;
-    fColors[i] = aColor;
+    xValues_[i] = x;
+    yValues_[i] = y;
+    colors_[i] = aColor;
     if (FCount == 0) {
         MinXVal = IncludeXZero ? std::min(0.0f, x) : x;
         MaxXVal = IncludeXZero ? std::max(0.0f, x) : x;
@@ -161,7 +161,7 @@ void TKwSeries::AddXY(float x, float y) {
 
 void TKwSeries::AddXY(float x, float y, void* anobject) {
     AddXY(x, y);
-    fObjects[size_t(FCount - 1)] = anobject;
+    objects_[size_t(FCount - 1)] = anobject;
 }
 
 void TKwSeries::AddY(float y) {
@@ -194,11 +194,11 @@ void TKwSeries::AddXY(const std::vector<float>& x, const std::vector<float>& y, 
     SetCount(size);
     if (std::min(int(x.size()), size) <= 0)
         return;
-    std::copy_n(x.begin(), size, fXValues.begin());
-    std::copy_n(y.begin(), size, fYValues.begin());
-    std::fill(fColors.begin(), fColors.end(), FColor);
-    const auto [minX, maxX] = std::minmax_element(fXValues.begin(), fXValues.end());
-    const auto [minY, maxY] = std::minmax_element(fYValues.begin(), fYValues.end());
+    std::copy_n(x.begin(), size, xValues_.begin());
+    std::copy_n(y.begin(), size, yValues_.begin());
+    std::fill(colors_.begin(), colors_.end(), FColor);
+    const auto [minX, maxX] = std::minmax_element(xValues_.begin(), xValues_.end());
+    const auto [minY, maxY] = std::minmax_element(yValues_.begin(), yValues_.end());
     MinXVal = *minX;
     MaxXVal = *maxX;
     MinYVal = *minY;
@@ -249,124 +249,124 @@ void TKwSeries::AddColors(const TAlphaColor* aColors, int size) {
     if (aColors == nullptr || size <= 0)
         return;
     if (size == FCount && FCount != 0)
-        std::copy_n(aColors, FCount, fColors.begin());
+        std::copy_n(aColors, FCount, colors_.begin());
 }
 
 void TKwSeries::PushColors() {
     ShadowColor = FColor;
-    ShadowColors = fColors;
+    ShadowColors = colors_;
 }
 
 void TKwSeries::PopColors() {
     FColor = ShadowColor;
-    if (fColors.size() == ShadowColors.size())
-        fColors = ShadowColors;
+    if (colors_.size() == ShadowColors.size())
+        colors_ = ShadowColors;
 }
 
 TAlphaColor TKwSeries::GetColors(int i) const {
-    if (i >= 0 && i < std::min(int(fColors.size()), FCount))
-        return fColors[size_t(i)];
+    if (i >= 0 && i < std::min(int(colors_.size()), FCount))
+        return colors_[size_t(i)];
     return FColor;
 }
 
 void TKwSeries::SetColors(int i, TAlphaColor value) {
     if (i < 0)
         return;
-    if (i >= int(fColors.size()))
-        fColors.resize(size_t(i) + kGrowBy, FColor);
-    fColors[size_t(i)] = value;
+    if (i >= int(colors_.size()))
+        colors_.resize(size_t(i) + kGrowBy, FColor);
+    colors_[size_t(i)] = value;
 }
 
 float TKwSeries::GetXValue(int i) const {
-    return i >= 0 && i < FCount ? fXValues[size_t(i)] : 0.0f;
+    return i >= 0 && i < FCount ? xValues_[size_t(i)] : 0.0f;
 }
 
 void TKwSeries::SetXValue(int i, float value) {
     value = NoPlusInfinity(value);
     if (i < 0 || i >= FCount)
         return;
-    fXValues[size_t(i)] = value;
+    xValues_[size_t(i)] = value;
     MinXVal = std::min(MinXVal, value);
     MaxXVal = std::max(MaxXVal, value);
 }
 
 float TKwSeries::GetYValue(int i) const {
-    return i >= 0 && i < FCount ? fYValues[size_t(i)] : 0.0f;
+    return i >= 0 && i < FCount ? yValues_[size_t(i)] : 0.0f;
 }
 
 void TKwSeries::SetYValue(int i, float value) {
     if (i < 0 || i >= FCount)
         return;
-    fYValues[size_t(i)] = value;
+    yValues_[size_t(i)] = value;
     MinYVal = std::min(MinYVal, value);
     MaxYVal = std::max(MaxYVal, value);
 }
 
 void* TKwSeries::GetObjects(int i) const {
-    return i >= 0 && i < int(fObjects.size()) ? fObjects[size_t(i)] : nullptr;
+    return i >= 0 && i < int(objects_.size()) ? objects_[size_t(i)] : nullptr;
 }
 
 void TKwSeries::SetObjects(int i, void* value) {
-    if (i >= 0 && i < int(fObjects.size()))
-        fObjects[size_t(i)] = value;
+    if (i >= 0 && i < int(objects_.size()))
+        objects_[size_t(i)] = value;
 }
 
 QString TKwSeries::GetXLabel(int i) const {
-    return i >= 0 && i < fXLabelCount ? fXLabels[size_t(i)] : QString();
+    return i >= 0 && i < xLabelCount_ ? xLabels_[size_t(i)] : QString();
 }
 
 void TKwSeries::SetXLabel(int i, const QString& value) {
     if (i < 0)
         return;
-    if (i >= int(fXLabels.size()))
-        fXLabels.resize(size_t(i) + kGrowBy);
-    fXLabels[size_t(i)] = value;
-    fXLabelCount = std::max(fXLabelCount, i + 1);
+    if (i >= int(xLabels_.size()))
+        xLabels_.resize(size_t(i) + kGrowBy);
+    xLabels_[size_t(i)] = value;
+    xLabelCount_ = std::max(xLabelCount_, i + 1);
 }
 
 int32_t TKwSeries::GetTag(int i) const {
-    return i >= 0 && i < int(fTags.size()) ? fTags[size_t(i)] : -1;
+    return i >= 0 && i < int(tags_.size()) ? tags_[size_t(i)] : -1;
 }
 
 void TKwSeries::SetTag(int i, int32_t value) {
     if (i < 0 || i >= FCount)
         return;
-    if (int(fTags.size()) < FCount)
-        fTags.resize(size_t(FCount) + kGrowBy);
-    fTags[size_t(i)] = value;
+    if (int(tags_.size()) < FCount)
+        tags_.resize(size_t(FCount) + kGrowBy);
+    tags_[size_t(i)] = value;
 }
 
 TSimplehistogram* TKwSeries::ZValue(int n) const {
-    if (fZValues && n >= 0 && n < int(fZValues->size()))
-        return (*fZValues)[size_t(n)].get();
+    if (zValues_ && n >= 0 && n < int(zValues_->size()))
+        return (*zValues_)[size_t(n)].get();
     return nullptr;
 }
 
 std::vector<TKwDataPoint> TKwSeries::AsDataPointArray() {
-    if (fZValues && int(fZValues->size()) < FCount)
-        fZValues.reset();
+    if (zValues_ && int(zValues_->size()) < FCount)
+        zValues_.reset();
     const auto n = size_t(FCount);
     std::vector<TKwDataPoint> result(n);
     for (size_t i = 0; i < n; ++i) {
         TKwDataPoint& p = result[i];
-        if (fXValues.size() >= n)
-            p.XValue = fXValues[i];
-        if (fYValues.size() >= n)
-            p.YValue = fYValues[i];
-        if (fColors.size() >= n)
-            p.Color = fColors[i];
+        if (xValues_.size() >= n)
+            p.XValue = xValues_[i];
+        if (yValues_.size() >= n)
+            p.YValue = yValues_[i];
+        if (colors_.size() >= n)
+            p.Color = colors_[i];
         if (ShadowColors.size() >= n)
             p.ShadowColor = ShadowColors[i];
-        if (fObjects.size() >= n)
-            p.anObject = fObjects[i];
-        if (fDatas.size() >= n)
-            p.Data = fDatas[i];
-        if (fTags.size() >= n)
-            p.Tag = fTags[i];
-        if (fXLabelCount >= FCount)
-            p.XLabel = fXLabels[i];
-        if (fZValues)
-            p.ZValue = (*fZValues)[i].get();
+        if (objects_.size() >= n)
+            p.anObject = objects_[i];
+        if (datas_.size() >= n)
+            p.Data = datas_[i];
+        if (tags_.size() >= n)
+            p.Tag = tags_[i];
+        if (xLabelCount_ >= FCount)
+            p.XLabel = xLabels_[i];
+        if (zValues_)
+            p.ZValue = (*zValues_)[i].get();
     }
     return result;
 }
@@ -376,41 +376,41 @@ void TKwSeries::FromDataPointArray(const std::vector<TKwDataPoint>& dataPoints) 
     if (dataPoints.size() < size_t(FCount))
         return;
     const auto n = size_t(FCount);
-    if (fZValues && fZValues->size() < n)
-        fZValues.reset();
-    if (fZValues) {
+    if (zValues_ && zValues_->size() < n)
+        zValues_.reset();
+    if (zValues_) {
         // The histograms are moved between slots, never freed on the way; one that no record
         // names any more is freed at the end, and a record naming a foreign one leaves its slot
         // empty (the series cannot own what it did not create).
         std::map<TSimplehistogram*, std::unique_ptr<TSimplehistogram>> pool;
         for (size_t i = 0; i < n; ++i)
-            if ((*fZValues)[i])
-                pool[(*fZValues)[i].get()] = std::move((*fZValues)[i]);
+            if ((*zValues_)[i])
+                pool[(*zValues_)[i].get()] = std::move((*zValues_)[i]);
         for (size_t i = 0; i < n; ++i) {
             const auto it = pool.find(dataPoints[i].ZValue);
             if (it != pool.end()) {
-                (*fZValues)[i] = std::move(it->second);
+                (*zValues_)[i] = std::move(it->second);
                 pool.erase(it);
             }
         }
     }
     for (size_t i = 0; i < n; ++i) {
         const TKwDataPoint& p = dataPoints[i];
-        if (fXValues.size() >= n)
-            fXValues[i] = p.XValue;
-        if (fYValues.size() >= n)
-            fYValues[i] = p.YValue;
-        if (fColors.size() >= n)
-            fColors[i] = p.Color;
+        if (xValues_.size() >= n)
+            xValues_[i] = p.XValue;
+        if (yValues_.size() >= n)
+            yValues_[i] = p.YValue;
+        if (colors_.size() >= n)
+            colors_[i] = p.Color;
         if (ShadowColors.size() >= n)
             ShadowColors[i] = p.ShadowColor;
-        if (fObjects.size() >= n)
-            fObjects[i] = p.anObject;
-        if (fDatas.size() >= n)
-            fDatas[i] = p.Data;
-        if (fTags.size() >= n)
-            fTags[i] = p.Tag;
-        if (fXLabels.size() >= n)
+        if (objects_.size() >= n)
+            objects_[i] = p.anObject;
+        if (datas_.size() >= n)
+            datas_[i] = p.Data;
+        if (tags_.size() >= n)
+            tags_[i] = p.Tag;
+        if (xLabels_.size() >= n)
             SetXLabel(int(i), p.XLabel);
     }
 }
@@ -461,7 +461,7 @@ bool TKwLabelList::GetTextLabels(const ChartCore& chart) {
     clear();
     const TKwSeries* first = chart.Series.First();
     for (int i = 0; i < first->XLabelCount(); ++i) {
-        if (float(i) < chart.MinX || float(i) > chart.MaxX)
+        if (float(i) < chart.Range.MinX || float(i) > chart.Range.MaxX)
             continue;
         TKwLabel label;
         label.value = float(i);

@@ -13,6 +13,7 @@
 //
 // Extension points for the later element kinds: MouseIn / Paint / MouseDown / MouseMove /
 // MouseUp / MoveBy of TKwCommon; IsDensityPlot / BarWidth of TKwSeries.
+#include "chart/chart_host.h"
 #include "common/alpha_color.h"
 #include "common/simple_histo.h"
 
@@ -33,9 +34,6 @@ using common::TAlphaColor;
 using common::TSimplehistogram;
 class ChartCore;
 
-// The cursor shapes are Qt's cursor numbers.
-using TCursorKind = int16_t;
-
 class TKwCommon {
 public:
     explicit TKwCommon(ChartCore* aChart);
@@ -45,9 +43,9 @@ public:
 
     TAlphaColor Color() const { return FColor; }
     virtual void SetColor(TAlphaColor value);
-    bool Active() const { return fActive; }
+    bool Active() const { return active_; }
     virtual void SetActive(bool value);
-    ChartCore* Chart() const { return fChart; }
+    ChartCore* Chart() const { return chart_; }
     // Moves the element to another chart's list (series list or tool list). When the element
     // leaves its chart without joining another one, its owner is handed back to the caller.
     std::unique_ptr<TKwCommon> SetChart(ChartCore* chart);
@@ -70,7 +68,7 @@ public:
     void CaptureMouse();
 
     // Called by the chart's list when the element joins or leaves it.
-    void AttachTo(ChartCore* chart) { fChart = chart; }
+    void AttachTo(ChartCore* chart) { chart_ = chart; }
 
     float LastX = 0, LastY = 0;
     float DownX = 0, DownY = 0;
@@ -93,8 +91,8 @@ public:
 
 protected:
     TAlphaColor FColor = 0;
-    bool fActive = false;
-    ChartCore* fChart = nullptr;
+    bool active_ = false;
+    ChartCore* chart_ = nullptr;
 };
 
 class TKwSeries;
@@ -123,6 +121,8 @@ public:
     void SetColor(TAlphaColor value) override;
     bool MouseIn(float x, float y) override;
     virtual bool IsDensityPlot() const { return false; }
+    // The series is filled down to zero, so an auto-scaled Y range includes 0.
+    virtual bool FillsToZero() const { return false; }
     // The width of one bar in pixels (bar series); 0 for the others.
     virtual int BarWidth() const { return 0; }
 
@@ -130,16 +130,16 @@ public:
     // The X, Y, colour and object arrays become exactly n long.
     void SetCount(int n);
     void Clear() { SetCount(0); }
-    int Highlighted() const { return fHighlighted; }
-    void SetHighlighted(int i) { fHighlighted = i; }
-    float Opacity() const { return fOpacity; }
-    void SetOpacity(float value) { fOpacity = value; }
-    int XLabelCount() const { return fXLabelCount; }
+    int Highlighted() const { return highlighted_; }
+    void SetHighlighted(int i) { highlighted_ = i; }
+    float Opacity() const { return opacity_; }
+    void SetOpacity(float value) { opacity_ = value; }
+    int XLabelCount() const { return xLabelCount_; }
     // The arrays themselves; they may be longer than Count.
-    const std::vector<float>& XValues() const { return fXValues; }
-    std::vector<float>& YValues() { return fYValues; }
-    const std::vector<float>& YValues() const { return fYValues; }
-    const std::vector<QString>& XLabels() const { return fXLabels; }
+    const std::vector<float>& XValues() const { return xValues_; }
+    std::vector<float>& YValues() { return yValues_; }
+    const std::vector<float>& YValues() const { return yValues_; }
+    const std::vector<QString>& XLabels() const { return xLabels_; }
 
     // --- appending adders ---
     void AddXY(float x, float y, TAlphaColor aColor);
@@ -183,8 +183,8 @@ public:
     void FromDataPointArray(const std::vector<TKwDataPoint>& dataPoints);
 
     // Raw data per point and the histogram list of the bar series.
-    std::vector<std::vector<float>>& Datas() { return fDatas; }
-    std::unique_ptr<THistogramList>& ZValues() { return fZValues; }
+    std::vector<std::vector<float>>& Datas() { return datas_; }
+    std::unique_ptr<THistogramList>& ZValues() { return zValues_; }
 
     std::vector<TAlphaColor> ShadowColors;
     int PointSize = 1;
@@ -198,17 +198,17 @@ protected:
     void Redraw();
 
     int FCount = 0;
-    int fHighlighted = -1;
-    std::vector<float> fXValues;
-    std::vector<QString> fXLabels;
-    int fXLabelCount = 0;
-    std::vector<float> fYValues;
-    std::vector<TAlphaColor> fColors;
-    float fOpacity = 1.0f;
-    std::vector<void*> fObjects;
-    std::unique_ptr<THistogramList> fZValues;
-    std::vector<std::vector<float>> fDatas;
-    std::vector<int32_t> fTags;
+    int highlighted_ = -1;
+    std::vector<float> xValues_;
+    std::vector<QString> xLabels_;
+    int xLabelCount_ = 0;
+    std::vector<float> yValues_;
+    std::vector<TAlphaColor> colors_;
+    float opacity_ = 1.0f;
+    std::vector<void*> objects_;
+    std::unique_ptr<THistogramList> zValues_;
+    std::vector<std::vector<float>> datas_;
+    std::vector<int32_t> tags_;
 };
 
 // The chart's owning list of series; removing a series frees it.

@@ -44,14 +44,14 @@ void ChartCore::RetireTool(std::unique_ptr<TKwTool> tool) {
 }
 
 void ChartCore::SeriesClear() {
-    if (MouseCaptureControl != nullptr && dynamic_cast<TKwSeries*>(MouseCaptureControl))
-        MouseCaptureControl = nullptr;
+    if (Mouse.CaptureControl != nullptr && dynamic_cast<TKwSeries*>(Mouse.CaptureControl))
+        Mouse.CaptureControl = nullptr;
     Series.Clear();
 }
 
 void ChartCore::ForgetTool(const TKwTool* tool) {
-    if (MouseCaptureControl == tool)
-        MouseCaptureControl = nullptr;
+    if (Mouse.CaptureControl == tool)
+        Mouse.CaptureControl = nullptr;
     MouseControls.Remove(tool);
 }
 
@@ -66,17 +66,11 @@ void ChartCore::DeleteTool(TKwTool* tool) {
     DoDrawRepaint();
 }
 
-void ChartCore::DeleteToolByObject(const void* obj) {
-    for (int i = Tools.Count() - 1; i >= 0; --i)
-        if (Tools[i]->anObject == obj)
-            Tools.Delete(i);
-}
-
 void ChartCore::DeleteBlackMarked() {
     for (int i = Series.Count() - 1; i >= 0; --i)
         if (Series[i]->BlackMarked) {
-            if (MouseCaptureControl == Series[i])
-                MouseCaptureControl = nullptr;
+            if (Mouse.CaptureControl == Series[i])
+                Mouse.CaptureControl = nullptr;
             Series.Delete(i);
         }
     for (int i = Tools.Count() - 1; i >= 0; --i)
@@ -84,19 +78,11 @@ void ChartCore::DeleteBlackMarked() {
             Tools.Delete(i);
 }
 
-std::vector<float> ChartCore::GetHorCursorPositions() const {
-    std::vector<float> result;
-    for (TKwTool* t : Tools)
-        if (auto* c = dynamic_cast<TKwHorCursorTool*>(t))
-            result.push_back(c->XValue);
-    return result;
-}
-
 bool ChartCore::ToolDraggedOut(TKwTool* tool, float x, float y) {
-    if (!OnToolDragOut)
+    if (!Events.OnToolDragOut)
         return false;
-    bool dragOut = x < 0 || y < 0 || x > fWidth || y > fHeight;
-    OnToolDragOut(this, tool, x, y, dragOut);
+    bool dragOut = x < 0 || y < 0 || x > width_ || y > height_;
+    Events.OnToolDragOut(this, tool, x, y, dragOut);
     return dragOut;
 }
 
@@ -104,68 +90,68 @@ bool ChartCore::ToolDraggedOut(TKwTool* tool, float x, float y) {
 
 void ChartCore::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {
     const MouseDispatch dispatch(*this);
-    if (DblClicked) {
-        DblClicked = false;
+    if (Mouse.DblClicked) {
+        Mouse.DblClicked = false;
         return;
     }
-    if (!fPanelRect.contains(QPointF(x, y)))
+    if (!panelRect_.contains(QPointF(x, y)))
         return;
-    if (MouseCaptureControl != nullptr) {
-        MouseCaptureControl->MouseDown(this, button, shift, x, y);
+    if (Mouse.CaptureControl != nullptr) {
+        Mouse.CaptureControl->MouseDown(this, button, shift, x, y);
         return;
     }
-    LeftButtonDown = button == Qt::LeftButton;
-    RightButtonDown = button == Qt::RightButton;
+    Mouse.LeftButtonDown = button == Qt::LeftButton;
+    Mouse.RightButtonDown = button == Qt::RightButton;
     if (!MouseControls.IsEmpty() && !(shift & Qt::ShiftModifier)) {
-        MouseCaptureControl = MouseControls[0];
-        MouseCaptureControl->MouseDown(this, button, shift, x, y);
+        Mouse.CaptureControl = MouseControls[0];
+        Mouse.CaptureControl->MouseDown(this, button, shift, x, y);
         return;
     }
-    if (LeftButtonDown || RightButtonDown) {
-        Draggin = true;
-        PickupX = LastX = x;
-        PickupY = LastY = y;
+    if (Mouse.LeftButtonDown || Mouse.RightButtonDown) {
+        Mouse.Dragging = true;
+        Mouse.PickupX = Mouse.LastX = x;
+        Mouse.PickupY = Mouse.LastY = y;
     }
 }
 
 void ChartCore::MouseMove(Qt::KeyboardModifiers shift, float x, float y) {
     const MouseDispatch dispatch(*this);
-    if (MouseCaptureControl != nullptr) {
-        MouseCaptureControl->MouseMove(this, shift, x, y);
+    if (Mouse.CaptureControl != nullptr) {
+        Mouse.CaptureControl->MouseMove(this, shift, x, y);
         DoDrawRepaint();
         return;
     }
-    if (Draggin && std::abs(PickupX - x) + std::abs(PickupY - y) > 3) {
-        Moving = RightButtonDown;
-        Zooming = LeftButtonDown;
-        Draggin = false;
-        if (Moving || Zooming) {
+    if (Mouse.Dragging && std::abs(Mouse.PickupX - x) + std::abs(Mouse.PickupY - y) > 3) {
+        Mouse.Moving = Mouse.RightButtonDown;
+        Mouse.Zooming = Mouse.LeftButtonDown;
+        Mouse.Dragging = false;
+        if (Mouse.Moving || Mouse.Zooming) {
             SetXAutoScale(false);
             SetYAutoScale(false);
         }
     }
-    if (Moving) {
-        const double dx = XScreenToValue(x) - XScreenToValue(LastX);
-        MinX = float(MinX - dx);
-        MaxX = float(MaxX - dx);
-        LastX = x;
-        const double dy = YScreenToValue(y) - YScreenToValue(LastY);
-        MinY = float(MinY - dy);
-        MaxY = float(MaxY - dy);
-        LastY = y;
+    if (Mouse.Moving) {
+        const double dx = Map().XScreenToValue(x) - Map().XScreenToValue(Mouse.LastX);
+        Range.MinX = float(Range.MinX - dx);
+        Range.MaxX = float(Range.MaxX - dx);
+        Mouse.LastX = x;
+        const double dy = Map().YScreenToValue(y) - Map().YScreenToValue(Mouse.LastY);
+        Range.MinY = float(Range.MinY - dy);
+        Range.MaxY = float(Range.MaxY - dy);
+        Mouse.LastY = y;
         PanPicture();
-        DoRepaint();
+        Host().DoRepaint();
         return;
     }
-    if (Zooming) {
-        const bool leftHeld = LeftButtonDown;
+    if (Mouse.Zooming) {
+        const bool leftHeld = Mouse.LeftButtonDown;
         if ((shift & (Qt::ShiftModifier | Qt::ControlModifier)) || !leftHeld) {
-            Zooming = false;
-            Zoomrect = QRectF();
-            DoRepaint();
+            Mouse.Zooming = false;
+            Mouse.ZoomRect = QRectF();
+            Host().DoRepaint();
             return;
         }
-        Zoomrect = QRectF(QPointF(PickupX, PickupY), QPointF(x, y)).normalized();
+        Mouse.ZoomRect = QRectF(QPointF(Mouse.PickupX, Mouse.PickupY), QPointF(x, y)).normalized();
         DoDrawRepaint();
         return;
     }
@@ -196,7 +182,7 @@ void ChartCore::HoverTools(Qt::KeyboardModifiers shift, float x, float y) {
         }
     }
     if (MouseControls.IsEmpty())
-        SetCursorShape(TCursorKind(Qt::ArrowCursor));
+        Host().SetCursorShape(TCursorKind(Qt::ArrowCursor));
 }
 
 void ChartCore::PanPicture() {
@@ -204,11 +190,13 @@ void ChartCore::PanPicture() {
         return;
     const QRect whole = ToolBitmap.rect();
     const QRect source =
-        whole.translated(Rounded(PickupX - LastX), Rounded(PickupY - LastY)).intersected(whole);
+        whole.translated(Rounded(Mouse.PickupX - Mouse.LastX), Rounded(Mouse.PickupY - Mouse.LastY))
+            .intersected(whole);
     const QRect panel(PanelCorner(), ToolBitmap.size());
     const QRect target =
-        panel.translated(Rounded(LastX - PickupX), Rounded(LastY - PickupY)).intersected(panel);
-    Buffer.fill(QColor::fromRgba(fBackColor));
+        panel.translated(Rounded(Mouse.LastX - Mouse.PickupX), Rounded(Mouse.LastY - Mouse.PickupY))
+            .intersected(panel);
+    Buffer.fill(QColor::fromRgba(Style.BackColor));
     if (!source.isEmpty() && !target.isEmpty()) {
         QPainter painter(&Buffer);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -217,64 +205,67 @@ void ChartCore::PanPicture() {
     YAxes->CreateLabels();
     YAxes->Paint();
     XAxes->Paint();
-    fAxesPainted = false; // the cached axes no longer match the range
+    axesPainted_ = false; // the cached axes no longer match the range
 }
 
 void ChartCore::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, float x, float y) {
     const MouseDispatch dispatch(*this);
-    Draggin = false;
-    if (TKwCommon* c = MouseCaptureControl) {
+    Mouse.Dragging = false;
+    if (TKwCommon* c = Mouse.CaptureControl) {
         c->MouseUp(this, button, shift, x, y);
         // The handler may have deleted the tool: ForgetTool then cleared the capture, and the
         // chart reports nothing more of it.
-        if (MouseCaptureControl != nullptr && !MouseCaptureControl->Sticky)
-            MouseCaptureControl = nullptr;
+        if (Mouse.CaptureControl != nullptr && !Mouse.CaptureControl->Sticky)
+            Mouse.CaptureControl = nullptr;
         const auto* tool = dynamic_cast<const TKwTool*>(c);
-        const TKwEvents ev = tool != nullptr && Tools.IndexOf(tool) < 0 ? 0 : kwEvents;
-        if ((ev & kweEndCapture) && OnEndCapture)
-            OnEndCapture(c);
+        const TKwEvents ev =
+            tool != nullptr && Tools.IndexOf(tool) < 0 ? 0 : Mouse.PendingToolEvents;
+        if ((ev & kweEndCapture) && Events.OnEndCapture)
+            Events.OnEndCapture(c);
         if (ev & kweSelectToolCreate) {
-            ToolCreation = false;
+            Mouse.ToolCreation = false;
             c->Sticky = false;
-            MouseCaptureControl = nullptr;
-            if (OnSelectToolCreate)
-                OnSelectToolCreate(c);
+            Mouse.CaptureControl = nullptr;
+            if (Events.OnSelectToolCreate)
+                Events.OnSelectToolCreate(c);
         }
-        if ((ev & kweSelectToolChange) && OnSelectToolChange)
-            OnSelectToolChange(c);
-        if ((ev & kweSelectToolClick) && OnSelectToolClick)
-            OnSelectToolClick(c, shift, x, y);
-        if ((ev & kweCursorToolChange) && OnCursorToolChange)
-            OnCursorToolChange(c);
-        if ((ev & kweBandToolChange) && OnBandToolChange)
-            OnBandToolChange(c);
-        if ((ev & kweBandToolClick) && OnBandToolClick)
-            OnBandToolClick(c);
-    } else if (Moving) {
-        if (OnZoom)
-            OnZoom(this);
+        if ((ev & kweSelectToolChange) && Events.OnSelectToolChange)
+            Events.OnSelectToolChange(c);
+        if ((ev & kweSelectToolClick) && Events.OnSelectToolClick)
+            Events.OnSelectToolClick(c, shift, x, y);
+        if ((ev & kweCursorToolChange) && Events.OnCursorToolChange)
+            Events.OnCursorToolChange(c);
+        if ((ev & kweBandToolChange) && Events.OnBandToolChange)
+            Events.OnBandToolChange(c);
+        if ((ev & kweBandToolClick) && Events.OnBandToolClick)
+            Events.OnBandToolClick(c);
+    } else if (Mouse.Moving) {
+        if (Events.OnZoom)
+            Events.OnZoom(this);
         DoDrawRepaint();
-    } else if (Zooming) {
+    } else if (Mouse.Zooming) {
         ZoomRelease(x, y);
     } else {
         ClickRelease(button, shift, x, y);
     }
-    Moving = Zooming = LeftButtonDown = RightButtonDown = false;
-    kwEvents = 0;
+    Mouse.Moving = Mouse.Zooming = Mouse.LeftButtonDown = Mouse.RightButtonDown = false;
+    Mouse.PendingToolEvents = 0;
 }
 
 void ChartCore::ZoomRelease(float x, float y) {
-    Zooming = false;
-    Zoomrect = QRectF();
-    if (PickupX > x && y > PickupY) {
-        MinXBefore = MinX;
-        MaxXBefore = MaxX;
-        MinYBefore = MinY;
-        MaxYBefore = MaxY;
+    Mouse.Zooming = false;
+    Mouse.ZoomRect = QRectF();
+    if (Mouse.PickupX > x && y > Mouse.PickupY) {
+        Range.MinXBefore = Range.MinX;
+        Range.MaxXBefore = Range.MaxX;
+        Range.MinYBefore = Range.MinY;
+        Range.MaxYBefore = Range.MaxY;
         SetXAutoScale(true);
         SetYAutoScale(true);
-        if (SameRangeValue(MinX, MinXBefore) && SameRangeValue(MaxX, MaxXBefore) &&
-            SameRangeValue(MinY, MinYBefore) && SameRangeValue(MaxY, MaxYBefore)) {
+        if (SameRangeValue(Range.MinX, Range.MinXBefore) &&
+            SameRangeValue(Range.MaxX, Range.MaxXBefore) &&
+            SameRangeValue(Range.MinY, Range.MinYBefore) &&
+            SameRangeValue(Range.MaxY, Range.MaxYBefore)) {
             SetXAutoScale(false);
             SetYAutoScale(false);
             auto widen = [](float& lo, float& hi, bool log) {
@@ -282,23 +273,23 @@ void ChartCore::ZoomRelease(float x, float y) {
                 lo -= by;
                 hi += by;
             };
-            widen(MinX, MaxX, XAxes->Log());
-            widen(MinY, MaxY, YAxes->Log());
+            widen(Range.MinX, Range.MaxX, XAxes->Log());
+            widen(Range.MinY, Range.MaxY, YAxes->Log());
         }
     } else {
         SetXAutoScale(false);
         SetYAutoScale(false);
-        const float x0 = float(XScreenToValue(std::min(x, PickupX)));
-        const float x1 = float(XScreenToValue(std::max(x, PickupX)));
-        const float y0 = float(YScreenToValue(std::max(y, PickupY)));
-        const float y1 = float(YScreenToValue(std::min(y, PickupY)));
-        MinX = x0;
-        MaxX = x1;
-        MinY = y0;
-        MaxY = y1;
+        const float x0 = float(Map().XScreenToValue(std::min(x, Mouse.PickupX)));
+        const float x1 = float(Map().XScreenToValue(std::max(x, Mouse.PickupX)));
+        const float y0 = float(Map().YScreenToValue(std::max(y, Mouse.PickupY)));
+        const float y1 = float(Map().YScreenToValue(std::min(y, Mouse.PickupY)));
+        Range.MinX = x0;
+        Range.MaxX = x1;
+        Range.MinY = y0;
+        Range.MaxY = y1;
     }
-    if (OnZoom)
-        OnZoom(this);
+    if (Events.OnZoom)
+        Events.OnZoom(this);
     DoDrawRepaint();
 }
 
@@ -307,18 +298,18 @@ void ChartCore::ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift
     const QPointF p(x, y);
     // An area whose event is unassigned swallows the click.
     if (TopLeftRect().contains(p)) {
-        if (OnTopLeftClick)
-            OnTopLeftClick(this, button, shift, x, y);
+        if (Events.OnTopLeftClick)
+            Events.OnTopLeftClick(this, button, shift, x, y);
     } else if (XAxes->MouseIn(x, y)) {
-        if (OnXAxesClick)
-            OnXAxesClick(this, button, shift, x, y);
+        if (Events.OnXAxesClick)
+            Events.OnXAxesClick(this, button, shift, x, y);
     } else if (YAxes->MouseIn(x, y)) {
-        if (OnYAxesClick)
-            OnYAxesClick(this, button, shift, x, y);
+        if (Events.OnYAxesClick)
+            Events.OnYAxesClick(this, button, shift, x, y);
     } else if (CornerRect().contains(p)) {
-        if (OnXYCornerClick)
-            OnXYCornerClick(this, button, shift, x, y);
-    } else if (RightButtonDown && PopupMenuAtPress()) {
+        if (Events.OnXYCornerClick)
+            Events.OnXYCornerClick(this, button, shift, x, y);
+    } else if (Mouse.RightButtonDown && Host().PopupMenuAtPress()) {
         // The menu took the click.
     } else if (!Series.IsEmpty()) {
         Series[0]->MouseUp(this, button, shift, x, y);
@@ -326,16 +317,17 @@ void ChartCore::ClickRelease(Qt::MouseButton button, Qt::KeyboardModifiers shift
 }
 
 void ChartCore::DoubleClick(float, float) {
-    DblClicked = true;
-    Draggin = Moving = Zooming = LeftButtonDown = RightButtonDown = false;
-    if (OnDblClick)
-        OnDblClick(this);
+    Mouse.DblClicked = true;
+    Mouse.Dragging = Mouse.Moving = Mouse.Zooming = Mouse.LeftButtonDown = Mouse.RightButtonDown =
+        false;
+    if (Events.OnDblClick)
+        Events.OnDblClick(this);
     else
-        ExecuteEditor();
+        Host().ExecuteEditor();
 }
 
 void ChartCore::MouseLeave() {
-    SetCursorShape(TCursorKind(Qt::ArrowCursor));
+    Host().SetCursorShape(TCursorKind(Qt::ArrowCursor));
 }
 
 } // namespace lumora::chart

@@ -1,4 +1,5 @@
-// One-call plots: a new series built from plain arrays, then auto-scaling and a redraw.
+#include "chart/chart_quick_plot.h"
+
 #include "chart/chart_core.h"
 #include "chart/chart_series.h"
 
@@ -23,84 +24,85 @@ template <typename Value> void QuickPlotArea(ChartCore& chart, const std::vector
         s->AddXY(float(i), float(values[i]));
 }
 
+// Auto-scaling on both axes, new labels and a redraw.
+void FinishQuickPlot(ChartCore& chart) {
+    chart.SetXAutoScale(true);
+    chart.SetYAutoScale(true);
+    chart.YAxes->CreateLabels();
+    chart.DoDrawRepaint();
+}
+
 } // namespace
 
-void ChartCore::QuickPlot(const std::vector<int32_t>& vector) {
-    QuickPlotArea(*this, vector);
-    FinishQuickPlot();
+void QuickPlot(ChartCore& chart, const std::vector<int32_t>& vector) {
+    QuickPlotArea(chart, vector);
+    FinishQuickPlot(chart);
 }
 
-void ChartCore::QuickPlot(const std::vector<double>& vector) {
-    QuickPlotArea(*this, vector);
-    FinishQuickPlot();
+void QuickPlot(ChartCore& chart, const std::vector<double>& vector) {
+    QuickPlotArea(chart, vector);
+    FinishQuickPlot(chart);
 }
 
-void ChartCore::QuickPlot(const std::vector<std::vector<float>>& m) {
-    SeriesClear();
+void QuickPlot(ChartCore& chart, const std::vector<std::vector<float>>& m) {
+    chart.SeriesClear();
     for (const auto& row : m)
-        AddSeries<TKwLineSeries>()->AddY(row);
-    FinishQuickPlot();
+        chart.AddSeries<TKwLineSeries>()->AddY(row);
+    FinishQuickPlot(chart);
 }
 
-void ChartCore::QuickPlot(const std::vector<double>& Xv, const std::vector<double>& Yv, int Psize,
-                          TAlphaColor aColor) {
-    SeriesClear();
-    auto* s = AddSeries<TKwPointSeries>();
+void QuickPlot(ChartCore& chart, const std::vector<double>& Xv, const std::vector<double>& Yv,
+               int Psize, TAlphaColor aColor) {
+    chart.SeriesClear();
+    auto* s = chart.AddSeries<TKwPointSeries>();
     s->PointSize = Psize;
     s->SetColor(aColor);
     const size_t n = std::min(Xv.size(), Yv.size());
     for (size_t i = 0; i < n; ++i)
         s->AddXY(float(Xv[i]), float(Yv[i]));
-    FinishQuickPlot();
+    FinishQuickPlot(chart);
 }
 
-void ChartCore::QuickPlot(const std::vector<QPointF>& p, int Psize, TAlphaColor aColor) {
-    auto* s = AddSeries<TKwPointSeries>();
+void QuickPlot(ChartCore& chart, const std::vector<QPointF>& p, int Psize, TAlphaColor aColor) {
+    auto* s = chart.AddSeries<TKwPointSeries>();
     s->PointSize = Psize;
     s->SetColor(aColor);
     for (const QPointF& q : p)
         s->AddXY(float(q.x()), float(q.y()));
-    FinishQuickPlot();
+    FinishQuickPlot(chart);
 }
 
-void ChartCore::QuickPlot(const std::vector<double>& vector, double miny, double maxy) {
-    SetXAutoScale(true);
-    SetYAutoScale(false);
-    auto* s = AddSeries<TKwLineSeries>();
+void QuickPlot(ChartCore& chart, const std::vector<double>& vector, double miny, double maxy) {
+    chart.SetXAutoScale(true);
+    chart.SetYAutoScale(false);
+    auto* s = chart.AddSeries<TKwLineSeries>();
     s->SetColor(kQuickPlotRed);
     for (size_t i = 0; i < vector.size(); ++i)
         s->AddXY(float(i), float(vector[i]));
-    MinY = float(miny);
-    MaxY = float(maxy);
-    SetXAutoScale(true);
-    SetYAutoScale(false);
-    YAxes->CreateLabels();
-    DoDrawRepaint();
+    chart.Range.MinY = float(miny);
+    chart.Range.MaxY = float(maxy);
+    chart.SetXAutoScale(true);
+    chart.SetYAutoScale(false);
+    chart.YAxes->CreateLabels();
+    chart.DoDrawRepaint();
 }
 
-void ChartCore::Plot(const std::vector<double>& Yv, TAlphaColor aColor) {
-    auto* s = AddSeries<TKwLineSeries>();
+void Plot(ChartCore& chart, const std::vector<double>& Yv, TAlphaColor aColor) {
+    auto* s = chart.AddSeries<TKwLineSeries>();
     s->SetColor(aColor);
     for (size_t i = 0; i < Yv.size(); ++i)
         s->AddXY(float(i), float(Yv[i]));
-    FinishQuickPlot();
+    FinishQuickPlot(chart);
 }
 
-void ChartCore::Plot(const std::vector<double>& Xv, const std::vector<double>& Yv,
-                     TAlphaColor aColor) {
-    auto* s = AddSeries<TKwLineSeries>();
+void Plot(ChartCore& chart, const std::vector<double>& Xv, const std::vector<double>& Yv,
+          TAlphaColor aColor) {
+    auto* s = chart.AddSeries<TKwLineSeries>();
     s->SetColor(aColor);
     const size_t n = std::min(Xv.size(), Yv.size());
     for (size_t i = 0; i < n; ++i)
         s->AddXY(float(Xv[i]), float(Yv[i]));
-    FinishQuickPlot();
-}
-
-void ChartCore::FinishQuickPlot() {
-    SetXAutoScale(true);
-    SetYAutoScale(true);
-    YAxes->CreateLabels();
-    DoDrawRepaint();
+    FinishQuickPlot(chart);
 }
 
 } // namespace lumora::chart

@@ -77,13 +77,13 @@ void TKwSelectTool::PrepareCreation(ChartCore* aChart) {
     for (int i = aChart->Tools.Count() - 1; i >= 0; --i)
         if (aChart->Tools[i]->Sticky)
             aChart->Tools.Delete(i);
-    aChart->ToolCreation = true;
+    aChart->Mouse.ToolCreation = true;
 }
 
 void TKwSelectTool::BeginCreation() {
     Sticky = true;
-    if (fChart != nullptr)
-        fChart->MouseCaptureControl = this;
+    if (chart_ != nullptr)
+        chart_->Mouse.CaptureControl = this;
 }
 
 // --- properties ---
@@ -96,11 +96,11 @@ void TKwSelectTool::SetColor(TAlphaColor value) {
 }
 
 void TKwSelectTool::SetActive(bool value) {
-    if (value == fActive)
+    if (value == active_)
         return;
-    fActive = value;
-    if (fChart != nullptr)
-        fChart->DoDrawRepaint();
+    active_ = value;
+    if (chart_ != nullptr)
+        chart_->DoDrawRepaint();
 }
 
 // --- geometry ---
@@ -112,9 +112,10 @@ bool TKwSelectTool::IsValueIn(float x, float y) {
 }
 
 bool TKwSelectTool::IsXYIn(float x, float y) {
-    if (Count() == 0 || fChart == nullptr)
+    if (Count() == 0 || chart_ == nullptr)
         return false;
-    return PointInPolygon(QPointF(fChart->XScreenToValue(x), fChart->YScreenToValue(y)), vertices_);
+    return PointInPolygon(QPointF(chart_->Map().XScreenToValue(x), chart_->Map().YScreenToValue(y)),
+                          vertices_);
 }
 
 int TKwSelectTool::VertexUnderMouse(float x, float y) const {
@@ -139,7 +140,7 @@ void TKwSelectTool::MoveVertexby(int n, float dx, float dy) {
 }
 
 void TKwSelectTool::MoveBy(float dx, float dy) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     auto shift = [dx, dy](TKwClusterTool& tool) {
         const ChartCore* chart = tool.Chart();
@@ -149,8 +150,8 @@ void TKwSelectTool::MoveBy(float dx, float dy) {
             TKwVertex* v = tool.Vertex(i);
             if (v == nullptr)
                 continue;
-            v->x = chart->XScreenToValueF(chart->XValueToScreenF(v->x) + dx);
-            v->y = chart->YScreenToValueF(chart->YValueToScreenF(v->y) + dy);
+            v->x = chart->Map().XScreenToValueF(chart->Map().XValueToScreenF(v->x) + dx);
+            v->y = chart->Map().YScreenToValueF(chart->Map().YValueToScreenF(v->y) + dy);
             v->xmoved = true;
             v->ymoved = true;
         }
@@ -201,33 +202,33 @@ void TKwSelectTool::Rotate(float x, float y) {
 void TKwSelectTool::MouseDown(ChartCore* sender, Qt::MouseButton button,
                               Qt::KeyboardModifiers shift, float x, float y) {
     TKwClusterTool::MouseDown(sender, button, shift, x, y);
-    if (Sticky || fChart == nullptr)
+    if (Sticky || chart_ == nullptr)
         return;
     if (button == Qt::LeftButton) {
-        fChart->SetXAutoScale(false);
-        fChart->SetYAutoScale(false);
+        chart_->SetXAutoScale(false);
+        chart_->SetYAutoScale(false);
         Moving = true;
         MovingCaption = CaptionRect.contains(QPointF(x, y));
         MovingVertex = VertexUnderMouse(x, y);
     } else if (button == Qt::RightButton) {
-        fChart->SetXAutoScale(false);
-        fChart->SetYAutoScale(false);
+        chart_->SetXAutoScale(false);
+        chart_->SetYAutoScale(false);
         StartRotation(x, y);
         Rotating = true;
     }
 }
 
 void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float y) {
-    if (fChart == nullptr)
+    if (chart_ == nullptr)
         return;
     if (Sticky) {
-        fChart->SetXAutoScale(false);
-        fChart->SetYAutoScale(false);
+        chart_->SetXAutoScale(false);
+        chart_->SetYAutoScale(false);
         if (Count() > 0 && vertices_.back())
             vertices_.back()->MoveTo(x, y);
         if (Count() > 3 && vertices_.front() && vertices_.front()->MouseIn(x, y))
-            fChart->kwEvents |= kweEndCapture;
-        fChart->PaintTools();
+            chart_->Mouse.PendingToolEvents |= kweEndCapture;
+        chart_->PaintTools();
         return;
     }
     if (Rotating) {
@@ -246,30 +247,30 @@ void TKwSelectTool::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float 
 }
 
 void TKwSelectTool::DragOver(const QMimeData*, QPointF point, Qt::DropAction&) {
-    if (fChart != nullptr)
-        fChart->MoveDragOutline(point);
+    if (chart_ != nullptr)
+        chart_->Host().MoveDragOutline(point);
 }
 
 void TKwSelectTool::DragDrop(const QMimeData*, QPointF) {
-    if (fChart != nullptr)
-        fChart->FreeDragOutline();
+    if (chart_ != nullptr)
+        chart_->Host().FreeDragOutline();
 }
 
 void TKwSelectTool::StartDragOut(float x, float y) {
     Moving = false;
-    QRectF bounds = fChart->PanelRect();
-    const QPolygonF outline = fChart->ContourToCircumscribedRectangle(AsPolygon(), bounds);
-    fChart->StartToolDrag(this, outline, bounds, QPointF(x, y));
+    QRectF bounds = chart_->PanelRect();
+    const QPolygonF outline = ContourToCircumscribedRectangle(*chart_, AsPolygon(), bounds);
+    chart_->Host().StartToolDrag(this, outline, bounds, QPointF(x, y));
 }
 
 void TKwSelectTool::DrawingMouseUp(Qt::MouseButton button, float x, float y) {
     const auto finish = [this] {
         Sticky = false;
-        if (fChart->MouseCaptureControl == this)
-            fChart->MouseCaptureControl = nullptr;
-        fChart->kwEvents = kweSelectToolCreate | kweEndCapture;
+        if (chart_->Mouse.CaptureControl == this)
+            chart_->Mouse.CaptureControl = nullptr;
+        chart_->Mouse.PendingToolEvents = kweSelectToolCreate | kweEndCapture;
     };
-    if (fChart->kwEvents & kweEndCapture) {
+    if (chart_->Mouse.PendingToolEvents & kweEndCapture) {
         finish();
         DeleteLastVertex(); // the vertex that followed the mouse onto the first one
     } else if (button == Qt::LeftButton) {
@@ -282,16 +283,16 @@ void TKwSelectTool::DrawingMouseUp(Qt::MouseButton button, float x, float y) {
 void TKwSelectTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                             float x, float y) {
     TKwClusterTool::MouseUp(sender, button, shift, x, y);
-    if (fChart != nullptr) {
+    if (chart_ != nullptr) {
         if (Sticky) {
             DrawingMouseUp(button, x, y);
         } else {
-            if (fChart->MouseCaptureControl == this)
-                fChart->MouseCaptureControl = nullptr;
+            if (chart_->Mouse.CaptureControl == this)
+                chart_->Mouse.CaptureControl = nullptr;
             if (x == DownX && y == DownY)
-                fChart->kwEvents = kweSelectToolClick;
+                chart_->Mouse.PendingToolEvents = kweSelectToolClick;
             else if (Moving || Rotating)
-                fChart->kwEvents = kweSelectToolChange;
+                chart_->Mouse.PendingToolEvents = kweSelectToolChange;
         }
     }
     Moving = false;
@@ -302,15 +303,16 @@ void TKwSelectTool::MouseUp(ChartCore* sender, Qt::MouseButton button, Qt::Keybo
 // --- drawing ---
 
 void TKwSelectTool::Paint() {
-    if (Count() == 0 || fChart == nullptr)
+    if (Count() == 0 || chart_ == nullptr)
         return;
-    common::Canvas& canvas = fChart->ToolCanvas();
+    common::Canvas& canvas = chart_->ToolCanvas();
     if (!canvas.BeginScene())
         return;
     QPolygonF points;
     for (const auto& v : vertices_)
         if (v)
-            points.append(QPointF(fChart->XValueToBitmap(v->x), fChart->YValueToBitmap(v->y)));
+            points.append(
+                QPointF(chart_->Map().XValueToBitmap(v->x), chart_->Map().YValueToBitmap(v->y)));
     const float oldThickness = canvas.Stroke().Thickness;
     canvas.Stroke().Kind = common::BrushKind::Solid;
     canvas.Fill().Kind = common::BrushKind::Solid;
@@ -346,7 +348,7 @@ void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
     const QPointF top = TopCenter();
     QRectF box(0, 0, cs.width() + 8, cs.height());
     box.moveCenter(top + CaptionShift);
-    const QRectF bitmap(0, 0, fChart->ToolBitmap.width(), fChart->ToolBitmap.height());
+    const QRectF bitmap(0, 0, chart_->ToolBitmap.width(), chart_->ToolBitmap.height());
     KeepRectInside(bitmap, box);
     QRectF statBox;
     if (ShowStat) {
@@ -358,7 +360,7 @@ void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
     } else {
         CaptionRect = box;
     }
-    CaptionRect.translate(fChart->PanelRect().topLeft());
+    CaptionRect.translate(chart_->PanelRect().topLeft());
     canvas.Font().setBold(true);
     FilledTextRect(canvas, box, Caption, TextAlign::Center, TextAlign::Center, 0xFF000000u,
                    0xFFFFFFFFu);
@@ -368,6 +370,61 @@ void TKwSelectTool::PaintCaption(common::Canvas& canvas) {
                        0xFFFFFFFFu);
     }
     canvas.Font() = oldFont;
+}
+
+TKwSelectTool* ActiveSelectTool(const TKwToolList& mouseControls) {
+    return mouseControls.IsEmpty() ? nullptr : dynamic_cast<TKwSelectTool*>(mouseControls[0]);
+}
+
+void AddContour(ChartCore& chart, const std::vector<float>& xv, const std::vector<float>& yv,
+                void* anObject, TAlphaColor color) {
+    if (chart.Tools.IndexOfObject(anObject) >= 0)
+        return; // one contour per object
+    auto* tool = chart.AddTool<TKwSelectTool>();
+    tool->SetColor(color);
+    tool->Sticky = false;
+    tool->anObject = anObject;
+    tool->AddVertices(xv, yv);
+}
+
+QPolygonF ContourToScreen(const ChartCore& chart, const QPolygonF& p, QRectF& maxr) {
+    const TKwValueMapping map = chart.Map();
+    QPolygonF result;
+    result.reserve(p.size());
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const QPointF& q : p) {
+        const QPointF s = map.ValueToScreen(q);
+        if (result.isEmpty()) {
+            left = right = s.x();
+            top = bottom = s.y();
+        } else {
+            left = std::min(left, s.x());
+            right = std::max(right, s.x());
+            top = std::min(top, s.y());
+            bottom = std::max(bottom, s.y());
+        }
+        result.append(s);
+    }
+    if (!result.isEmpty())
+        maxr = QRectF(QPointF(left, top), QPointF(right, bottom));
+    return result;
+}
+
+QPolygonF ContourToCircumscribedRectangle(const ChartCore& chart, const QPolygonF& p,
+                                          QRectF& maxr) {
+    const QRectF r0 = maxr;
+    QPolygonF result = ContourToScreen(chart, p, maxr);
+    if (r0.width() > 0 && r0.height() > 0) {
+        const double k = std::max(maxr.width() / r0.width(), maxr.height() / r0.height());
+        if (k > 1) {
+            maxr = QRectF(maxr.topLeft() / k, maxr.bottomRight() / k);
+            for (QPointF& q : result)
+                q /= k;
+        }
+    }
+    for (QPointF& q : result)
+        q -= maxr.topLeft();
+    return result;
 }
 
 } // namespace lumora::chart

@@ -80,4 +80,20 @@ private:
     void PaintCaption(common::Canvas& canvas);
 };
 
+// The first of the tools under the mouse (ChartCore::MouseControls) when it is a select tool,
+// else null.
+TKwSelectTool* ActiveSelectTool(const TKwToolList& mouseControls);
+
+// Contours: value polygons of a chart as select tools and as polygons in control coordinates.
+// A select tool with the value polygon (xv, yv) bound to anObject; nothing when a tool is
+// already bound to it. No redraw.
+void AddContour(ChartCore& chart, const std::vector<float>& xv, const std::vector<float>& yv,
+                void* anObject, common::TAlphaColor color);
+// The value polygon in control coordinates; maxr becomes their bounding box (unchanged for an
+// empty polygon).
+QPolygonF ContourToScreen(const ChartCore& chart, const QPolygonF& p, QRectF& maxr);
+// The polygon in control coordinates shrunk to fit maxr's size (never enlarged) and moved to
+// start at (0, 0); maxr becomes its (shrunk) bounding box.
+QPolygonF ContourToCircumscribedRectangle(const ChartCore& chart, const QPolygonF& p, QRectF& maxr);
+
 } // namespace lumora::chart

@@ -16,19 +16,19 @@ namespace lumora::chart {
 TKwPointSeries::TKwPointSeries(ChartCore* aChart) : TKwSeries(aChart) {}
 
 void TKwPointSeries::PaintPoints() {
-    ChartCore& chart = *fChart;
+    ChartCore& chart = *chart_;
     Points.resize(size_t(FCount));
     const TKwValueMapping map(chart);
     for (size_t i = 0; i < Points.size(); ++i)
-        Points[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
+        Points[i] = QPointF(map.XValueToBitmap(xValues_[i]), map.YValueToBitmap(yValues_[i]));
     // An empty range is widened for the next drawing; these positions are already taken.
-    if (chart.MinX == chart.MaxX) {
-        chart.MinX -= 0.5f;
-        chart.MaxX += 0.5f;
+    if (chart.Range.MinX == chart.Range.MaxX) {
+        chart.Range.MinX -= 0.5f;
+        chart.Range.MaxX += 0.5f;
     }
-    if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY) {
-        chart.MinY -= 0.5f;
-        chart.MaxY += 0.5f;
+    if (chart.Range.MinX == chart.Range.MaxX || chart.Range.MinY == chart.Range.MaxY) {
+        chart.Range.MinY -= 0.5f;
+        chart.Range.MaxY += 0.5f;
     }
     if (!ShowPoints)
         return;
@@ -44,29 +44,29 @@ void TKwPointSeries::PaintPoints() {
         canvas.Stroke().Color = c;
         canvas.Fill().Color = c;
         const QPointF& p = Points[size_t(i)];
-        canvas.FillRect(QRectF(p.x() - half, p.y() - half, PointSize + 1, PointSize + 1), fOpacity);
+        canvas.FillRect(QRectF(p.x() - half, p.y() - half, PointSize + 1, PointSize + 1), opacity_);
     }
     canvas.EndScene();
 }
 
 void TKwPointSeries::Paint() {
-    if (FCount == 0 || fChart == nullptr)
+    if (FCount == 0 || chart_ == nullptr)
         return;
     PaintPoints();
 }
 
 bool TKwPointSeries::MouseIn(float x, float y) {
-    if (int(Points.size()) != FCount || fChart == nullptr)
+    if (int(Points.size()) != FCount || chart_ == nullptr)
         return false;
-    const QRectF panel = fChart->PanelRect();
+    const QRectF panel = chart_->PanelRect();
     const double bx = x - panel.left(), by = y - panel.top();
     const double reach = 2.0 * PointSize;
     for (int i = 0; i < FCount; ++i) {
         const QPointF& p = Points[size_t(i)];
         if (std::fabs(p.x() - bx) < reach && std::fabs(p.y() - by) < reach) {
-            if (i != fHighlighted && fChart->OnSerPoint)
-                fChart->OnSerPoint(this, i);
-            fHighlighted = i;
+            if (i != highlighted_ && chart_->Events.OnSerPoint)
+                chart_->Events.OnSerPoint(this, i);
+            highlighted_ = i;
             return true;
         }
     }
@@ -80,16 +80,16 @@ TKwLineSeries::TKwLineSeries(ChartCore* aChart) : TKwPointSeries(aChart) {
 }
 
 void TKwLineSeries::Paint() {
-    if (FCount == 0 || fChart == nullptr)
+    if (FCount == 0 || chart_ == nullptr)
         return;
     PaintPoints();
     if (!ShowLines || FCount < 2)
         return;
-    common::Canvas& canvas = fChart->SerCanvas();
-    QImage& picture = fChart->SerBitmap;
+    common::Canvas& canvas = chart_->SerCanvas();
+    QImage& picture = chart_->SerBitmap;
     // Opaque one-pixel segments go straight into the picture's memory (the hot path of a chart
     // of many spectra); everything else goes through the painter.
-    const bool direct = canvas.SceneCount() == 0 && fOpacity >= 1.0f && Thickness == 1.0f &&
+    const bool direct = canvas.SceneCount() == 0 && opacity_ >= 1.0f && Thickness == 1.0f &&
                         !canvas.Antialiased() && CanRasterInto(picture);
     if (direct) {
         int runStart = 1;
@@ -105,7 +105,7 @@ void TKwLineSeries::Paint() {
                     canvas.Stroke().Thickness = Thickness;
                     canvas.Stroke().Color = c;
                     for (int i = runStart; i < a; ++i)
-                        canvas.DrawLine(Points[size_t(i - 1)], Points[size_t(i)], fOpacity);
+                        canvas.DrawLine(Points[size_t(i - 1)], Points[size_t(i)], opacity_);
                     canvas.EndScene();
                 }
                 runStart = a;
@@ -117,7 +117,7 @@ void TKwLineSeries::Paint() {
     if (!canvas.BeginScene())
         return;
     QPainter* painter = canvas.Painter();
-    painter->setOpacity(std::clamp(double(fOpacity), 0.0, 1.0));
+    painter->setOpacity(std::clamp(double(opacity_), 0.0, 1.0));
     painter->setRenderHint(QPainter::Antialiasing, canvas.Antialiased());
     QPen pen(Qt::SolidLine);
     pen.setWidthF(Thickness);
@@ -154,16 +154,16 @@ void TKwLineSeries::Paint() {
 // --- TKwAreaSeries ---
 
 void TKwAreaSeries::Paint() {
-    if (!Visible || FCount == 0 || fChart == nullptr)
+    if (!Visible || FCount == 0 || chart_ == nullptr)
         return;
-    ChartCore& chart = *fChart;
-    if (chart.MinX == chart.MaxX || chart.MinY == chart.MaxY)
+    ChartCore& chart = *chart_;
+    if (chart.Range.MinX == chart.Range.MaxX || chart.Range.MinY == chart.Range.MaxY)
         return;
     std::vector<QPointF> p(static_cast<size_t>(FCount));
     const TKwValueMapping map(chart);
     for (size_t i = 0; i < p.size(); ++i)
-        p[i] = QPointF(map.X(fXValues[i]), map.Y(fYValues[i]));
-    const double y0 = chart.YValueToBitmap(0);
+        p[i] = QPointF(map.XValueToBitmap(xValues_[i]), map.YValueToBitmap(yValues_[i]));
+    const double y0 = chart.Map().YValueToBitmap(0);
     common::Canvas& canvas = chart.SerCanvas();
     if (!canvas.BeginScene())
         return;
@@ -175,7 +175,7 @@ void TKwAreaSeries::Paint() {
         canvas.Fill().Color = c;
         const QPointF& a = p[size_t(i)];
         const QPointF& b = p[size_t(i) + 1];
-        canvas.FillPolygon(QPolygonF({a, b, QPointF(b.x(), y0), QPointF(a.x(), y0)}), fOpacity);
+        canvas.FillPolygon(QPolygonF({a, b, QPointF(b.x(), y0), QPointF(a.x(), y0)}), opacity_);
     }
     canvas.EndScene();
 }

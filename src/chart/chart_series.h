@@ -40,6 +40,7 @@ class TKwAreaSeries : public TKwSeries {
 public:
     explicit TKwAreaSeries(ChartCore* aChart) : TKwSeries(aChart) {}
     void Paint() override;
+    bool FillsToZero() const override { return true; }
 };
 
 } // namespace lumora::chart

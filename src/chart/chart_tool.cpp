@@ -49,6 +49,12 @@ int TKwToolList::IndexOfObject(const void* obj) const {
     return -1;
 }
 
+void TKwToolList::DeleteByObject(const void* obj) {
+    for (int i = Count() - 1; i >= 0; --i)
+        if ((*this)[i]->anObject == obj)
+            Delete(i);
+}
+
 void TKwToolList::Delete(int i) {
     if (i < 0 || i >= Count())
         return;

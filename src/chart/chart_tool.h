@@ -27,8 +27,8 @@ class TKwTool : public TKwCommon {
 public:
     explicit TKwTool(ChartCore* aChart);
 
-    int VertexSize() const { return fVertexSize; }
-    virtual void SetVertexSize(int value) { fVertexSize = value; }
+    int VertexSize() const { return vertexSize_; }
+    virtual void SetVertexSize(int value) { vertexSize_ = value; }
     // Is a point given in values / in control coordinates inside the tool.
     virtual bool IsValueIn(float x, float y) { return false; }
     virtual bool IsXYIn(float x, float y) { return false; }
@@ -49,7 +49,7 @@ public:
     float XLeft = 0, XRight = 0;
 
 protected:
-    int fVertexSize = 0;
+    int vertexSize_ = 0;
 };
 
 // A list of tools; the chart's Tools list owns them (removing or clearing frees them), its
@@ -73,6 +73,8 @@ public:
     int IndexOf(const TKwTool* tool) const;
     // The first tool whose anObject is obj, -1 when none.
     int IndexOfObject(const void* obj) const;
+    // Every tool whose anObject is obj, last to first.
+    void DeleteByObject(const void* obj);
     // Frees the tool when the list owns it.
     void Delete(int i);
     void Remove(const TKwTool* tool);

@@ -1,5 +1,6 @@
 #include "chart/kw_chart.h"
 
+#include "chart/chart_export.h"
 #include "chart/chart_windows.h"
 #include "common/gui/control_helpers.h"
 #include "common/gui/error_report.h"
@@ -21,7 +22,12 @@ TKwChart::TKwChart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);
+    SetHost(this);
     ChartCore::SetSize(width(), height());
+}
+
+TKwChart::~TKwChart() {
+    SetHost(nullptr);
 }
 
 void TKwChart::SetSize(int aWidth, int aHeight) {
@@ -64,7 +70,7 @@ void TKwChart::ExecuteEditor() {
 
 void TKwChart::DefaultTopLeftClick(ChartCore* sender, Qt::MouseButton, Qt::KeyboardModifiers, float,
                                    float) {
-    const QImage bitmap = sender->AsBitmap();
+    const QImage bitmap = AsBitmap(*sender);
     if (const auto& show = ChartWindows().ShowSnapshot)
         show(bitmap, mapToGlobal(QPoint(0, 0)));
     common::CopyBitmapToClipboard(bitmap);
@@ -121,7 +127,7 @@ bool TKwChart::PopupMenuAtPress() {
     if (PopupMenu == nullptr)
         return false;
     PopupMenu->setProperty("popupComponent", QVariant::fromValue<QObject*>(this));
-    PopupMenu->popup(mapToGlobal(QPointF(PickupX, PickupY)).toPoint());
+    PopupMenu->popup(mapToGlobal(QPointF(Mouse.PickupX, Mouse.PickupY)).toPoint());
     return true;
 }
 
@@ -174,11 +180,11 @@ void TKwChart::StartToolDrag(TKwTool* tool, const QPolygonF& outline, const QRec
     StartControlDrag(this, QImage(), TDragData{tool, nullptr});
     // A drop on this chart has finished the move with a release already; otherwise the release
     // went to the drag. (The tool is only compared: it may be gone.)
-    if (MouseCaptureControl == tool) {
-        MouseCaptureControl = nullptr;
+    if (Mouse.CaptureControl == tool) {
+        Mouse.CaptureControl = nullptr;
         tool->MouseIsDown = false;
     }
-    LeftButtonDown = RightButtonDown = false;
+    Mouse.LeftButtonDown = Mouse.RightButtonDown = false;
 }
 
 void TKwChart::ChartDragEnd() {

@@ -20,10 +20,12 @@ using TOnScaleChanged = std::function<void(ChartCore* sender, TKwScaleAxis axis)
 using TOnDragDropLink =
     std::function<void(ChartCore* sender, const TDragData& data, QPointF point)>;
 
-class TKwChart : public QWidget, public ChartCore, public TDragEndTarget {
+class TKwChart : public QWidget, public ChartCore, public TKwChartHost, public TDragEndTarget {
     Q_OBJECT
 public:
     explicit TKwChart(QWidget* parent = nullptr);
+    // The core falls back to the windowless defaults before the widget's parts go.
+    ~TKwChart() override;
 
     // The widget's size, which the chart then draws at.
     void SetSize(int aWidth, int aHeight) override;
@@ -72,11 +74,11 @@ public:
     // ShowScaleBars is on; dragging it changes the parameter with the same data kept in view,
     // and its release announces the new scale (OnScaleChanged, and message 110 on the message
     // bus with the axis' parameter index when that is 0 or more).
-    bool HasScale(TKwScaleAxis axis) const { return fScaleSet[size_t(axis)]; }
+    bool HasScale(TKwScaleAxis axis) const { return scaleSet_[size_t(axis)]; }
     bool HasXScale() const { return HasScale(TKwScaleAxis::saX); }
     bool HasYScale() const { return HasScale(TKwScaleAxis::saY); }
     // The axis' transform (a zero record without one).
-    const common::TScale& ScaleOf(TKwScaleAxis axis) const { return fScale[size_t(axis)]; }
+    const common::TScale& ScaleOf(TKwScaleAxis axis) const { return scale_[size_t(axis)]; }
     const common::TScale& XScale() const { return ScaleOf(TKwScaleAxis::saX); }
     const common::TScale& YScale() const { return ScaleOf(TKwScaleAxis::saY); }
     // Assigns a transform (nothing when the same one, by hash, is set already); no redraw.
@@ -92,7 +94,7 @@ public:
     void ChangeScaleType(TKwScaleAxis axis, common::TScaleType newType);
     void SetShowScaleBars(bool value) override;
     // The axis' track bar, nullptr until it was first needed.
-    QSlider* ScaleBarOf(TKwScaleAxis axis) const { return fScaleBar[size_t(axis)]; }
+    QSlider* ScaleBarOf(TKwScaleAxis axis) const { return scaleBar_[size_t(axis)]; }
     float XScaleBarStrip() const override { return BarStrip(TKwScaleAxis::saX); }
     float YScaleBarStrip() const override { return BarStrip(TKwScaleAxis::saY); }
     void LayoutScaleBars() override;
@@ -107,6 +109,8 @@ public:
     // The axis and a copy of the transform that changed last.
     TKwScaleAxis ChangedAxis = TKwScaleAxis::saX;
     common::TScale ChangedScale{};
+    // The parameter index each axis' scale announces on the message bus; -1 for none.
+    int XParIndex = -1, YParIndex = -1;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -142,13 +146,13 @@ private:
     double AxisInvTransform(TKwScaleAxis axis, double x) const;
     void NotifyScaleChanged(TKwScaleAxis axis);
 
-    std::array<common::TScale, 2> fScale{};
-    std::array<bool, 2> fScaleSet{};
-    std::array<QSlider*, 2> fScaleBar{};
-    std::array<double, 2> fAnchorLo{}, fAnchorHi{};
-    std::array<bool, 2> fScaleDragging{};
-    std::array<float, 2> fScaleBarLast{};
-    std::array<TKwScaleAnchor, 2> fDragAnchor{};
+    std::array<common::TScale, 2> scale_{};
+    std::array<bool, 2> scaleSet_{};
+    std::array<QSlider*, 2> scaleBar_{};
+    std::array<double, 2> anchorLo_{}, anchorHi_{};
+    std::array<bool, 2> scaleDragging_{};
+    std::array<float, 2> scaleBarLast_{};
+    std::array<TKwScaleAnchor, 2> dragAnchor_{};
 };
 
 } // namespace lumora::chart

@@ -31,16 +31,16 @@ double ClampSingle(double x) {
 } // namespace
 
 float TKwChart::BarStrip(TKwScaleAxis axis) const {
-    const QSlider* bar = fScaleBar[Index(axis)];
+    const QSlider* bar = scaleBar_[Index(axis)];
     return bar != nullptr && !bar->isHidden() ? kBarStrip : 0;
 }
 
 void TKwChart::SetScale(TKwScaleAxis axis, const common::TScale& value) {
     const size_t i = Index(axis);
-    if (fScaleSet[i] && fScale[i].Hash() == value.Hash())
+    if (scaleSet_[i] && scale_[i].Hash() == value.Hash())
         return;
-    fScale[i] = value;
-    fScaleSet[i] = true;
+    scale_[i] = value;
+    scaleSet_[i] = true;
     HookAxisScale(axis);
     UpdateScaleBars();
     InvalidateAxes();
@@ -52,20 +52,20 @@ void TKwChart::HookAxisScale(TKwScaleAxis axis) {
     TKwAxes& axes =
         axis == TKwScaleAxis::saX ? static_cast<TKwAxes&>(*XAxes) : static_cast<TKwAxes&>(*YAxes);
     const size_t i = Index(axis);
-    axes.OnValueToLabel = [this, i](double v) { return fScale[i].InvTransform(v); };
-    axes.OnLabelToValue = [this, i](double v) { return fScale[i].Transform(v); };
+    axes.OnValueToLabel = [this, i](double v) { return scale_[i].InvTransform(v); };
+    axes.OnLabelToValue = [this, i](double v) { return scale_[i].Transform(v); };
 }
 
 void TKwChart::ClearScale(TKwScaleAxis axis) {
     const size_t i = Index(axis);
-    fScaleDragging[i] = false;
-    if (fScaleSet[i]) {
+    scaleDragging_[i] = false;
+    if (scaleSet_[i]) {
         TKwAxes& axes = axis == TKwScaleAxis::saX ? static_cast<TKwAxes&>(*XAxes)
                                                   : static_cast<TKwAxes&>(*YAxes);
         axes.OnValueToLabel = nullptr;
         axes.OnLabelToValue = nullptr;
-        fScaleSet[i] = false;
-        fScale[i] = common::TScale{};
+        scaleSet_[i] = false;
+        scale_[i] = common::TScale{};
     }
     UpdateScaleBars();
     InvalidateAxes();
@@ -84,23 +84,23 @@ void TKwChart::ScalesChangedExternally() {
 }
 
 void TKwChart::SetShowScaleBars(bool value) {
-    if (value == fShowScaleBars)
+    if (value == Style.ShowScaleBars)
         return;
-    fShowScaleBars = value;
+    Style.ShowScaleBars = value;
     UpdateScaleBars();
     InvalidateAxes();
     DoDrawRepaint();
 }
 
 bool TKwChart::ScaleBarWanted(TKwScaleAxis axis) const {
-    return fShowScaleBars && HasScale(axis) && ScaleOf(axis).HasLinearRange() &&
+    return Style.ShowScaleBars && HasScale(axis) && ScaleOf(axis).HasLinearRange() &&
            Width() >= kMinBarChart && Height() >= kMinBarChart;
 }
 
 bool TKwChart::UpdateScaleBars() {
     bool changed = false;
     for (TKwScaleAxis axis : {TKwScaleAxis::saX, TKwScaleAxis::saY}) {
-        QSlider*& bar = fScaleBar[Index(axis)];
+        QSlider*& bar = scaleBar_[Index(axis)];
         if (ScaleBarWanted(axis)) {
             if (bar == nullptr) {
                 bar = new QSlider(axis == TKwScaleAxis::saX ? Qt::Horizontal : Qt::Vertical, this);
@@ -137,13 +137,13 @@ bool TKwChart::UpdateScaleBars() {
 
 void TKwChart::LayoutScaleBars() {
     const QRectF panel = PanelRect();
-    if (QSlider* bar = fScaleBar[Index(TKwScaleAxis::saX)]; bar != nullptr && !bar->isHidden()) {
+    if (QSlider* bar = scaleBar_[Index(TKwScaleAxis::saX)]; bar != nullptr && !bar->isHidden()) {
         bar->setGeometry(int(std::nearbyint(panel.left())),
                          int(std::nearbyint(Height() - kBarStrip)),
                          std::max(10, int(std::nearbyint(panel.width()))), int(kBarStrip));
         bar->raise();
     }
-    if (QSlider* bar = fScaleBar[Index(TKwScaleAxis::saY)]; bar != nullptr && !bar->isHidden()) {
+    if (QSlider* bar = scaleBar_[Index(TKwScaleAxis::saY)]; bar != nullptr && !bar->isHidden()) {
         const double top = std::max(panel.top(), TopLeftRect().bottom() + 2);
         bar->setGeometry(0, int(std::nearbyint(top)), int(kBarStrip),
                          std::max(10, int(std::nearbyint(panel.bottom() - top))));
@@ -152,7 +152,7 @@ void TKwChart::LayoutScaleBars() {
 }
 
 void TKwChart::UpdateScaleBarHint(TKwScaleAxis axis) {
-    QSlider* bar = fScaleBar[Index(axis)];
+    QSlider* bar = scaleBar_[Index(axis)];
     if (bar == nullptr || !HasScale(axis))
         return;
     const common::TScale& scale = ScaleOf(axis);
@@ -172,28 +172,28 @@ void TKwChart::UpdateScaleBarHint(TKwScaleAxis axis) {
 
 void TKwChart::ScaleBarMoved(TKwScaleAxis axis, bool final) {
     const size_t i = Index(axis);
-    QSlider* bar = fScaleBar[i];
+    QSlider* bar = scaleBar_[i];
     if (bar == nullptr || !HasScale(axis))
         return;
-    if (!fScaleDragging[i]) {
+    if (!scaleDragging_[i]) {
         CaptureScaleAnchors(axis);
-        fScaleBarLast[i] = fScale[i].GetLinearRange();
-        fScaleDragging[i] = !final;
+        scaleBarLast_[i] = scale_[i].GetLinearRange();
+        scaleDragging_[i] = !final;
     }
-    fScale[i].BarToPar(float(bar->sliderPosition()));
+    scale_[i].BarToPar(float(bar->sliderPosition()));
     ApplyScaleAnchors(axis);
     HookAxisScale(axis);
     UpdateScaleBarHint(axis);
     InvalidateAxes();
-    if (!final && OnScaleTracking && fScale[i].GetLinearRange() != fScaleBarLast[i]) {
+    if (!final && OnScaleTracking && scale_[i].GetLinearRange() != scaleBarLast_[i]) {
         ChangedAxis = axis;
-        ChangedScale = fScale[i];
+        ChangedScale = scale_[i];
         OnScaleTracking(this, axis);
     }
-    fScaleBarLast[i] = fScale[i].GetLinearRange();
+    scaleBarLast_[i] = scale_[i].GetLinearRange();
     DoDrawRepaint();
     if (final) {
-        fScaleDragging[i] = false;
+        scaleDragging_[i] = false;
         NotifyScaleChanged(axis);
     }
 }
@@ -211,53 +211,53 @@ void TKwChart::CaptureScaleAnchors(TKwScaleAxis axis) {
         return;
     const size_t i = Index(axis);
     const bool isX = axis == TKwScaleAxis::saX;
-    fAnchorLo[i] = AxisInvTransform(axis, isX ? MinX : MinY);
-    fAnchorHi[i] = AxisInvTransform(axis, isX ? MaxX : MaxY);
-    TKwScaleAnchor& a = fDragAnchor[i];
+    anchorLo_[i] = AxisInvTransform(axis, isX ? Range.MinX : Range.MinY);
+    anchorHi_[i] = AxisInvTransform(axis, isX ? Range.MaxX : Range.MaxY);
+    TKwScaleAnchor& a = dragAnchor_[i];
     a.DataMin = AxisInvTransform(axis, isX ? MinXVal() : MinYVal());
     a.DataMax = AxisInvTransform(axis, isX ? MaxXVal() : MaxYVal());
-    a.SuperValid = isX ? fSuperXValid : fSuperYValid;
+    a.SuperValid = isX ? Range.SuperXValid : Range.SuperYValid;
     if (a.SuperValid) {
-        a.SuperMin = AxisInvTransform(axis, isX ? fSuperMinX : fSuperMinY);
-        a.SuperMax = AxisInvTransform(axis, isX ? fSuperMaxX : fSuperMaxY);
+        a.SuperMin = AxisInvTransform(axis, isX ? Range.SuperMinX : Range.SuperMinY);
+        a.SuperMax = AxisInvTransform(axis, isX ? Range.SuperMaxX : Range.SuperMaxY);
     }
-    if (isX ? XMinMan : YMinMan)
-        a.ManMin = AxisInvTransform(axis, isX ? MinXMan : MinYMan);
-    if (isX ? XMaxMan : YMaxMan)
-        a.ManMax = AxisInvTransform(axis, isX ? MaxXMan : MaxYMan);
+    if (isX ? Range.XMinMan : Range.YMinMan)
+        a.ManMin = AxisInvTransform(axis, isX ? Range.MinXMan : Range.MinYMan);
+    if (isX ? Range.XMaxMan : Range.YMaxMan)
+        a.ManMax = AxisInvTransform(axis, isX ? Range.MaxXMan : Range.MaxYMan);
 }
 
 void TKwChart::ApplyScaleAnchors(TKwScaleAxis axis) {
     if (!HasScale(axis))
         return;
     const size_t i = Index(axis);
-    const double lo = AxisTransform(axis, fAnchorLo[i]);
-    const double hi = AxisTransform(axis, fAnchorHi[i]);
+    const double lo = AxisTransform(axis, anchorLo_[i]);
+    const double hi = AxisTransform(axis, anchorHi_[i]);
     if (!(hi > lo) || !std::isfinite(lo) || !std::isfinite(hi) || std::abs(lo) >= kMaxLimit ||
         std::abs(hi) >= kMaxLimit)
         return;
     if (axis == TKwScaleAxis::saX) {
-        MinX = float(lo);
-        MaxX = float(hi);
+        Range.MinX = float(lo);
+        Range.MaxX = float(hi);
     } else {
-        MinY = float(lo);
-        MaxY = float(hi);
+        Range.MinY = float(lo);
+        Range.MaxY = float(hi);
     }
 }
 
 bool TKwChart::ScaleDragActive(TKwScaleAxis axis) const {
-    return fScaleDragging[Index(axis)] && HasScale(axis);
+    return scaleDragging_[Index(axis)] && HasScale(axis);
 }
 
 void TKwChart::AnchorExtent(TKwScaleAxis axis, float& lo, float& hi) {
-    const TKwScaleAnchor& a = fDragAnchor[Index(axis)];
+    const TKwScaleAnchor& a = dragAnchor_[Index(axis)];
     const bool isX = axis == TKwScaleAxis::saX;
-    lo = float(AxisTransform(axis, (isX ? XMinMan : YMinMan) ? a.ManMin : a.DataMin));
-    hi = float(AxisTransform(axis, (isX ? XMaxMan : YMaxMan) ? a.ManMax : a.DataMax));
+    lo = float(AxisTransform(axis, (isX ? Range.XMinMan : Range.YMinMan) ? a.ManMin : a.DataMin));
+    hi = float(AxisTransform(axis, (isX ? Range.XMaxMan : Range.YMaxMan) ? a.ManMax : a.DataMax));
 }
 
 bool TKwChart::AnchoredSuperRange(TKwScaleAxis axis, float& lo, float& hi) {
-    const TKwScaleAnchor& a = fDragAnchor[Index(axis)];
+    const TKwScaleAnchor& a = dragAnchor_[Index(axis)];
     if (!a.SuperValid)
         return false;
     lo = float(AxisTransform(axis, a.SuperMin));
@@ -266,7 +266,7 @@ bool TKwChart::AnchoredSuperRange(TKwScaleAxis axis, float& lo, float& hi) {
 }
 
 void TKwChart::StoreAnchoredSuperRange(TKwScaleAxis axis, float lo, float hi) {
-    TKwScaleAnchor& a = fDragAnchor[Index(axis)];
+    TKwScaleAnchor& a = dragAnchor_[Index(axis)];
     a.SuperMin = AxisInvTransform(axis, lo);
     a.SuperMax = AxisInvTransform(axis, hi);
     a.SuperValid = true;
@@ -285,11 +285,11 @@ void TKwChart::NotifyScaleChanged(TKwScaleAxis axis) {
 
 void TKwChart::ChangeScaleType(TKwScaleAxis axis, common::TScaleType newType) {
     const size_t i = Index(axis);
-    if (!HasScale(axis) || fScale[i].scaletype == newType)
+    if (!HasScale(axis) || scale_[i].scaletype == newType)
         return;
     CaptureScaleAnchors(axis);
-    fScaleDragging[i] = false;
-    fScale[i].ChangeScaleType(newType);
+    scaleDragging_[i] = false;
+    scale_[i].ChangeScaleType(newType);
     ApplyScaleAnchors(axis);
     HookAxisScale(axis);
     UpdateScaleBars();

@@ -58,8 +58,8 @@ TEST(VerticalAxis, ZeroToOneGivesElevenLabels) {
     ScopedTextMeasurer scope(measurer);
     ChartCore chart;
     Prepare(chart, 200, 300);
-    chart.MinY = 0;
-    chart.MaxY = 1;
+    chart.Range.MinY = 0;
+    chart.Range.MaxY = 1;
     chart.YAxes->CreateLabels();
     const auto v = Values(chart.YAxes->labels);
     ASSERT_EQ(v.size(), 11u) << "n = 10, step 0.1, and the top label 1.0 is not lost";
@@ -73,8 +73,8 @@ TEST(VerticalAxis, SymmetricRangeHasAnExactZero) {
     ScopedTextMeasurer scope(measurer);
     ChartCore chart;
     Prepare(chart, 200, 300);
-    chart.MinY = -0.55f;
-    chart.MaxY = 0.55f;
+    chart.Range.MinY = -0.55f;
+    chart.Range.MaxY = 0.55f;
     chart.YAxes->CreateLabels();
     const auto v = Values(chart.YAxes->labels);
     ASSERT_EQ(v.size(), 5u);
@@ -88,10 +88,10 @@ TEST(VerticalAxis, EmptyRangeIsLabelledZeroToOne) {
     ScopedTextMeasurer scope(measurer);
     ChartCore chart;
     Prepare(chart, 200, 300);
-    chart.MinY = chart.MaxY = 7;
+    chart.Range.MinY = chart.Range.MaxY = 7;
     chart.YAxes->CreateLabels();
     EXPECT_EQ(chart.YAxes->labels.size(), 11u);
-    EXPECT_EQ(chart.MinY, 7) << "the chart's range is not changed";
+    EXPECT_EQ(chart.Range.MinY, 7) << "the chart's range is not changed";
     chart.YAxes->Visible = false;
     chart.YAxes->labels.clear();
     chart.YAxes->CreateLabels();
@@ -105,8 +105,8 @@ TEST(HorizontalAxis, LabelCountFromTheNumberWidth) {
     ScopedTextMeasurer scope(measurer);
     ChartCore chart;
     Prepare(chart, 600, 300);
-    chart.MinX = 0;
-    chart.MaxX = 1000;
+    chart.Range.MinX = 0;
+    chart.Range.MaxX = 1000;
     chart.XAxes->CreateLabels();
     EXPECT_EQ(Values(chart.XAxes->labels), (std::vector<float>{0, 200, 400, 600, 800, 1000}));
     EXPECT_EQ(chart.XAxes->labels.Precision, 3);
@@ -121,8 +121,8 @@ TEST(HorizontalAxis, SpectrumRangeInNanometres) {
     ScopedTextMeasurer scope(measurer);
     ChartCore chart;
     Prepare(chart, 1000, 300);
-    chart.MinX = 350;
-    chart.MaxX = 850;
+    chart.Range.MinX = 350;
+    chart.Range.MaxX = 850;
     chart.XAxes->CreateLabels();
     // "850" is 21 px wide: n = round(1000 / 21 / 2) = 24, step NiceStep(500 / 25) = 20.
     const auto v = Values(chart.XAxes->labels);
@@ -137,11 +137,11 @@ TEST(HorizontalAxis, UndefinedRangeKeepsThePreviousLabels) {
     ScopedTextMeasurer scope(measurer);
     ChartCore chart;
     Prepare(chart, 600, 300);
-    chart.MinX = 0;
-    chart.MaxX = 10;
+    chart.Range.MinX = 0;
+    chart.Range.MaxX = 10;
     chart.XAxes->CreateLabels();
     const auto before = Values(chart.XAxes->labels);
-    chart.MaxX = INFINITY;
+    chart.Range.MaxX = INFINITY;
     chart.XAxes->CreateLabels();
     EXPECT_EQ(Values(chart.XAxes->labels), before);
 }
@@ -164,8 +164,8 @@ TEST_P(CategoryLayoutTest, TextsLieFlatTurnOrStand) {
     auto* s = chart.AddSeries<TKwLineSeries>();
     for (const char* name : {"BV421", "FITC", "PE", "APC", "PE-Cy7"})
         s->AddXY(QString::fromLatin1(name), 1);
-    chart.MinX = 0;
-    chart.MaxX = 5; // px = (panel width - 1) / 5
+    chart.Range.MinX = 0;
+    chart.Range.MaxX = 5; // px = (panel width - 1) / 5
     chart.XAxes->CreateLabels();
     ASSERT_EQ(chart.XAxes->labels.size(), 5u);
     for (const TKwLabel& l : chart.XAxes->labels)
@@ -193,8 +193,8 @@ TEST(Axes, GridLinesCloserThanElevenPixelsAreLeftOut) {
     chart.SetBackColor(0xFF000000);
     Prepare(chart, 200, 201);
     chart.Buffer.fill(Qt::black);
-    chart.MinY = 0;
-    chart.MaxY = 200;
+    chart.Range.MinY = 0;
+    chart.Range.MaxY = 200;
     auto& labels = chart.YAxes->labels;
     labels.clear();
     for (float v : {100.0f, 110.0f, 121.0f, 125.0f}) {
@@ -219,8 +219,8 @@ TEST(Axes, LogarithmicLabelsOverThreeDecades) {
     ChartCore chart;
     Prepare(chart, 600, 300);
     chart.XAxes->SetLog(true);
-    chart.MinX = 1;
-    chart.MaxX = 3;
+    chart.Range.MinX = 1;
+    chart.Range.MaxX = 3;
     chart.XAxes->CreateLabels();
     const auto& labels = chart.XAxes->labels;
     EXPECT_TRUE(labels.Log);
@@ -249,8 +249,8 @@ TEST(Axes, LogarithmicLabelsAcrossZero) {
     chart.XAxes->SetLog(true);
     chart.XAxes->OnValueToLabel = [](double v) { return v; };
     chart.XAxes->OnLabelToValue = [](double v) { return v; };
-    chart.MinX = -250;
-    chart.MaxX = 50;
+    chart.Range.MinX = -250;
+    chart.Range.MaxX = 50;
     chart.XAxes->CreateLabels();
     std::vector<float> printed, texts;
     bool zeroFlag = false;
@@ -275,8 +275,8 @@ TEST(Axes, OutrageousLogScaleIsAnError) {
     chart.XAxes->SetLog(true);
     chart.XAxes->OnValueToLabel = [](double) { return INFINITY; };
     chart.XAxes->OnLabelToValue = [](double v) { return v / 1e30; };
-    chart.MinX = 1;
-    chart.MaxX = 2;
+    chart.Range.MinX = 1;
+    chart.Range.MaxX = 2;
     EXPECT_THROW(chart.XAxes->CreateLabels(), lumora::Error);
 }
 
@@ -311,8 +311,8 @@ TEST(Axes, LogarithmicLabelsEndWhenTheStepsVanish) {
     chart.XAxes->SetLog(true);
     chart.XAxes->OnValueToLabel = [](double v) { return v < -1e29 ? 0.0 : v; };
     chart.XAxes->OnLabelToValue = [](double v) { return v; };
-    chart.MinX = -1e30f;
-    chart.MaxX = 100;
+    chart.Range.MinX = -1e30f;
+    chart.Range.MaxX = 100;
     chart.XAxes->CreateLabels();
     EXPECT_LE(chart.XAxes->labels.size(), 4096u);
 }

@@ -24,7 +24,7 @@ struct BandFixture : ::testing::Test {
         band->XRight = 60;
         ShowFixedRange(chart);
     }
-    float Sx(double x) const { return chart.XValueToScreen(x); }
+    float Sx(double x) const { return chart.Map().XValueToScreen(x); }
     float Top() const { return float(chart.PanelRect().top()); }
     float MidY() const { return float(chart.PanelRect().center().y()); }
     // Hover, press, moves and release through the chart, as the widget would.
@@ -92,14 +92,14 @@ TEST_F(BandFixture, HitTestNamesThePartUnderTheMouse) {
 
 TEST_F(BandFixture, ANarrowBandsRightEdgeWinsOverItsLeftEdge) {
     band->XLeft = 20;
-    band->XRight = float(chart.XScreenToValue(Sx(20) + 8));
+    band->XRight = float(chart.Map().XScreenToValue(Sx(20) + 8));
     const float between = Sx(20) + 4;
     ASSERT_TRUE(band->MouseIn(between, MidY()));
     EXPECT_EQ(band->CursorInd, TKwBandTool::kRightEdge);
 }
 
 TEST_F(BandFixture, DraggingAnEdgeOrTheBodyMovesByThePixelDistance) {
-    const double pixel = chart.XScreenToValue(Sx(20) + 10) - 20; // value of 10 pixels
+    const double pixel = chart.Map().XScreenToValue(Sx(20) + 10) - 20; // value of 10 pixels
     Drag(Qt::LeftButton, QPointF(Sx(20), MidY()), {QPointF(Sx(20) + 10, MidY())});
     EXPECT_NEAR(band->XLeft, 20 + pixel, 1e-4);
     EXPECT_FLOAT_EQ(band->XRight, 60);
@@ -108,7 +108,7 @@ TEST_F(BandFixture, DraggingAnEdgeOrTheBodyMovesByThePixelDistance) {
     // Each edge moves from its own whole pixel: within a pixel of the exact value.
     EXPECT_NEAR(band->XLeft, 20, pixel / 10);
     EXPECT_NEAR(band->XRight, 60 - pixel, pixel / 10);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
 }
 
 TEST_F(BandFixture, LeftEdgeDraggedPastTheRightEdgeSwapsAtTheNextPaint) {
@@ -122,11 +122,11 @@ TEST_F(BandFixture, LeftEdgeDraggedPastTheRightEdgeSwapsAtTheNextPaint) {
 
 TEST_F(BandFixture, ReleaseEventsDependOnButtonAndStrip) {
     std::vector<std::string> fired;
-    chart.OnBandToolChange = [&](TKwCommon* c) {
+    chart.Events.OnBandToolChange = [&](TKwCommon* c) {
         EXPECT_EQ(c, band);
         fired.push_back("change");
     };
-    chart.OnBandToolClick = [&](TKwCommon* c) {
+    chart.Events.OnBandToolClick = [&](TKwCommon* c) {
         EXPECT_EQ(c, band);
         fired.push_back("click");
     };
@@ -141,7 +141,7 @@ TEST_F(BandFixture, ReleaseEventsDependOnButtonAndStrip) {
     Drag(Qt::LeftButton, QPointF(mid, Top() + 5), {});
     EXPECT_EQ(fired, std::vector<std::string>({"click", "change", "change"}));
     EXPECT_EQ(ended, 3);
-    EXPECT_EQ(chart.kwEvents, 0u);
+    EXPECT_EQ(chart.Mouse.PendingToolEvents, 0u);
 }
 
 TEST_F(BandFixture, WithoutADragOutHandlerTheBodyKeepsMovingBeyondTheChart) {
@@ -155,7 +155,9 @@ TEST_F(BandFixture, WithoutADragOutHandlerTheBodyKeepsMovingBeyondTheChart) {
 
 TEST_F(BandFixture, BodyDraggedOutStartsADragAndPutsTheBandBack) {
     std::vector<TKwTool*> asked;
-    chart.OnToolDragOut = [&](ChartCore*, TKwTool* t, float, float, bool&) { asked.push_back(t); };
+    chart.Events.OnToolDragOut = [&](ChartCore*, TKwTool* t, float, float, bool&) {
+        asked.push_back(t);
+    };
     const float mid = (Sx(20) + Sx(60)) / 2, y = MidY();
     chart.MouseMove({}, mid, y);
     chart.MouseDown(Qt::LeftButton, {}, mid, y);
@@ -167,7 +169,7 @@ TEST_F(BandFixture, BodyDraggedOutStartsADragAndPutsTheBandBack) {
     EXPECT_FLOAT_EQ(band->XLeft, 20) << "the move in progress is undone";
     EXPECT_FLOAT_EQ(band->XRight, 60);
     EXPECT_FALSE(band->MouseIsDown);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
     const auto& d = chart.drags[0];
     EXPECT_EQ(d.tool, band);
     const QRectF panel = chart.PanelRect();
@@ -180,7 +182,7 @@ TEST_F(BandFixture, BodyDraggedOutStartsADragAndPutsTheBandBack) {
 
 TEST_F(BandFixture, PaintsEdgesStripAndCaption) {
     band->SetTopColor(0xFF0000FFu);
-    const int xl = int(chart.XValueToBitmap(20)), xr = int(chart.XValueToBitmap(60));
+    const int xl = int(chart.Map().XValueToBitmap(20)), xr = int(chart.Map().XValueToBitmap(60));
     const QImage& tb = chart.ToolBitmap;
     const int mid = tb.height() / 2;
     EXPECT_EQ(Pixel(tb, xl, mid), 0xFF000000u);
@@ -215,8 +217,8 @@ TEST(BandTools, NormalizeMakesOverlappingBandsShareTheirJointSpan) {
             b->XLeft = l;
             b->XRight = r;
         }
-        chart.NormalizeBandTools();
-        const std::vector<float> got = chart.GetBandPositions();
+        NormalizeBandTools(chart.Tools);
+        const std::vector<float> got = GetBandPositions(chart.Tools);
         ASSERT_EQ(got.size(), c.expected.size());
         for (size_t i = 0; i < got.size(); ++i)
             EXPECT_NEAR(got[i], c.expected[i], 1e-5) << i;
@@ -232,8 +234,8 @@ TEST(BandTools, PositionsAndNamesInListOrder) {
     chart.AddTool<TKwHorCursorTool>();
     auto* b = chart.AddTool<TKwBandTool>();
     b->SetTitle(QStringLiteral("B"));
-    EXPECT_EQ(chart.GetBandPositions(), std::vector<float>({5, 6, 0.25f, 0.75f}));
-    EXPECT_EQ(chart.GetBandNames(), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(GetBandPositions(chart.Tools), std::vector<float>({5, 6, 0.25f, 0.75f}));
+    EXPECT_EQ(GetBandNames(chart.Tools), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
 }
 
 TEST_F(BandFixture, EveryRemovalPathForgetsTheHeldBand) {
@@ -241,7 +243,7 @@ TEST_F(BandFixture, EveryRemovalPathForgetsTheHeldBand) {
     const std::vector<std::pair<const char*, std::function<void()>>> paths = {
         {"DeleteTool", [&] { chart.DeleteTool(band); }},
         {"DeleteTools", [&] { chart.DeleteTools<TKwBandTool>(); }},
-        {"DeleteToolByObject", [&] { chart.DeleteToolByObject(&owner); }},
+        {"DeleteToolByObject", [&] { chart.Tools.DeleteByObject(&owner); }},
         {"Tools.Clear", [&] { chart.Tools.Clear(); }},
     };
     for (const auto& [name, removeIt] : paths) {
@@ -255,9 +257,9 @@ TEST_F(BandFixture, EveryRemovalPathForgetsTheHeldBand) {
         const float x = Sx(20), y = MidY();
         chart.MouseMove({}, x, y);
         chart.MouseDown(Qt::LeftButton, {}, x, y);
-        ASSERT_EQ(chart.MouseCaptureControl, band);
+        ASSERT_EQ(chart.Mouse.CaptureControl, band);
         removeIt();
-        EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+        EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
         EXPECT_EQ(chart.MouseControls.Count(), 0);
         chart.MouseMove({}, x + 3, y);
         chart.MouseUp(Qt::LeftButton, {}, x + 3, y);

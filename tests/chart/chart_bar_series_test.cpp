@@ -22,7 +22,8 @@ struct BarFixture : ::testing::Test {
     }
     // Pixel of the series bitmap at value (x, y).
     QRgb At(double x, double y) const {
-        return Pixel(chart.SerBitmap, int(chart.XValueToBitmap(x)), int(chart.YValueToBitmap(y)));
+        return Pixel(chart.SerBitmap, int(chart.Map().XValueToBitmap(x)),
+                     int(chart.Map().YValueToBitmap(y)));
     }
 
     FixedMeasurer measurer;
@@ -34,7 +35,7 @@ struct BarFixture : ::testing::Test {
 } // namespace
 
 TEST_F(BarFixture, NewSeriesReachesOneCellPastTheLastCategory) {
-    EXPECT_FLOAT_EQ(chart.MaxXPlus, 1.0f);
+    EXPECT_FLOAT_EQ(chart.Range.MaxXPlus, 1.0f);
     EXPECT_FLOAT_EQ(bars->Duty, 0.9f);
     EXPECT_TRUE(bars->Equalized);
     EXPECT_TRUE(bars->IncludeYZero);
@@ -44,8 +45,8 @@ TEST_F(BarFixture, NewSeriesReachesOneCellPastTheLastCategory) {
 TEST_F(BarFixture, ValuesDrawFromTheZeroLineInTheRightNinetyPercentOfTheirCell) {
     bars->AddBars(QStringList{"A", "B", "C"}, {3, -2, 0});
     chart.Draw();
-    EXPECT_FLOAT_EQ(chart.MinX, 0);
-    EXPECT_FLOAT_EQ(chart.MaxX + chart.MaxXPlus, 3);
+    EXPECT_FLOAT_EQ(chart.Range.MinX, 0);
+    EXPECT_FLOAT_EQ(chart.Range.MaxX + chart.Range.MaxXPlus, 3);
     EXPECT_EQ(bars->GetXValue(1), 1);
     EXPECT_EQ(bars->GetTag(0), -1);
     const QRgb blue = 0xFF0000FFu;
@@ -55,7 +56,7 @@ TEST_F(BarFixture, ValuesDrawFromTheZeroLineInTheRightNinetyPercentOfTheirCell) 
     EXPECT_NE(At(1.5, 1), blue);
     EXPECT_NE(At(0.5, 3.5), blue) << "ends at its value";
     // No outline for tag -1.
-    EXPECT_NE(Pixel(chart.SerBitmap, int(chart.XValueToBitmap(0.5)), 1), 0xFF008000u);
+    EXPECT_NE(Pixel(chart.SerBitmap, int(chart.Map().XValueToBitmap(0.5)), 1), 0xFF008000u);
 }
 
 TEST_F(BarFixture, BarWidthIsTheDutyShareOfTheCell) {
@@ -64,9 +65,9 @@ TEST_F(BarFixture, BarWidthIsTheDutyShareOfTheCell) {
     // A panel 301 pixels wide over X -2 .. 3 + 1: 50 pixels a unit, the first cell (X 0 .. 1)
     // from pixel 100 to pixel 150: 150 - [100 + 0.1 * 50] = 45.
     chart.SetPanelRect(QRectF(0, 0, 301, 100));
-    chart.MinX = -2;
-    chart.MaxX = 3;
-    ASSERT_FLOAT_EQ(chart.MaxXPlus, 1);
+    chart.Range.MinX = -2;
+    chart.Range.MaxX = 3;
+    ASSERT_FLOAT_EQ(chart.Range.MaxXPlus, 1);
     EXPECT_EQ(bars->BarWidth(), 45);
     // 271 pixels: 45 a unit, the cell from 90 to 135. Duty is the Single 0.9 (0.89999998), so
     // the empty share is 45 x 0.10000002 = 4.5000011: 135 - [94.5000011] = 135 - 95 = 40.
@@ -78,10 +79,10 @@ TEST_F(BarFixture, TaggedBarIsOutlinedInGreenOverTheWholeHeight) {
     bars->AddBar("A", 2.0f, 0);
     bars->AddBar("B", 1.0f, -1);
     chart.Draw();
-    const int l = int(std::nearbyint(chart.XValueToBitmap(0.1)));
+    const int l = int(std::nearbyint(chart.Map().XValueToBitmap(0.1)));
     EXPECT_EQ(Pixel(chart.SerBitmap, l, 0), 0xFF008000u);
     EXPECT_EQ(Pixel(chart.SerBitmap, l, chart.SerBitmap.height() / 2 + 3), 0xFF008000u);
-    const int l2 = int(std::nearbyint(chart.XValueToBitmap(1.1)));
+    const int l2 = int(std::nearbyint(chart.Map().XValueToBitmap(1.1)));
     EXPECT_NE(Pixel(chart.SerBitmap, l2, 2), 0xFF008000u);
 }
 
@@ -101,10 +102,10 @@ TEST_F(BarFixture, ClickOnAHistogramReportsItsTagNotItsIndex) {
     bars->OnClick = [&](int n) { reported = n; };
     chart.Draw();
     const float y = float(chart.PanelRect().center().y());
-    chart.MouseUp(Qt::LeftButton, {}, chart.XValueToScreen(2.5), y);
+    chart.MouseUp(Qt::LeftButton, {}, chart.Map().XValueToScreen(2.5), y);
     EXPECT_EQ(reported, 102);
     reported = -1;
-    chart.MouseUp(Qt::LeftButton, {}, chart.XValueToScreen(3.5), y);
+    chart.MouseUp(Qt::LeftButton, {}, chart.Map().XValueToScreen(3.5), y);
     EXPECT_EQ(reported, -1) << "outside the categories";
 }
 
@@ -117,8 +118,8 @@ TEST_F(BarFixture, HistogramBarsCoverTheirValueRangeWithAStrip) {
     EXPECT_FLOAT_EQ(bars->MinYVal, 2);
     EXPECT_FLOAT_EQ(bars->MaxYVal, 6);
     chart.SetYAutoScale(false);
-    chart.MinY = 0;
-    chart.MaxY = 10;
+    chart.Range.MinY = 0;
+    chart.Range.MaxY = 10;
     chart.Draw();
     const QRgb white = 0xFFFFFFFFu;
     EXPECT_NE(At(0.5, 4), white);
@@ -132,18 +133,18 @@ TEST_F(BarFixture, FarZoomIntoAStripDrawsOnlyTheVisibleRows) {
     auto h = std::make_unique<TSimplehistogram>(std::vector<double>{0, 1e6, 5e5, 2e5}, 64);
     bars->AddBar("A", std::move(h), -1);
     chart.SetYAutoScale(false);
-    chart.MinY = 1000;
-    chart.MaxY = 1000.001f; // billions of rows over the histogram's range
+    chart.Range.MinY = 1000;
+    chart.Range.MaxY = 1000.001f; // billions of rows over the histogram's range
     chart.Draw();
     // The view lies in bin 0, of one count: the largest level, the rainbow's top once equalised,
     // in every row of the bar; the strip draws nothing outside the bar.
     const QRgb top =
         lumora::common::TColorScale(false).GetColorByIndex(lumora::common::kRainbowTop);
     const QImage ser = chart.SerBitmap.convertToFormat(QImage::Format_ARGB32);
-    const int mid = int(chart.XValueToBitmap(0.5));
+    const int mid = int(chart.Map().XValueToBitmap(0.5));
     for (int y = 0; y < ser.height(); ++y)
         ASSERT_EQ(ser.pixel(mid, y), top) << "row " << y;
-    EXPECT_EQ(ser.pixel(int(chart.XValueToBitmap(0.05)), ser.height() / 2), 0xFFFFFFFFu)
+    EXPECT_EQ(ser.pixel(int(chart.Map().XValueToBitmap(0.05)), ser.height() / 2), 0xFFFFFFFFu)
         << "the first tenth of the cell";
 }
 
@@ -157,7 +158,8 @@ TEST_F(BarFixture, TagSlotsBeyondTheBarsStartAtZero) {
     // The outline's top side runs along row 0 of the second bar's cell, and only there.
     auto greenInCell = [&](double x) {
         int green = 0;
-        for (int px = int(chart.XValueToBitmap(x)); px < int(chart.XValueToBitmap(x + 1)); ++px)
+        for (int px = int(chart.Map().XValueToBitmap(x));
+             px < int(chart.Map().XValueToBitmap(x + 1)); ++px)
             green += Pixel(chart.SerBitmap, px, 0) == 0xFF008000u;
         return green;
     };
@@ -183,7 +185,7 @@ TEST_F(BarFixture, DensityPictureLeavesTheBackgroundWhereNoProfileRuns) {
     ASSERT_TRUE(bars->DensityMode());
     chart.Draw();
     EXPECT_EQ(bars->BarWidth(),
-              int(std::nearbyint(chart.XValueToBitmap(1) - chart.XValueToBitmap(0))));
+              int(std::nearbyint(chart.Map().XValueToBitmap(1) - chart.Map().XValueToBitmap(0))));
     int coloured = 0, transparent = 0;
     const QImage img = chart.SerBitmap.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y)

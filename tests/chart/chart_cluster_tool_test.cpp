@@ -90,8 +90,8 @@ TEST_F(ClusterFixture, CopyConstructorCopiesPolygonObjectAndCaption) {
 
 TEST_F(ClusterFixture, BoundsWidenByTheVertexSizeInPixels) {
     Place({{2, 3}, {5, 7}});
-    EXPECT_FLOAT_EQ(tool->MinXVal(), float(chart.XAddPointSize(tool->Vertex(0)->x, -10)));
-    EXPECT_FLOAT_EQ(tool->MaxXVal(), float(chart.XAddPointSize(tool->Vertex(1)->x, 10)));
+    EXPECT_FLOAT_EQ(tool->MinXVal(), float(chart.Map().XAddPointSize(tool->Vertex(0)->x, -10)));
+    EXPECT_FLOAT_EQ(tool->MaxXVal(), float(chart.Map().XAddPointSize(tool->Vertex(1)->x, 10)));
     EXPECT_LT(tool->MinXVal(), 2);
     EXPECT_LT(tool->MinYVal(), 3);
     EXPECT_GT(tool->MaxYVal(), 7);
@@ -101,8 +101,8 @@ TEST_F(ClusterFixture, VertexMarkIsASquareAroundItsRoundedPosition) {
     auto v = Place({{50, 5}})[0];
     v->Color = 0xFF0000FFu;
     chart.PaintTools();
-    const int a = int(std::nearbyint(chart.XValueToBitmap(v->x)));
-    const int b = int(std::nearbyint(chart.YValueToBitmap(v->y)));
+    const int a = int(std::nearbyint(chart.Map().XValueToBitmap(v->x)));
+    const int b = int(std::nearbyint(chart.Map().YValueToBitmap(v->y)));
     const QImage& tb = chart.ToolBitmap;
     EXPECT_EQ(Pixel(tb, a - 5, b - 5), 0xFF0000FFu);
     EXPECT_EQ(Pixel(tb, a + 4, b + 4), 0xFF0000FFu);
@@ -195,7 +195,7 @@ TEST_F(ClusterFixture, EmptyPlacesAreSkippedUntilFilled) {
     chart.PaintTools();
     EXPECT_EQ(tool->AsPolygon().size(), 1);
     auto v = std::make_unique<TKwVertex>(tool);
-    v->MoveTo(chart.XValueToScreen(80), chart.YValueToScreen(8));
+    v->MoveTo(chart.Map().XValueToScreen(80), chart.Map().YValueToScreen(8));
     tool->SetVertex(2, std::move(v));
     EXPECT_EQ(tool->AsPolygon().size(), 2);
     EXPECT_GT(tool->MaxXVal(), 80);
@@ -205,9 +205,9 @@ TEST_F(ClusterFixture, CenterAndTopCenterInBitmapCoordinates) {
     Place({{20, 2}, {60, 6}});
     const QPointF c = tool->Center();
     EXPECT_FLOAT_EQ(float(c.x()),
-                    chart.XValueToBitmap((tool->Vertex(0)->x + tool->Vertex(1)->x) / 2));
+                    chart.Map().XValueToBitmap((tool->Vertex(0)->x + tool->Vertex(1)->x) / 2));
     const QPointF t = tool->TopCenter();
-    EXPECT_FLOAT_EQ(float(t.y()), chart.YValueToBitmap(tool->MaxYVal()));
+    EXPECT_FLOAT_EQ(float(t.y()), chart.Map().YValueToBitmap(tool->MaxYVal()));
 }
 
 TEST(ClusterToolNoChart, VertexWithoutOwnerSaysSoAndMisses) {

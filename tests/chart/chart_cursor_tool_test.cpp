@@ -20,13 +20,13 @@ namespace {
 struct CursorFixture : ::testing::Test {
     void SetUp() override {
         ShowFixedRange(chart);
-        chart.Tag = 7;
+        chart.Events.Tag = 7;
         cursor = chart.AddTool<TKwHorCursorTool>();
         cursor->Tag = 3;
         cursor->XValue = 40;
         chart.Draw();
     }
-    float LineX() const { return chart.XValueToScreen(cursor->XValue); }
+    float LineX() const { return chart.Map().XValueToScreen(cursor->XValue); }
     float MidY() const { return float(chart.PanelRect().center().y()); }
 
     FixedMeasurer measurer;
@@ -78,7 +78,7 @@ TEST_F(CursorFixture, HitBandIsFivePixelsEitherSideAndInsideTheToolBitmap) {
 }
 
 TEST_F(CursorFixture, PaintsALineAndTwoFlagsOnTheToolLayer) {
-    const int x = int(chart.XValueToBitmap(cursor->XValue));
+    const int x = int(chart.Map().XValueToBitmap(cursor->XValue));
     constexpr QRgb red = 0xFFFF0000u, blue = 0xFF0000FFu, black = 0xFF000000u, white = 0xFFFFFFFFu;
     auto at = [&](int px, int py) { return Pixel(chart.ToolBitmap, px, py); };
     EXPECT_EQ(at(x, chart.ToolBitmap.height() / 2), black) << "the line";
@@ -125,16 +125,16 @@ TEST_F(CursorFixture, DragReportsEveryMoveAndTheRelease) {
         EXPECT_EQ(c, cursor);
         calls.push_back("endEx");
     };
-    chart.OnCursorToolChange = [&](TKwCommon* c) {
+    chart.Events.OnCursorToolChange = [&](TKwCommon* c) {
         EXPECT_EQ(c, cursor);
         calls.push_back("change");
     };
     const float x0 = LineX(), y = MidY();
-    const double expected = chart.XScreenToValue(chart.XValueToScreen(40) + 10);
+    const double expected = chart.Map().XScreenToValue(chart.Map().XValueToScreen(40) + 10);
     chart.MouseMove({}, x0 + 2, y); // hover picks the tool
     ASSERT_EQ(chart.MouseControls.Count(), 1);
     chart.MouseDown(Qt::LeftButton, {}, x0 + 2, y);
-    EXPECT_EQ(chart.MouseCaptureControl, cursor);
+    EXPECT_EQ(chart.Mouse.CaptureControl, cursor);
     chart.MouseMove({}, x0 + 12, y);
     EXPECT_FLOAT_EQ(cursor->XValue, float(expected));
     EXPECT_EQ(calls, std::vector<std::string>({"move"}));
@@ -145,11 +145,11 @@ TEST_F(CursorFixture, DragReportsEveryMoveAndTheRelease) {
     chart.MouseUp(Qt::LeftButton, {}, x0 + 12, y);
     EXPECT_EQ(calls, std::vector<std::string>({"move", "end", "endEx", "change"}));
     EXPECT_FLOAT_EQ(float(endX), float(expected));
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
-    EXPECT_EQ(chart.kwEvents, 0u);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.PendingToolEvents, 0u);
     EXPECT_FALSE(cursor->MouseIsDown);
     // The new position is on the screen picture.
-    const int bx = int(chart.XValueToBitmap(cursor->XValue)) + chart.PanelCorner().x();
+    const int bx = int(chart.Map().XValueToBitmap(cursor->XValue)) + chart.PanelCorner().x();
     EXPECT_EQ(Pixel(chart.Buffer, bx, int(y)), 0xFF000000u);
 }
 
@@ -157,8 +157,8 @@ TEST_F(CursorFixture, ShiftPressOverTheToolPansInstead) {
     const float x0 = LineX(), y = MidY();
     chart.MouseMove({}, x0, y);
     chart.MouseDown(Qt::RightButton, Qt::ShiftModifier, x0, y);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
-    EXPECT_TRUE(chart.Draggin);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
+    EXPECT_TRUE(chart.Mouse.Dragging);
 }
 
 TEST(CursorToolList, ClearCallsBeforeClearFirstAndIndexOfObjectMissesIsMinusOne) {
@@ -186,7 +186,7 @@ TEST_F(CursorFixture, EveryRemovalPathForgetsTheHoveredAndCapturedTool) {
     const std::vector<std::pair<const char*, std::function<void()>>> paths = {
         {"DeleteTool", [&] { chart.DeleteTool(cursor); }},
         {"DeleteTools", [&] { chart.DeleteTools<TKwHorCursorTool>(); }},
-        {"DeleteToolByObject", [&] { chart.DeleteToolByObject(&owner); }},
+        {"DeleteToolByObject", [&] { chart.Tools.DeleteByObject(&owner); }},
         {"DeleteBlackMarked",
          [&] {
              cursor->BlackMarked = true;
@@ -212,9 +212,9 @@ TEST_F(CursorFixture, EveryRemovalPathForgetsTheHoveredAndCapturedTool) {
         const float x0 = LineX(), y = MidY();
         chart.MouseMove({}, x0, y);
         chart.MouseDown(Qt::LeftButton, {}, x0, y);
-        ASSERT_EQ(chart.MouseCaptureControl, cursor);
+        ASSERT_EQ(chart.Mouse.CaptureControl, cursor);
         removeIt();
-        EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+        EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
         EXPECT_EQ(chart.MouseControls.IndexOf(cursor), -1);
         chart.MouseMove({}, x0 + 3, y);
         chart.MouseUp(Qt::LeftButton, {}, x0 + 3, y);
@@ -247,5 +247,5 @@ TEST_F(CursorFixture, MarkersOfTheSameCountMoveAnotherCountReplaces) {
     EXPECT_EQ(*chart.XAxes->GetMarkers(), std::vector<double>({1, 2, 5}));
     chart.XAxes->SetMarkers(nullptr);
     EXPECT_EQ(chart.Tools.Count(), 1);
-    EXPECT_EQ(chart.GetHorCursorPositions(), std::vector<float>({40}));
+    EXPECT_EQ(GetHorCursorPositions(chart.Tools), std::vector<float>({40}));
 }

@@ -30,7 +30,7 @@ public:
     explicit MarkTool(ChartCore* chart) : TKwTool(chart) {}
     void Paint() override {
         ++paints;
-        lumora::common::Canvas& canvas = fChart->ToolCanvas();
+        lumora::common::Canvas& canvas = chart_->ToolCanvas();
         if (!canvas.BeginScene())
             return;
         canvas.Fill().Color = 0xFF00FF00;
@@ -62,7 +62,7 @@ TEST(ChartDraw, AxesArePaintedOnceWhileNothingTheyShowChanges) {
 
     int paints = chart.AxesPaintCount();
     const std::vector<std::function<void()>> changes{
-        [&] { chart.SetTitle(QStringLiteral("Spectra")); },
+        [&] { chart.Style.Title = QStringLiteral("Spectra"); },
         [&] { chart.SetBackColor(0xFF202020); },
         [&] { chart.SetShowGrid(false); },
         [&] {
@@ -111,10 +111,10 @@ TEST(ChartDraw, PanelTopFollowsTheTitle) {
     // Room right of the panel for half the widest X number, at least 5 px.
     EXPECT_GE(chart.XAxes->GetRightRoom(), 5);
     EXPECT_EQ(chart.PanelRect().right(), 400 - chart.XAxes->GetRightRoom());
-    chart.SetTitle(QStringLiteral("Emission Spectra of Selected Dyes"));
+    chart.Style.Title = QStringLiteral("Emission Spectra of Selected Dyes");
     chart.Draw();
     EXPECT_EQ(chart.PanelRect().top(), 30);
-    EXPECT_EQ(chart.TitleColor(), 0xFFFFFFFFu) << "the contrast colour of black";
+    EXPECT_EQ(chart.Style.TitleColor, 0xFFFFFFFFu) << "the contrast colour of black";
     // The panel pictures follow the panel.
     EXPECT_EQ(chart.SerBitmap.size(), chart.PanelRect().size().toSize());
     EXPECT_EQ(chart.Buffer.size(), QSize(400, 300));
@@ -144,19 +144,19 @@ TEST(ChartDraw, AxisNumbersAreDrawnWholeAndClearOfTheCameraIcon) {
         SCOPED_TRACE(c.name);
         ChartCore chart;
         BlackChart(chart, 400, 300);
-        chart.SetTitle(c.title);
+        chart.Style.Title = c.title;
         chart.XAxes->SetLog(c.xLog);
         chart.SetXAutoScale(false);
         chart.SetYAutoScale(false);
-        chart.MinX = c.minX;
-        chart.MaxX = c.maxX;
-        chart.MinY = 0;
-        chart.MaxY = 1;
+        chart.Range.MinX = c.minX;
+        chart.Range.MaxX = c.maxX;
+        chart.Range.MinY = 0;
+        chart.Range.MaxY = 1;
         chart.Draw();
         lumora::common::Canvas& canvas = chart.BufferCanvas();
         const QRectF picture(0, 0, chart.Buffer.width(), chart.Buffer.height());
         const QRectF icon(QPointF(0, 16), QSizeF(CameraIcon().size()));
-        const float bottom = float(chart.PanelRect().bottom()) + float(chart.MarkSize);
+        const float bottom = float(chart.PanelRect().bottom()) + float(chart.Style.MarkSize);
         int shown = 0;
         float rightmost = 0;
         for (const TKwLabel& label : chart.XAxes->labels) {
@@ -164,7 +164,7 @@ TEST(ChartDraw, AxisNumbersAreDrawnWholeAndClearOfTheCameraIcon) {
                 continue;
             const double v = chart.XAxes->labels.Log ? label.linvalue : label.value;
             const QSizeF size = NumberExtent(canvas, v, 2);
-            const float x = chart.XValueToScreen(label.value);
+            const float x = chart.Map().XValueToScreen(label.value);
             const QRectF text(x - size.width() / 2, bottom, size.width(), size.height());
             EXPECT_TRUE(picture.contains(text)) << "X label " << v << " at " << x;
             rightmost = std::max(rightmost, x);
@@ -172,12 +172,12 @@ TEST(ChartDraw, AxisNumbersAreDrawnWholeAndClearOfTheCameraIcon) {
         }
         EXPECT_GE(shown, 2);
         EXPECT_NEAR(rightmost, chart.PanelRect().right(), 2) << "a number stands at the right end";
-        const float right = float(chart.PanelRect().left()) - 1.5f * float(chart.MarkSize);
+        const float right = float(chart.PanelRect().left()) - 1.5f * float(chart.Style.MarkSize);
         for (const TKwLabel& label : chart.YAxes->labels) {
             if (!label.ShowText)
                 continue;
             const QSizeF size = NumberExtent(canvas, label.value, 3);
-            const float y = std::nearbyint(chart.YValueToScreen(label.value));
+            const float y = std::nearbyint(chart.Map().YValueToScreen(label.value));
             const QRectF text(right - size.width(), y - size.height() / 2, size.width(),
                               size.height());
             EXPECT_TRUE(picture.contains(text)) << "Y label " << label.value;
@@ -192,7 +192,7 @@ TEST(ChartDraw, PanelSizeChangeFiresOnZoom) {
     ChartCore chart;
     BlackChart(chart, 400, 300);
     int zooms = 0;
-    chart.OnZoom = [&](ChartCore*) { ++zooms; };
+    chart.Events.OnZoom = [&](ChartCore*) { ++zooms; };
     chart.Draw();
     EXPECT_EQ(zooms, 1);
     chart.Draw();
@@ -212,39 +212,39 @@ TEST(ChartDraw, PixelsOfBackgroundAxisGridAndCurve) {
     auto* s = chart.AddSeries<TKwLineSeries>();
     s->SetColor(0xFFFF0000);
     s->AddXY(std::vector<float>{0, 10}, std::vector<float>{0.5f, 0.5f});
-    chart.MinX = 0;
-    chart.MaxX = 10;
-    chart.MinY = 0;
-    chart.MaxY = 1;
+    chart.Range.MinX = 0;
+    chart.Range.MaxX = 10;
+    chart.Range.MinY = 0;
+    chart.Range.MaxY = 1;
     chart.Draw();
     SaveForLooking(chart.Buffer, "chart_pixels");
     const QRectF p = chart.PanelRect();
     const QImage& b = chart.Buffer;
     const int left = int(p.left());
     // Background inside the panel, away from grid lines and the curve.
-    const float y05 = chart.YValueToScreen(0.55);
+    const float y05 = chart.Map().YValueToScreen(0.55);
     EXPECT_EQ(Pixel(b, left + 7, int(std::nearbyint(y05))), kBlack);
     // The vertical axis line one pixel left of the panel, in the contrast colour.
     EXPECT_EQ(Pixel(b, left - 1, int(p.center().y()) + 3), kWhite);
     // The horizontal axis line along the panel's bottom edge.
     EXPECT_EQ(Pixel(b, int(p.center().x()) + 3, int(p.bottom())), kWhite);
     // The curve at Y = 0.5 (its row may be half a pixel off the rounded grid row).
-    const int yCurve = int(std::nearbyint(chart.YValueToScreen(0.5)));
+    const int yCurve = int(std::nearbyint(chart.Map().YValueToScreen(0.5)));
     int curveRow = -1;
     for (int y = yCurve - 1; y <= yCurve + 1; ++y)
         if (Pixel(b, left + 37, y) == 0xFFFF0000u)
             curveRow = y;
     ASSERT_GE(curveRow, 0);
     // The grid lies over the data: a grid column crossing the curve tints it.
-    const int x4 = int(chart.XValueToScreen(4));
+    const int x4 = int(chart.Map().XValueToScreen(4));
     const QRgb crossing = Pixel(b, x4, curveRow);
     EXPECT_EQ(qRed(crossing), 0xFF);
     EXPECT_EQ(qGreen(crossing), 0x40) << "white at alpha 0x40 over red";
     // A grid row without data: Y = 0.2.
-    const int y02 = int(std::nearbyint(chart.YValueToScreen(0.2)));
+    const int y02 = int(std::nearbyint(chart.Map().YValueToScreen(0.2)));
     EXPECT_EQ(Pixel(b, left + 37, y02), kGrid);
     // A grid column at X = 4, away from the curve.
-    EXPECT_EQ(Pixel(b, x4, int(std::nearbyint(chart.YValueToScreen(0.9))) + 2), kGrid);
+    EXPECT_EQ(Pixel(b, x4, int(std::nearbyint(chart.Map().YValueToScreen(0.9))) + 2), kGrid);
     // Long tick left of the axis at a labelled value.
     EXPECT_EQ(Pixel(b, left - 3, y02), kWhite);
     // The camera icon at (0, 16).
@@ -314,14 +314,15 @@ TEST(ChartDraw, IconsFollowCameraModeAndTheCornerEvent) {
     ScopedTextMeasurer scope(measurer);
     ChartCore chart;
     BlackChart(chart, 300, 200);
-    chart.ForCamera = true;
+    chart.Style.ForCamera = true;
     chart.Draw();
     EXPECT_EQ(Pixel(chart.Buffer, 0, 16), kBlack) << "no camera icon";
-    chart.ForCamera = false;
+    chart.Style.ForCamera = false;
     chart.Draw();
     EXPECT_EQ(Pixel(chart.Buffer, 0, 16), kWhite);
     const QImage noCorner = chart.Buffer.copy(0, 184, 16, 16);
-    chart.OnXYCornerClick = [](ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float, float) {};
+    chart.Events.OnXYCornerClick = [](ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float,
+                                      float) {};
     chart.Draw();
     EXPECT_NE(chart.Buffer.copy(0, 184, 16, 16), noCorner);
     EXPECT_EQ(chart.Buffer.copy(0, 184, 16, 16).convertToFormat(QImage::Format_ARGB32),
@@ -349,8 +350,8 @@ TEST(ChartDraw, ZoomRectangleIsOutlinedInTheContrastColour) {
     ChartCore chart;
     BlackChart(chart, 300, 200);
     chart.Draw();
-    chart.Zooming = true;
-    chart.Zoomrect = QRectF(100, 50, 60, 40);
+    chart.Mouse.Zooming = true;
+    chart.Mouse.ZoomRect = QRectF(100, 50, 60, 40);
     QImage screen = lumora::common::CreateBitmap(300, 200);
     lumora::common::Canvas canvas(&screen);
     chart.ChartPaint(canvas);
@@ -378,7 +379,7 @@ TEST(ChartWidget, ShowsTheCoreBuffer) {
     auto* s = widget.AddSeries<TKwLineSeries>();
     s->SetColor(0xFFFFFF00);
     s->AddXY(std::vector<float>{0, 1}, std::vector<float>{0, 1});
-    widget.SetTitle(QStringLiteral("Widget"));
+    widget.Style.Title = QStringLiteral("Widget");
     const QImage shot = widget.grab().toImage();
     SaveForLooking(shot, "chart_widget");
     EXPECT_EQ(widget.Buffer.size(), QSize(320, 240));
@@ -423,7 +424,7 @@ TEST(ChartWidget, ForwardsMouseEventsToTheCore) {
     EXPECT_TRUE(widget.events.contains(QStringLiteral("move 30,40")));
     EXPECT_TRUE(widget.events.contains(QStringLiteral("up 1 30,40")));
     EXPECT_TRUE(widget.events.contains(QStringLiteral("double 5,6")));
-    EXPECT_TRUE(bool(widget.OnTopLeftClick)) << "the snapshot handler is the default";
+    EXPECT_TRUE(bool(widget.Events.OnTopLeftClick)) << "the snapshot handler is the default";
 }
 
 TEST(ChartDraw, ChangedCategoriesRepaintTheAxes) {
@@ -497,12 +498,12 @@ TEST(ChartDraw, VerticalAxisDrawsZeroFirstAndNoNumberOverIt) {
     chart.YAxes->OnValueToLabel = [](double v) { return v; };
     chart.YAxes->OnLabelToValue = [](double v) { return v; };
     chart.SetYAutoScale(false);
-    chart.MinY = -250;
-    chart.MaxY = 50;
+    chart.Range.MinY = -250;
+    chart.Range.MaxY = 50;
     chart.Draw();
     const QImage b = chart.Buffer.convertToFormat(QImage::Format_ARGB32);
     // The numbers end at round(panel left - 1.5 marks); look at the 30 columns before that.
-    const int right = int(std::nearbyint(chart.PanelRect().left() - 1.5 * chart.MarkSize));
+    const int right = int(std::nearbyint(chart.PanelRect().left() - 1.5 * chart.Style.MarkSize));
     auto inkInRows = [&](int from, int to) {
         for (int y = from; y <= to; ++y)
             for (int x = right - 30; x < right; ++x)
@@ -510,8 +511,8 @@ TEST(ChartDraw, VerticalAxisDrawsZeroFirstAndNoNumberOverIt) {
                     return true;
         return false;
     };
-    const int y0 = int(std::nearbyint(chart.YValueToScreen(0)));
-    const int y100 = int(std::nearbyint(chart.YValueToScreen(-100)));
+    const int y0 = int(std::nearbyint(chart.Map().YValueToScreen(0)));
+    const int y100 = int(std::nearbyint(chart.Map().YValueToScreen(-100)));
     ASSERT_GT(y100 - y0, 60) << "about a pixel a unit";
     EXPECT_TRUE(inkInRows(y0 - 3, y0 + 3)) << "the zero";
     EXPECT_TRUE(inkInRows(y100 - 3, y100 + 3)) << "-100, clear of it";

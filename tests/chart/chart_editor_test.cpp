@@ -70,7 +70,7 @@ TEST_F(EditorFixture, OpensWithTheChartsSettingsAndHoldsNoChartAfterwards) {
     chart.SetDotSize(5);
     chart.SetBackColor(0xFF202020u);
     chart.SetShowGrid(false);
-    chart.SetXSuperMax(true);
+    chart.Range.SetXSuperMax(true);
     Run([&] {
         EXPECT_EQ(editor.Chart(), &chart);
         EXPECT_EQ(editor.windowTitle(), "Chart Editor");
@@ -91,7 +91,8 @@ TEST_F(EditorFixture, OpensWithTheChartsSettingsAndHoldsNoChartAfterwards) {
         EXPECT_EQ(editor.YScaleCombo->currentIndex(), -1);
     });
     EXPECT_EQ(editor.Chart(), nullptr);
-    EXPECT_TRUE(chart.ShowGrid() == false && chart.XSuperMax()) << "opening changed nothing";
+    EXPECT_TRUE(chart.Style.ShowGrid == false && chart.Range.XSuperMax)
+        << "opening changed nothing";
 }
 
 TEST_F(EditorFixture, GammaOutsideTheTrackBarIsClampedWhenTheEditorOpens) {
@@ -110,25 +111,25 @@ TEST_F(EditorFixture, CancelKeepsTheNewDotSizeOkAppliesShowLegend) {
             editor.ShowLegend->setChecked(false);
         },
         false);
-    EXPECT_EQ(chart.DotSize(), 7) << "taken at once, made odd";
-    EXPECT_TRUE(chart.ShowLegend()) << "Cancel leaves the legend";
+    EXPECT_EQ(chart.Style.DotSize, 7) << "taken at once, made odd";
+    EXPECT_TRUE(chart.Style.ShowLegend) << "Cancel leaves the legend";
     Run([&] { editor.ShowLegend->setChecked(false); });
-    EXPECT_FALSE(chart.ShowLegend());
+    EXPECT_FALSE(chart.Style.ShowLegend);
 }
 
 TEST_F(EditorFixture, ControlsActOnTheChartAtOnce) {
     Run([&] {
         editor.BackgroundColorBox->SetColor(0xFF000080u);
-        EXPECT_EQ(chart.BackColor(), 0xFF000080u);
-        editor.ShowGrid->setChecked(!chart.ShowGrid());
-        EXPECT_EQ(chart.ShowGrid(), editor.ShowGrid->isChecked());
+        EXPECT_EQ(chart.Style.BackColor, 0xFF000080u);
+        editor.ShowGrid->setChecked(!chart.Style.ShowGrid);
+        EXPECT_EQ(chart.Style.ShowGrid, editor.ShowGrid->isChecked());
         editor.YSuperMaxBox->setChecked(true);
-        EXPECT_TRUE(chart.YSuperMax());
+        EXPECT_TRUE(chart.Range.YSuperMax);
         chart.SetXAutoScale(false);
-        chart.MaxX = 100;
+        chart.Range.MaxX = 100;
         editor.AutoscaleBtn->click();
-        EXPECT_TRUE(chart.XAutoScale() && chart.YAutoScale());
-        EXPECT_FLOAT_EQ(chart.MaxX, chart.MaxXVal());
+        EXPECT_TRUE(chart.Range.XAutoScale && chart.Range.YAutoScale);
+        EXPECT_FLOAT_EQ(chart.Range.MaxX, chart.MaxXVal());
         editor.MinColor->SetColor(0xFF00FF00u);
         editor.GammaSlider->setValue(50);
         EXPECT_EQ(chart.ColorTable.MinColor(), 0xFF00FF00u);
@@ -208,7 +209,7 @@ TEST_F(EditorFixture, DataTabUsesTheUsersDecimalSeparator) {
 TEST_F(EditorFixture, ExportAsCsvWritesTheChosenFileReadableByAnotherParser) {
     lumora::support::RecordingUiScope ui;
     QTemporaryDir dir;
-    chart.Caption = QStringLiteral("Emission");
+    chart.Style.Caption = QStringLiteral("Emission");
     ui->QueueAnswer(std::optional<QString>(dir.filePath(QStringLiteral("out"))));
     ui->QueueAnswer(std::optional<QString>()); // the second export is cancelled
     Run([&] {

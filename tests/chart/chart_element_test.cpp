@@ -287,7 +287,7 @@ TEST(ChartElement, DefaultMouseHandlingDragsByScreenPixels) {
     EXPECT_EQ(tool->movedX, 9);
     EXPECT_EQ(tool->movedY, 3);
     tool->CaptureMouse();
-    EXPECT_EQ(chart.MouseCaptureControl, tool);
+    EXPECT_EQ(chart.Mouse.CaptureControl, tool);
 }
 
 TEST(ChartElement, ToolListClearCallsBeforeClearFirst) {
@@ -297,10 +297,10 @@ TEST(ChartElement, ToolListClearCallsBeforeClearFirst) {
     tool->anObject = &object;
     EXPECT_EQ(chart.Tools.IndexOfObject(&object), 0);
     EXPECT_EQ(chart.Tools.IndexOfObject(&chart), -1);
-    chart.MouseCaptureControl = tool;
+    chart.Mouse.CaptureControl = tool;
     chart.MouseControls.AddRef(tool);
     chart.Tools.Clear();
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
     EXPECT_TRUE(chart.MouseControls.IsEmpty());
     EXPECT_TRUE(chart.Tools.IsEmpty());
 }
@@ -327,8 +327,8 @@ TEST(ChartElement, CategoryLabelsWithinTheRange) {
     for (const char* name : {"BV421", "FITC", "PE", "APC"})
         s->AddXY(QString::fromLatin1(name), 1);
     // Labels were set from index 1 on; index 0 has an empty label.
-    chart.MinX = 1;
-    chart.MaxX = 3;
+    chart.Range.MinX = 1;
+    chart.Range.MaxX = 3;
     ASSERT_TRUE(list.GetTextLabels(chart));
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].value, 1);

@@ -1,5 +1,7 @@
 #include "chart/chart_band_tool.h"
 #include "chart/chart_core.h"
+#include "chart/chart_export.h"
+#include "chart/chart_quick_plot.h"
 #include "chart/chart_select_tool.h"
 #include "chart/chart_series.h"
 #include "chart_test_support.h"
@@ -30,7 +32,7 @@ QImage Argb(const QImage& image) {
 
 // A chart of the given size with a title, a line and a few points.
 void FillChart(ChartCore& chart, int w, int h) {
-    chart.SetTitle(QStringLiteral("Emission"));
+    chart.Style.Title = QStringLiteral("Emission");
     auto* line = chart.AddSeries<TKwLineSeries>();
     line->AddXY(std::vector<float>{0, 25, 50, 75, 100}, std::vector<float>{1, 6, 9, 4, 2});
     ShowFixedRange(chart, w, h);
@@ -42,7 +44,7 @@ void FillDoubleChart(ChartCore& big) {
     QFont font = big.Font();
     font.setPixelSize(24);
     big.SetFont(font);
-    big.MarkSize = 12;
+    big.Style.MarkSize = 12;
     big.BufferCanvas().Stroke().Thickness = 2;
     FillChart(big, 600, 400);
 }
@@ -69,7 +71,7 @@ TEST_F(ExportFixture, ClipboardCopyAtTwiceTheScaleMatchesAChartDrawnAtThatSize) 
     ChartCore chart;
     FillChart(chart, 300, 200);
     const QImage before = Argb(chart.Buffer);
-    chart.CopyToClipboard(2, false);
+    CopyToClipboard(chart, 2, false);
     const QImage copied = Argb(QGuiApplication::clipboard()->image());
     ASSERT_EQ(copied.size(), QSize(600, 400));
 
@@ -80,9 +82,9 @@ TEST_F(ExportFixture, ClipboardCopyAtTwiceTheScaleMatchesAChartDrawnAtThatSize) 
 
     EXPECT_EQ(chart.Buffer.size(), QSize(300, 200));
     EXPECT_EQ(chart.Font().pixelSize(), 12);
-    EXPECT_EQ(chart.MarkSize, 6);
+    EXPECT_EQ(chart.Style.MarkSize, 6);
     EXPECT_FLOAT_EQ(chart.BufferCanvas().Stroke().Thickness, 1);
-    EXPECT_FALSE(chart.ForCamera);
+    EXPECT_FALSE(chart.Style.ForCamera);
     EXPECT_EQ(Argb(chart.Buffer), before);
 }
 
@@ -92,10 +94,10 @@ TEST_F(ExportFixture, ClipboardCopyKeepsCameraModeAndAPointSizedFont) {
     font.setPointSize(10);
     chart.SetFont(font);
     FillChart(chart, 300, 200);
-    chart.ForCamera = true;
+    chart.Style.ForCamera = true;
     chart.Draw();
-    chart.CopyToClipboard(2, false);
-    EXPECT_TRUE(chart.ForCamera) << "restored, not switched off";
+    CopyToClipboard(chart, 2, false);
+    EXPECT_TRUE(chart.Style.ForCamera) << "restored, not switched off";
     EXPECT_EQ(chart.Font().pointSize(), 10) << "a point size stays a point size";
     EXPECT_EQ(chart.Font().pixelSize(), -1);
     const QImage copied = Argb(QGuiApplication::clipboard()->image());
@@ -107,7 +109,7 @@ TEST_F(ExportFixture, StretchedCopyKeepsThePlotAsTheScreenShowsIt) {
     ChartCore chart;
     FillChart(chart, 300, 200);
     chart.ToolBitmap.fill(0xFF00FF00u); // what the screen shows in the plot area
-    chart.CopyToClipboard(2, true);
+    CopyToClipboard(chart, 2, true);
     const QImage copied = Argb(QGuiApplication::clipboard()->image());
     ASSERT_EQ(copied.size(), QSize(600, 400));
     // The enlarged panel, found on a chart drawn at that size.
@@ -126,13 +128,13 @@ TEST_F(ExportFixture, CopyToBitmapDrawsAtTheBitmapsSize) {
     ChartCore chart;
     FillChart(chart, 400, 300);
     QImage bmp(250, 160, QImage::Format_ARGB32_Premultiplied);
-    chart.CopyToBitmap(bmp);
+    CopyToBitmap(chart, bmp);
     ChartCore small;
     FillChart(small, 250, 160);
     EXPECT_EQ(Argb(bmp), Argb(small.Buffer));
     EXPECT_EQ(chart.Buffer.size(), QSize(400, 300));
     QImage none;
-    chart.CopyToBitmap(none);
+    CopyToBitmap(chart, none);
     EXPECT_TRUE(none.isNull());
 }
 
@@ -142,7 +144,7 @@ TEST_F(ExportFixture, SaveToFileWritesAPictureThatReadsBackTheSame) {
     ChartCore chart;
     FillChart(chart, 320, 240);
     const QString png = dir.filePath(QStringLiteral("chart.png"));
-    chart.SaveToFile(png);
+    SaveToFile(chart, png);
     QImage back(png);
     ASSERT_FALSE(back.isNull());
     EXPECT_EQ(Argb(back), Argb(chart.Buffer)) << "the picture as the screen shows it";
@@ -150,12 +152,12 @@ TEST_F(ExportFixture, SaveToFileWritesAPictureThatReadsBackTheSame) {
 
     // Failures raise and leave what was there.
     const QString unknown = dir.filePath(QStringLiteral("chart.nopicture"));
-    EXPECT_THROW(chart.SaveToFile(unknown), lumora::Error);
+    EXPECT_THROW(SaveToFile(chart, unknown), lumora::Error);
     EXPECT_FALSE(QFile::exists(unknown));
-    EXPECT_THROW(chart.SaveToFile(dir.filePath(QStringLiteral("missing/chart.png"))),
+    EXPECT_THROW(SaveToFile(chart, dir.filePath(QStringLiteral("missing/chart.png"))),
                  lumora::Error);
-    chart.SetTitle(QStringLiteral("Changed"));
-    EXPECT_THROW(chart.SaveToFile(dir.filePath(QStringLiteral("chart")) + QStringLiteral(".")),
+    chart.Style.Title = QStringLiteral("Changed");
+    EXPECT_THROW(SaveToFile(chart, dir.filePath(QStringLiteral("chart")) + QStringLiteral(".")),
                  lumora::Error);
     EXPECT_EQ(Argb(QImage(png)), Argb(back));
 }
@@ -163,7 +165,7 @@ TEST_F(ExportFixture, SaveToFileWritesAPictureThatReadsBackTheSame) {
 TEST_F(ExportFixture, QuickPlotsReplaceOrAddSeries) {
     ChartCore chart;
     chart.SetSize(400, 300);
-    chart.QuickPlot(std::vector<int32_t>{3, 1, 4, 1, 5});
+    QuickPlot(chart, std::vector<int32_t>{3, 1, 4, 1, 5});
     ASSERT_EQ(chart.Series.Count(), 1);
     auto* area = dynamic_cast<TKwAreaSeries*>(chart.Series[0]);
     ASSERT_NE(area, nullptr);
@@ -172,44 +174,44 @@ TEST_F(ExportFixture, QuickPlotsReplaceOrAddSeries) {
     EXPECT_FLOAT_EQ(area->GetXValue(4), 4);
     EXPECT_FLOAT_EQ(area->GetYValue(4), 5);
 
-    chart.QuickPlot(std::vector<std::vector<float>>{{1, 2}, {3, 4, 5}, {6}});
+    QuickPlot(chart, std::vector<std::vector<float>>{{1, 2}, {3, 4, 5}, {6}});
     ASSERT_EQ(chart.Series.Count(), 3);
     for (const auto& s : chart.Series)
         EXPECT_NE(dynamic_cast<TKwLineSeries*>(s.get()), nullptr);
     EXPECT_EQ(chart.Series[1]->Count(), 3);
     EXPECT_FLOAT_EQ(chart.Series[1]->GetXValue(2), 2);
 
-    chart.Plot(std::vector<double>{1, 2, 3}, 0xFF0000FFu);
+    Plot(chart, std::vector<double>{1, 2, 3}, 0xFF0000FFu);
     EXPECT_EQ(chart.Series.Count(), 4);
     EXPECT_EQ(chart.Series[3]->Color(), 0xFF0000FFu);
 
     // Arrays of two lengths are read up to the shorter one.
-    chart.QuickPlot(std::vector<double>{1, 2, 3}, std::vector<double>{7, 8}, 5, 0xFF008000u);
+    QuickPlot(chart, std::vector<double>{1, 2, 3}, std::vector<double>{7, 8}, 5, 0xFF008000u);
     ASSERT_EQ(chart.Series.Count(), 1);
     auto* points = dynamic_cast<TKwPointSeries*>(chart.Series[0]);
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(points->Count(), 2);
     EXPECT_EQ(points->PointSize, 5);
-    chart.Plot(std::vector<double>{1, 2, 3, 4}, std::vector<double>{1}, 0xFF000000u);
+    Plot(chart, std::vector<double>{1, 2, 3, 4}, std::vector<double>{1}, 0xFF000000u);
     EXPECT_EQ(chart.Series[1]->Count(), 1);
-    chart.QuickPlot(std::vector<QPointF>{{1, 1}, {2, 9}}, 3, 0xFF0000FFu);
+    QuickPlot(chart, std::vector<QPointF>{{1, 1}, {2, 9}}, 3, 0xFF0000FFu);
     EXPECT_EQ(chart.Series.Count(), 3);
-    EXPECT_TRUE(chart.XAutoScale());
-    EXPECT_TRUE(chart.YAutoScale());
-    EXPECT_LE(chart.MinY, 1);
-    EXPECT_GE(chart.MaxY, 9);
+    EXPECT_TRUE(chart.Range.XAutoScale);
+    EXPECT_TRUE(chart.Range.YAutoScale);
+    EXPECT_LE(chart.Range.MinY, 1);
+    EXPECT_GE(chart.Range.MaxY, 9);
 }
 
 TEST_F(ExportFixture, QuickPlotWithAFixedYRangeAutoScalesXOnly) {
     ChartCore chart;
     chart.SetSize(400, 300);
-    chart.QuickPlot(std::vector<double>{5, 50, 500}, -1, 2);
-    EXPECT_FLOAT_EQ(chart.MinY, -1);
-    EXPECT_FLOAT_EQ(chart.MaxY, 2);
-    EXPECT_TRUE(chart.XAutoScale());
-    EXPECT_FALSE(chart.YAutoScale());
-    EXPECT_LE(chart.MinX, 0);
-    EXPECT_GE(chart.MaxX, 2);
+    QuickPlot(chart, std::vector<double>{5, 50, 500}, -1, 2);
+    EXPECT_FLOAT_EQ(chart.Range.MinY, -1);
+    EXPECT_FLOAT_EQ(chart.Range.MaxY, 2);
+    EXPECT_TRUE(chart.Range.XAutoScale);
+    EXPECT_FALSE(chart.Range.YAutoScale);
+    EXPECT_LE(chart.Range.MinX, 0);
+    EXPECT_GE(chart.Range.MaxX, 2);
     EXPECT_EQ(chart.Series[0]->Color(), 0xFFFF0000u);
 }
 
@@ -218,9 +220,9 @@ TEST_F(ExportFixture, OneContourPerObject) {
     ShowFixedRange(chart);
     int object = 0;
     const std::vector<float> xv{10, 50, 90}, yv{1, 9, 1};
-    chart.AddContour(xv, yv, &object, 0xFF0000FFu);
-    chart.AddContour(std::vector<float>{1, 2, 3}, std::vector<float>{1, 2, 1}, &object,
-                     0xFFFF0000u);
+    AddContour(chart, xv, yv, &object, 0xFF0000FFu);
+    AddContour(chart, std::vector<float>{1, 2, 3}, std::vector<float>{1, 2, 1}, &object,
+               0xFFFF0000u);
     ASSERT_EQ(chart.Tools.Count(), 1);
     auto* t = dynamic_cast<TKwSelectTool*>(chart.Tools[0]);
     ASSERT_NE(t, nullptr);
@@ -237,14 +239,14 @@ TEST_F(ExportFixture, ConeLevelLinesAreCirclesInsideAndOnScreen) {
     chart.SetSize(400, 400);
     chart.SetXAutoScale(false);
     chart.SetYAutoScale(false);
-    chart.MinX = chart.MinY = -10;
-    chart.MaxX = chart.MaxY = 10;
+    chart.Range.MinX = chart.Range.MinY = -10;
+    chart.Range.MaxX = chart.Range.MaxY = 10;
     chart.Draw();
     const std::vector<double> levels{2, 4, 6, 8};
     std::vector<float> xv, yv;
     for (const double& level : levels) {
         ConeLevel(level, 180, xv, yv);
-        chart.AddContour(xv, yv, const_cast<double*>(&level), 0xFF000000u);
+        AddContour(chart, xv, yv, const_cast<double*>(&level), 0xFF000000u);
     }
     ASSERT_EQ(chart.Tools.Count(), 4);
     for (size_t k = 0; k < levels.size(); ++k) {
@@ -260,14 +262,16 @@ TEST_F(ExportFixture, ConeLevelLinesAreCirclesInsideAndOnScreen) {
         // On screen the circle's box spans the level on both axes, centred on the origin.
         QRectF box;
         const QPolygonF screen =
-            chart.ContourToScreen(static_cast<TKwSelectTool*>(t)->AsPolygon(), box);
+            ContourToScreen(chart, static_cast<TKwSelectTool*>(t)->AsPolygon(), box);
         EXPECT_EQ(screen.size(), 180);
-        const double w = chart.XValueToScreenF(levels[k]) - chart.XValueToScreenF(-levels[k]);
-        const double h = chart.YValueToScreenF(-levels[k]) - chart.YValueToScreenF(levels[k]);
+        const double w =
+            chart.Map().XValueToScreenF(levels[k]) - chart.Map().XValueToScreenF(-levels[k]);
+        const double h =
+            chart.Map().YValueToScreenF(-levels[k]) - chart.Map().YValueToScreenF(levels[k]);
         EXPECT_NEAR(box.width(), w, 1.01);
         EXPECT_NEAR(box.height(), h, 1.01);
-        EXPECT_NEAR(box.center().x(), chart.XValueToScreenF(0), 1.01);
-        EXPECT_NEAR(box.center().y(), chart.YValueToScreenF(0), 1.01);
+        EXPECT_NEAR(box.center().x(), chart.Map().XValueToScreenF(0), 1.01);
+        EXPECT_NEAR(box.center().y(), chart.Map().YValueToScreenF(0), 1.01);
     }
 }
 
@@ -275,27 +279,27 @@ TEST_F(ExportFixture, ContourToScreenAndIntoARectangle) {
     ChartCore chart;
     ShowFixedRange(chart);
     QRectF untouched(1, 2, 3, 4);
-    EXPECT_TRUE(chart.ContourToScreen(QPolygonF(), untouched).isEmpty());
+    EXPECT_TRUE(ContourToScreen(chart, QPolygonF(), untouched).isEmpty());
     EXPECT_EQ(untouched, QRectF(1, 2, 3, 4));
     // A screen box of 200 x 100 pixels.
-    const QPointF origin = chart.ValueToScreen(QPointF(20, 2));
+    const QPointF origin = chart.Map().ValueToScreen(QPointF(20, 2));
     auto value = [&](double dx, double dy) {
-        return QPointF(chart.XScreenToValueF(origin.x() + dx),
-                       chart.YScreenToValueF(origin.y() + dy));
+        return QPointF(chart.Map().XScreenToValueF(origin.x() + dx),
+                       chart.Map().YScreenToValueF(origin.y() + dy));
     };
     const QPolygonF p{value(0, 0), value(200, -100), value(100, -50)};
     QRectF box;
-    const QPolygonF screen = chart.ContourToScreen(p, box);
+    const QPolygonF screen = ContourToScreen(chart, p, box);
     EXPECT_EQ(screen[1], origin + QPointF(200, -100));
     EXPECT_EQ(box, QRectF(origin + QPointF(0, -100), QSizeF(200, 100)));
     QRectF maxr(0, 0, 100, 100);
-    const QPolygonF fitted = chart.ContourToCircumscribedRectangle(p, maxr);
+    const QPolygonF fitted = ContourToCircumscribedRectangle(chart, p, maxr);
     EXPECT_EQ(fitted, QPolygonF({QPointF(0, 50), QPointF(100, 0), QPointF(50, 25)}));
     EXPECT_DOUBLE_EQ(maxr.width(), 100);
     EXPECT_DOUBLE_EQ(maxr.height(), 50);
     // A box that fits already is only moved to the origin.
     QRectF roomy(0, 0, 1000, 1000);
-    EXPECT_EQ(chart.ContourToCircumscribedRectangle(p, roomy)[1], QPointF(200, 0));
+    EXPECT_EQ(ContourToCircumscribedRectangle(chart, p, roomy)[1], QPointF(200, 0));
 }
 
 // A band, a cluster polygon and a contour plot on one chart: checked by its pixels and, with
@@ -303,18 +307,18 @@ TEST_F(ExportFixture, ContourToScreenAndIntoARectangle) {
 TEST(ChartToolsPicture, BandPolygonAndContoursTogether) {
     ChartCore chart;
     chart.SetSize(500, 400);
-    chart.SetTitle(QStringLiteral("Tools"));
+    chart.Style.Title = QStringLiteral("Tools");
     chart.SetBackColor(0xFFFFFFFFu);
     chart.SetXAutoScale(false);
     chart.SetYAutoScale(false);
-    chart.MinX = chart.MinY = -10;
-    chart.MaxX = chart.MaxY = 10;
+    chart.Range.MinX = chart.Range.MinY = -10;
+    chart.Range.MaxX = chart.Range.MaxY = 10;
     chart.Draw();
     std::vector<float> xv, yv;
     const std::vector<double> levels{2, 4, 6, 8};
     for (const double& level : levels) {
         ConeLevel(level, 90, xv, yv);
-        chart.AddContour(xv, yv, const_cast<double*>(&level), 0xFF2060C0u);
+        AddContour(chart, xv, yv, const_cast<double*>(&level), 0xFF2060C0u);
     }
     auto* band = chart.AddTool<TKwBandTool>();
     band->XLeft = -9;
@@ -329,8 +333,8 @@ TEST(ChartToolsPicture, BandPolygonAndContoursTogether) {
     // The tool layer, before the grid lines go over it.
     const QImage shot = Argb(chart.ToolBitmap);
     auto at = [&](double x, double y) {
-        return shot.pixel(int(chart.XValueToBitmap(x)),
-                          int(std::nearbyint(chart.YValueToBitmap(y))));
+        return shot.pixel(int(chart.Map().XValueToBitmap(x)),
+                          int(std::nearbyint(chart.Map().YValueToBitmap(y))));
     };
     EXPECT_EQ(at(-7, 0), 0xFFFFFFFFu) << "inside the band the plot shows through";
     EXPECT_EQ(at(-9, 0), 0xFF000000u) << "band edge";
@@ -338,5 +342,5 @@ TEST(ChartToolsPicture, BandPolygonAndContoursTogether) {
     EXPECT_EQ(at(0, 4), 0xFF2060C0u) << "and the level-4 one the Y axis at 4";
     EXPECT_EQ(at(3, -9), 0xFFC02020u) << "polygon vertex mark";
     if (const QString dir = lumora::support::ShotFolder(); !dir.isEmpty())
-        chart.SaveToFile(QDir(dir).filePath(QStringLiteral("tools.png")));
+        SaveToFile(chart, QDir(dir).filePath(QStringLiteral("tools.png")));
 }

@@ -37,8 +37,8 @@ struct ScaleFixture : ::testing::Test {
         const TScale log = MakeScale(lumora::common::stLog);
         chart.SetXScale(log);
         chart.SetXAutoScale(false);
-        chart.MinX = float(log.Transform(10.0));
-        chart.MaxX = float(log.Transform(5000.0));
+        chart.Range.MinX = float(log.Transform(10.0));
+        chart.Range.MaxX = float(log.Transform(5000.0));
         chart.Draw();
         return log;
     }
@@ -144,8 +144,8 @@ TEST_F(ScaleFixture, DraggingKeepsTheDataInViewAndReportsOnceAtTheRelease) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(tracks, 1);
     EXPECT_NE(chart.XScale().GetLinearRange(), log.GetLinearRange());
-    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.MinX)), 10, 1e-2);
-    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.MaxX)), 5000, 5);
+    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.Range.MinX)), 10, 1e-2);
+    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.Range.MaxX)), 5000, 5);
     EXPECT_EQ(chart.ChangedScale.Hash(), chart.XScale().Hash());
     EXPECT_EQ(posted, std::vector<int>({3}));
     EXPECT_FALSE(chart.ScaleDragActive(TKwScaleAxis::saX));
@@ -177,8 +177,8 @@ TEST_F(ScaleFixture, ChangeScaleTypeRedrawsOnceAndKeepsTheData) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(chart.AxesPaintCount(), paints + 1);
     EXPECT_EQ(chart.XScale().scaletype, lumora::common::stHyperlog);
-    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.MinX)), 10, 1e-2);
-    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.MaxX)), 5000, 5);
+    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.Range.MinX)), 10, 1e-2);
+    EXPECT_NEAR(chart.XScale().InvTransform(double(chart.Range.MaxX)), 5000, 5);
 }
 
 TEST_F(ScaleFixture, EditorScaleBoxChangesTheTransformType) {

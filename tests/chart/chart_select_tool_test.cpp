@@ -85,12 +85,12 @@ struct SelectFixture : ::testing::Test {
 
 TEST_F(SelectFixture, ClosingOnTheFirstVertexDropsTheOneFollowingTheMouse) {
     std::vector<std::string> fired;
-    chart.OnEndCapture = [&](TKwCommon*) { fired.push_back("end"); };
-    chart.OnSelectToolCreate = [&](TKwCommon*) { fired.push_back("create"); };
+    chart.Events.OnEndCapture = [&](TKwCommon*) { fired.push_back("end"); };
+    chart.Events.OnSelectToolCreate = [&](TKwCommon*) { fired.push_back("create"); };
     auto* t = TKwSelectTool::CreateNew(&chart);
     EXPECT_TRUE(t->Sticky);
-    EXPECT_TRUE(chart.ToolCreation);
-    EXPECT_EQ(chart.MouseCaptureControl, t);
+    EXPECT_TRUE(chart.Mouse.ToolCreation);
+    EXPECT_EQ(chart.Mouse.CaptureControl, t);
     const QPointF c = Centre();
     const std::vector<QPointF> clicks = {c + QPointF(-60, -40), c + QPointF(60, -40),
                                          c + QPointF(60, 40), c + QPointF(0, 60),
@@ -105,19 +105,19 @@ TEST_F(SelectFixture, ClosingOnTheFirstVertexDropsTheOneFollowingTheMouse) {
     EXPECT_EQ(At(t->Vertex(3)), clicks[4]);
     EXPECT_TRUE(fired.empty());
     Move(At(t->Vertex(0)) + QPointF(1, 1));
-    EXPECT_TRUE(chart.kwEvents & kweEndCapture);
+    EXPECT_TRUE(chart.Mouse.PendingToolEvents & kweEndCapture);
     Click(Qt::LeftButton, At(t->Vertex(0)) + QPointF(1, 1));
     EXPECT_EQ(t->Count(), 4);
     EXPECT_FALSE(t->Sticky);
-    EXPECT_FALSE(chart.ToolCreation);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_FALSE(chart.Mouse.ToolCreation);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
     EXPECT_EQ(fired, std::vector<std::string>({"end", "create"}));
-    EXPECT_EQ(chart.kwEvents, 0u);
+    EXPECT_EQ(chart.Mouse.PendingToolEvents, 0u);
 }
 
 TEST_F(SelectFixture, ARightReleaseFinishesAndKeepsTheVertexAtTheMouse) {
     int created = 0;
-    chart.OnSelectToolCreate = [&](TKwCommon*) { ++created; };
+    chart.Events.OnSelectToolCreate = [&](TKwCommon*) { ++created; };
     auto* t = TKwSelectTool::CreateNew(&chart);
     const QPointF c = Centre();
     for (const QPointF& p : {c + QPointF(-50, 0), c + QPointF(0, -50), c + QPointF(50, 0)}) {
@@ -142,25 +142,25 @@ TEST_F(SelectFixture, ANewDrawingRemovesTheUnfinishedOne) {
     EXPECT_EQ(chart.Tools.IndexOfObject(&unfinished), -1);
     ASSERT_EQ(chart.Tools.Count(), 2);
     EXPECT_EQ(chart.Tools[0], finished);
-    EXPECT_EQ(chart.MouseCaptureControl, second);
+    EXPECT_EQ(chart.Mouse.CaptureControl, second);
 }
 
 TEST_F(SelectFixture, ClickOnTheBodyAndDragOfAVertex) {
     auto* t = Polygon({{-40, -40}, {40, -40}, {40, 40}, {-40, 40}});
     std::vector<std::string> fired;
-    chart.OnSelectToolClick = [&](TKwCommon* c, Qt::KeyboardModifiers, float, float) {
+    chart.Events.OnSelectToolClick = [&](TKwCommon* c, Qt::KeyboardModifiers, float, float) {
         EXPECT_EQ(c, t);
         fired.push_back("click");
     };
-    chart.OnSelectToolChange = [&](TKwCommon*) { fired.push_back("change"); };
+    chart.Events.OnSelectToolChange = [&](TKwCommon*) { fired.push_back("change"); };
     const QPointF inside = At(t->Vertex(0)) + QPointF(20, 20);
     Move(inside);
-    EXPECT_EQ(chart.ActiveSelectTool(), t);
+    EXPECT_EQ(ActiveSelectTool(chart.MouseControls), t);
     EXPECT_TRUE(t->Active());
     Click(Qt::LeftButton, inside);
     EXPECT_EQ(fired, std::vector<std::string>({"click"}));
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
-    EXPECT_FALSE(chart.XAutoScale()) << "a press on a polygon freezes the range";
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
+    EXPECT_FALSE(chart.Range.XAutoScale) << "a press on a polygon freezes the range";
 
     const QPointF v2 = At(t->Vertex(2));
     Move(v2);
@@ -185,7 +185,7 @@ TEST_F(SelectFixture, DraggingTheBodyStartsADragWithTheFittedOutline) {
     EXPECT_EQ(d.tool, t);
     EXPECT_FALSE(t->Moving);
     QRectF bounds = chart.PanelRect();
-    EXPECT_EQ(d.outline, chart.ContourToCircumscribedRectangle(t->AsPolygon(), bounds));
+    EXPECT_EQ(d.outline, ContourToCircumscribedRectangle(chart, t->AsPolygon(), bounds));
     EXPECT_EQ(d.rect, bounds);
     EXPECT_EQ(d.outline[0], QPointF(0, 0));
     EXPECT_EQ(d.rect.size(), QSizeF(80, 60));
@@ -266,8 +266,8 @@ TEST_F(SelectFixture, InsideTestsInValuesAndControlCoordinates) {
     t->AddVertices(std::vector<double>{20, 80, 80, 20}, std::vector<double>{2, 2, 8, 8});
     EXPECT_TRUE(t->IsValueIn(50, 5));
     EXPECT_FALSE(t->IsValueIn(90, 5));
-    EXPECT_TRUE(t->IsXYIn(chart.XValueToScreen(50), chart.YValueToScreen(5)));
-    EXPECT_FALSE(t->IsXYIn(chart.XValueToScreen(10), chart.YValueToScreen(5)));
+    EXPECT_TRUE(t->IsXYIn(chart.Map().XValueToScreen(50), chart.Map().YValueToScreen(5)));
+    EXPECT_FALSE(t->IsXYIn(chart.Map().XValueToScreen(10), chart.Map().YValueToScreen(5)));
     t->SetCount(6); // empty places are skipped
     EXPECT_TRUE(t->IsValueIn(50, 5));
     EXPECT_FALSE(t->IsValueIn(90, 5));
@@ -291,10 +291,10 @@ TEST_F(SelectFixture, ActiveSelectToolIsNullOverAnotherTool) {
     band->XLeft = 10;
     band->XRight = 30;
     chart.Draw();
-    EXPECT_EQ(chart.ActiveSelectTool(), nullptr);
-    Move(QPointF(chart.XValueToScreen(20), Centre().y()));
+    EXPECT_EQ(ActiveSelectTool(chart.MouseControls), nullptr);
+    Move(QPointF(chart.Map().XValueToScreen(20), Centre().y()));
     EXPECT_EQ(chart.MouseControls.Count(), 1);
-    EXPECT_EQ(chart.ActiveSelectTool(), nullptr);
+    EXPECT_EQ(ActiveSelectTool(chart.MouseControls), nullptr);
 }
 
 TEST_F(SelectFixture, EveryRemovalPathForgetsTheCapturedPolygon) {
@@ -302,7 +302,7 @@ TEST_F(SelectFixture, EveryRemovalPathForgetsTheCapturedPolygon) {
     const std::vector<std::pair<const char*, std::function<void()>>> paths = {
         {"DeleteTool", [&] { chart.DeleteTool(chart.Tools[0]); }},
         {"DeleteTools", [&] { chart.DeleteTools<TKwClusterTool>(); }},
-        {"DeleteToolByObject", [&] { chart.DeleteToolByObject(&owner); }},
+        {"DeleteToolByObject", [&] { chart.Tools.DeleteByObject(&owner); }},
         {"CreateNew", [&] { TKwSelectTool::CreateNew(&chart)->Sticky = false; }},
         {"Tools.Clear", [&] { chart.Tools.Clear(); }},
     };
@@ -312,13 +312,13 @@ TEST_F(SelectFixture, EveryRemovalPathForgetsTheCapturedPolygon) {
         auto* t = TKwSelectTool::CreateNew(&chart);
         t->anObject = &owner;
         Click(Qt::LeftButton, Centre());
-        ASSERT_EQ(chart.MouseCaptureControl, t);
+        ASSERT_EQ(chart.Mouse.CaptureControl, t);
         removeIt();
         // (A new tool may reuse the freed one's address: it is told apart by its object.)
-        EXPECT_TRUE(chart.MouseCaptureControl == nullptr ||
-                    chart.MouseCaptureControl->anObject != &owner);
+        EXPECT_TRUE(chart.Mouse.CaptureControl == nullptr ||
+                    chart.Mouse.CaptureControl->anObject != &owner);
         EXPECT_EQ(chart.Tools.IndexOfObject(&owner), -1);
-        chart.MouseCaptureControl = nullptr;
+        chart.Mouse.CaptureControl = nullptr;
         Move(Centre() + QPointF(3, 3));
         Click(Qt::LeftButton, Centre() + QPointF(3, 3));
     }

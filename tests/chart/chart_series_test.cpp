@@ -17,10 +17,10 @@ void Panel101(ChartCore& chart) {
     chart.SetBackColor(0xFF000000);
     chart.SetPanelRect(QRectF(10, 10, 101, 101));
     chart.SerBitmap.fill(Qt::black);
-    chart.MinX = 0;
-    chart.MaxX = 100;
-    chart.MinY = 0;
-    chart.MaxY = 100;
+    chart.Range.MinX = 0;
+    chart.Range.MaxX = 100;
+    chart.Range.MinY = 0;
+    chart.Range.MaxY = 100;
 }
 
 int CountColour(const QImage& image, QRgb colour) {
@@ -93,15 +93,15 @@ TEST(LineSeries, OpacityAndThickness) {
 TEST(PointSeries, OnePointOnAnEmptyRangeWidensTheRange) {
     ChartCore chart;
     Panel101(chart);
-    chart.MinX = chart.MaxX = 3;
-    chart.MinY = chart.MaxY = 4;
+    chart.Range.MinX = chart.Range.MaxX = 3;
+    chart.Range.MinY = chart.Range.MaxY = 4;
     auto* s = chart.AddSeries<TKwLineSeries>();
     s->AddXY(3, 4);
     s->Paint();
-    EXPECT_EQ(chart.MinX, 2.5f);
-    EXPECT_EQ(chart.MaxX, 3.5f);
-    EXPECT_EQ(chart.MinY, 3.5f);
-    EXPECT_EQ(chart.MaxY, 4.5f);
+    EXPECT_EQ(chart.Range.MinX, 2.5f);
+    EXPECT_EQ(chart.Range.MaxX, 3.5f);
+    EXPECT_EQ(chart.Range.MinY, 3.5f);
+    EXPECT_EQ(chart.Range.MaxY, 4.5f);
     EXPECT_EQ(s->Points[0], QPointF(50, 50.5)) << "taken before the widening";
 }
 
@@ -127,11 +127,11 @@ TEST(AreaSeries, DrawsNothingWhenInvisibleSinglePointOrEmptyRange) {
     s->Paint();
     EXPECT_EQ(CountColour(chart.SerBitmap, kBlack), 101 * 101);
     s->Visible = true;
-    chart.MinY = chart.MaxY = 40;
+    chart.Range.MinY = chart.Range.MaxY = 40;
     s->Paint();
     EXPECT_EQ(CountColour(chart.SerBitmap, kBlack), 101 * 101);
-    chart.MaxY = 100;
-    chart.MinY = 0;
+    chart.Range.MaxY = 100;
+    chart.Range.MinY = 0;
     s->AddXY(std::vector<float>{20}, std::vector<float>{40});
     s->Paint();
     EXPECT_EQ(CountColour(chart.SerBitmap, kBlack), 101 * 101);
@@ -147,7 +147,7 @@ TEST(PointSeries, MouseInFindsTheLowestIndexAndReportsOnce) {
     ChartCore chart;
     Panel101(chart);
     std::vector<int> reported;
-    chart.OnSerPoint = [&](TKwSeries*, int n) { reported.push_back(n); };
+    chart.Events.OnSerPoint = [&](TKwSeries*, int n) { reported.push_back(n); };
     auto* s = chart.AddSeries<TKwPointSeries>();
     s->AddXY(50, 50);
     s->AddXY(51, 50);
@@ -170,17 +170,17 @@ TEST(PointSeries, MouseInFindsTheLowestIndexAndReportsOnce) {
 TEST(LineSeries, PositionsAreTheChartsMapping) {
     ChartCore chart;
     chart.SetPanelRect(QRectF(0, 0, 333, 217));
-    chart.MinX = 351.5f;
-    chart.MaxX = 842.25f;
-    chart.MinY = -0.125f;
-    chart.MaxY = 1.75f;
+    chart.Range.MinX = 351.5f;
+    chart.Range.MaxX = 842.25f;
+    chart.Range.MinY = -0.125f;
+    chart.Range.MaxY = 1.75f;
     auto* s = chart.AddSeries<TKwLineSeries>();
     for (int i = 0; i < 200; ++i)
         s->AddXY(340.0f + float(i) * 2.7f, std::sin(float(i) * 0.1f));
     s->Paint();
     for (int i = 0; i < s->Count(); ++i) {
-        EXPECT_EQ(s->Points[size_t(i)].x(), chart.XValueToBitmap(s->GetXValue(i))) << i;
-        EXPECT_EQ(s->Points[size_t(i)].y(), chart.YValueToBitmap(s->GetYValue(i))) << i;
+        EXPECT_EQ(s->Points[size_t(i)].x(), chart.Map().XValueToBitmap(s->GetXValue(i))) << i;
+        EXPECT_EQ(s->Points[size_t(i)].y(), chart.Map().YValueToBitmap(s->GetYValue(i))) << i;
     }
 }
 

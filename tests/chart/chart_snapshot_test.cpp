@@ -1,3 +1,4 @@
+#include "chart/chart_export.h"
 #include "chart/chart_series.h"
 #include "chart/gui/snap_form.h"
 #include "chart/kw_chart.h"
@@ -119,10 +120,10 @@ struct CameraFixture : ::testing::Test {
 TEST_F(CameraFixture, AsBitmapLeavesOutTheIconsUntilTheNextDraw) {
     const QRect camera = chart.TopLeftRect().toRect();
     ASSERT_TRUE(HasIconPixels(chart.Buffer, camera, 0xFFFFFFFFu));
-    const QImage picture = chart.AsBitmap();
+    const QImage picture = AsBitmap(chart);
     EXPECT_EQ(picture.size(), QSize(300, 200));
     EXPECT_FALSE(HasIconPixels(picture, camera, 0xFFFFFFFFu));
-    EXPECT_FALSE(chart.ForCamera);
+    EXPECT_FALSE(chart.Style.ForCamera);
     chart.Draw();
     EXPECT_TRUE(HasIconPixels(chart.Buffer, camera, 0xFFFFFFFFu));
 }
@@ -145,9 +146,8 @@ TEST_F(CameraFixture, EveryClickOnTheCameraOpensOneMoreSnapshotAndCopiesIt) {
 
 TEST_F(CameraFixture, AnotherTopLeftHandlerReplacesTheSnapshot) {
     int clicks = 0;
-    chart.OnTopLeftClick = [&](ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float, float) {
-        ++clicks;
-    };
+    chart.Events.OnTopLeftClick = [&](ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float,
+                                      float) { ++clicks; };
     QTest::mouseClick(&chart, Qt::LeftButton, {}, chart.TopLeftRect().center().toPoint());
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(SnapWindows().isEmpty());

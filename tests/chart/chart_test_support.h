@@ -44,16 +44,17 @@ inline void ShowFixedRange(ChartCore& chart, int w = 400, int h = 300) {
     chart.SetBackColor(0xFFFFFFFFu);
     chart.SetXAutoScale(false);
     chart.SetYAutoScale(false);
-    chart.MinX = 0;
-    chart.MaxX = 100;
-    chart.MinY = 0;
-    chart.MaxY = 10;
+    chart.Range.MinX = 0;
+    chart.Range.MaxX = 100;
+    chart.Range.MinY = 0;
+    chart.Range.MaxY = 10;
     chart.Draw();
 }
 
 // A headless chart that records the drags its tools start instead of running them.
-class DragRecordingChart : public ChartCore {
+class DragRecordingChart : public ChartCore, public TKwChartHost {
 public:
+    DragRecordingChart() { SetHost(this); }
     struct Drag {
         TKwTool* tool = nullptr;
         QPolygonF outline;

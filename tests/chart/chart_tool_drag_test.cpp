@@ -47,7 +47,7 @@ TEST_F(ToolDragFixture, ABandDraggedOutRunsADragWithItsOutline) {
     band->XLeft = 20;
     band->XRight = 60;
     chart->Draw();
-    chart->OnToolDragOut = [](ChartCore*, TKwTool*, float, float, bool&) {};
+    chart->Events.OnToolDragOut = [](ChartCore*, TKwTool*, float, float, bool&) {};
     QRect during;
     int outlinesDuring = 0;
     drags.service->whileDragging = [&] {
@@ -55,7 +55,7 @@ TEST_F(ToolDragFixture, ABandDraggedOutRunsADragWithItsOutline) {
         if (CurrentDragControl() != nullptr)
             during = CurrentDragControl()->geometry();
     };
-    const float mid = (chart->XValueToScreen(20) + chart->XValueToScreen(60)) / 2;
+    const float mid = (chart->Map().XValueToScreen(20) + chart->Map().XValueToScreen(60)) / 2;
     const float y = float(chart->PanelRect().center().y());
     Press(QPointF(mid, y));
     Move(QPointF(mid, -10));
@@ -64,11 +64,12 @@ TEST_F(ToolDragFixture, ABandDraggedOutRunsADragWithItsOutline) {
     EXPECT_EQ(drags.service->lastData.Tool, band);
     EXPECT_EQ(outlinesDuring, 1);
     const QRectF panel = chart->PanelRect();
-    EXPECT_EQ(during.left(), int(chart->XValueToScreen(20)));
-    EXPECT_EQ(during.width(), int(chart->XValueToScreen(60) - chart->XValueToScreen(20)));
+    EXPECT_EQ(during.left(), int(chart->Map().XValueToScreen(20)));
+    EXPECT_EQ(during.width(),
+              int(chart->Map().XValueToScreen(60) - chart->Map().XValueToScreen(20)));
     EXPECT_NEAR(during.top(), panel.top(), 0.51);
     EXPECT_EQ(Outlines(), 0) << "the drag's end frees the outline";
-    EXPECT_EQ(chart->MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart->Mouse.CaptureControl, nullptr);
     EXPECT_FLOAT_EQ(band->XLeft, 20);
 }
 
@@ -77,11 +78,11 @@ TEST_F(ToolDragFixture, APolygonDroppedOnItsOwnChartMovesAndReportsTheChange) {
     t->AddVertices(std::vector<double>{20, 60, 40}, std::vector<double>{2, 2, 8});
     chart->Draw();
     std::vector<std::string> fired;
-    chart->OnSelectToolChange = [&](TKwCommon* c) {
+    chart->Events.OnSelectToolChange = [&](TKwCommon* c) {
         EXPECT_EQ(c, t);
         fired.push_back("change");
     };
-    const QPointF press(chart->XValueToScreen(40), chart->YValueToScreen(4));
+    const QPointF press(chart->Map().XValueToScreen(40), chart->Map().YValueToScreen(4));
     const QPointF before(t->Vertex(0)->CalcXPos(), t->Vertex(0)->CalcYPos());
     drags.service->whileDragging = [&] {
         const TDragData& data = drags.service->lastData;
@@ -95,7 +96,7 @@ TEST_F(ToolDragFixture, APolygonDroppedOnItsOwnChartMovesAndReportsTheChange) {
     EXPECT_EQ(QPointF(t->Vertex(0)->CalcXPos(), t->Vertex(0)->CalcYPos()),
               before + QPointF(30, -20));
     EXPECT_EQ(fired, std::vector<std::string>({"change"}));
-    EXPECT_EQ(chart->MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart->Mouse.CaptureControl, nullptr);
     EXPECT_FALSE(t->Moving);
     EXPECT_EQ(Outlines(), 0);
 }
@@ -108,7 +109,7 @@ TEST_F(ToolDragFixture, OneOutlineAtATime) {
     SetCurrentDragControl(new TDragControl(chart, QPolygonF(), QRectF(0, 0, 10, 10), 0, 0));
     int outlinesDuring = 0;
     drags.service->whileDragging = [&] { outlinesDuring = Outlines(); };
-    const QPointF press(chart->XValueToScreen(40), chart->YValueToScreen(4));
+    const QPointF press(chart->Map().XValueToScreen(40), chart->Map().YValueToScreen(4));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         Press(press);

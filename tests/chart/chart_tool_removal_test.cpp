@@ -20,11 +20,11 @@ struct RemovalFixture : ::testing::Test {
         chart.Draw();
     }
     void Grab() {
-        x = chart.XValueToScreen(cursor->XValue);
+        x = chart.Map().XValueToScreen(cursor->XValue);
         y = float(chart.PanelRect().center().y());
         chart.MouseMove({}, x, y);
         chart.MouseDown(Qt::LeftButton, {}, x, y);
-        ASSERT_EQ(chart.MouseCaptureControl, cursor);
+        ASSERT_EQ(chart.Mouse.CaptureControl, cursor);
     }
 
     FixedMeasurer measurer;
@@ -46,9 +46,9 @@ TEST_F(RemovalFixture, ToolDeletedInItsOwnMoveHandlerIsNotUsedAfterwards) {
     chart.MouseMove({}, x + 10, y);
     EXPECT_EQ(moves, 1);
     EXPECT_EQ(chart.Tools.Count(), 0);
-    EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+    EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
     int changes = 0;
-    chart.OnCursorToolChange = [&](TKwCommon*) { ++changes; };
+    chart.Events.OnCursorToolChange = [&](TKwCommon*) { ++changes; };
     chart.MouseMove({}, x + 20, y);
     chart.MouseUp(Qt::LeftButton, {}, x + 20, y);
     EXPECT_EQ(moves, 1) << "the deleted tool gets no further event";
@@ -57,7 +57,7 @@ TEST_F(RemovalFixture, ToolDeletedInItsOwnMoveHandlerIsNotUsedAfterwards) {
 
 TEST_F(RemovalFixture, ToolDeletedInItsReleaseHandlerFiresNoChartEventWithIt) {
     int changes = 0;
-    chart.OnCursorToolChange = [&](TKwCommon*) { ++changes; };
+    chart.Events.OnCursorToolChange = [&](TKwCommon*) { ++changes; };
     const std::vector<std::function<void()>> removals = {
         [&] { chart.DeleteTool(cursor); },
         [&] { chart.Tools.Clear(); },
@@ -77,7 +77,7 @@ TEST_F(RemovalFixture, ToolDeletedInItsReleaseHandlerFiresNoChartEventWithIt) {
         chart.MouseMove({}, x + 10, y);
         chart.MouseUp(Qt::LeftButton, {}, x + 10, y);
         EXPECT_EQ(chart.Tools.Count(), 0);
-        EXPECT_EQ(chart.MouseCaptureControl, nullptr);
+        EXPECT_EQ(chart.Mouse.CaptureControl, nullptr);
         chart.MouseMove({}, x + 10, y);
     }
     EXPECT_EQ(changes, 0) << "no chart event about a tool that has left the chart";
@@ -91,5 +91,5 @@ TEST_F(RemovalFixture, ToolDeletedOutsideAMouseEventIsFreedAtOnce) {
     auto* next = chart.AddTool<TKwHorCursorTool>();
     next->XValue = 10;
     chart.Draw();
-    EXPECT_EQ(chart.GetHorCursorPositions(), std::vector<float>({10}));
+    EXPECT_EQ(GetHorCursorPositions(chart.Tools), std::vector<float>({10}));
 }

@@ -57,9 +57,9 @@ TEST(SampleSpectra, EmissionOfFiveDyesWithLegend) {
     chart.BeginUpdate();
     chart.SetShowLegend(true);
     chart.SetXAutoScale(false);
-    chart.MinX = 300;
-    chart.MaxX = 900;
-    chart.SetTitle(QStringLiteral("Emission Spectra of Selected Dyes"));
+    chart.Range.MinX = 300;
+    chart.Range.MaxX = 900;
+    chart.Style.Title = QStringLiteral("Emission Spectra of Selected Dyes");
     chart.XAxes->SetTitle(QStringLiteral("Wavelength (nm)"));
     struct Plotted {
         QString name;
@@ -87,7 +87,7 @@ TEST(SampleSpectra, EmissionOfFiveDyesWithLegend) {
     for (const Plotted& p : plotted) {
         const int column = PeakColumn(chart.Buffer, p.colour, belowLegend);
         ASSERT_GE(column, 0) << p.name.toStdString();
-        EXPECT_NEAR(chart.XScreenToValue(float(column)), p.peak, 6) << p.name.toStdString();
+        EXPECT_NEAR(chart.Map().XScreenToValue(float(column)), p.peak, 6) << p.name.toStdString();
     }
     // Legend swatches in the dyes' colours, in plotting order.
     const int rowH = (chart.Legend.height() - 10) / 5;
@@ -108,9 +108,9 @@ TEST(SampleSpectra, ExcitationAndEmissionOfOneDye) {
     chart.SetBackColor(0xFF000000);
     chart.BeginUpdate();
     chart.SetXAutoScale(false);
-    chart.MinX = 300;
-    chart.MaxX = 900;
-    chart.SetTitle(QStringLiteral("Exitation/Emission Spectra of PE"));
+    chart.Range.MinX = 300;
+    chart.Range.MaxX = 900;
+    chart.Style.Title = QStringLiteral("Exitation/Emission Spectra of PE");
     auto* ex = chart.AddSeries<TKwLineSeries>();
     ex->SetColor(0xFF00BFFF);
     AddCurve(*ex, dyelib::ExcitationCurve(*pe));
@@ -119,11 +119,11 @@ TEST(SampleSpectra, ExcitationAndEmissionOfOneDye) {
     AddCurve(*em, dyelib::EmissionCurve(*pe));
     chart.EndUpdate();
     SaveForLooking(chart.Buffer, "sample_pe_spectra");
-    EXPECT_FLOAT_EQ(chart.MaxY, 1.0f);
+    EXPECT_FLOAT_EQ(chart.Range.MaxY, 1.0f);
     const QRect panel(chart.PanelCorner(), chart.SerBitmap.size());
-    EXPECT_NEAR(chart.XScreenToValue(float(PeakColumn(chart.Buffer, 0xFFFF0000, panel))),
+    EXPECT_NEAR(chart.Map().XScreenToValue(float(PeakColumn(chart.Buffer, 0xFFFF0000, panel))),
                 pe->em.peak, 4);
-    EXPECT_NEAR(chart.XScreenToValue(float(PeakColumn(chart.Buffer, 0xFF00BFFF, panel))),
+    EXPECT_NEAR(chart.Map().XScreenToValue(float(PeakColumn(chart.Buffer, 0xFF00BFFF, panel))),
                 pe->ex.peak, 4);
 }
 
@@ -131,7 +131,7 @@ TEST(SampleSpectra, ChannelNamesAreTurnedWhenTheyDoNotFit) {
     ChartCore chart;
     chart.SetSize(1000, 560);
     chart.SetBackColor(0xFF000000);
-    chart.SetTitle(QStringLiteral("Signals per channel"));
+    chart.Style.Title = QStringLiteral("Signals per channel");
     auto* s = chart.AddSeries<TKwLineSeries>();
     s->SetColor(0xFF00BFFF);
     const QStringList lasers{"UV", "V", "B", "YG", "R"};

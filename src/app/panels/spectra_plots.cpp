@@ -52,11 +52,11 @@ SpectraPlots::SpectraPlots(chart::TKwChart& chart, const DyeTableModel& table,
 void SpectraPlots::SetUpChart(chart::TKwChart& chart) {
     chart.setObjectName(QStringLiteral("Chart"));
     chart.SetBackColor(0xFF000000u);
-    chart.SetFontColor(0xFFFFFFFFu);
+    chart.Style.FontColor = 0xFFFFFFFFu;
     chart.SetShowLegend(false);
     chart.SetShowGrid(true);
-    chart.SetXSuperMax(false);
-    chart.SetYSuperMax(false);
+    chart.Range.SetXSuperMax(false);
+    chart.Range.SetYSuperMax(false);
 }
 
 void SpectraPlots::SetCursor(float wavelength, bool show) {
@@ -72,8 +72,8 @@ void SpectraPlots::BeginPlot(bool legend) {
 
 void SpectraPlots::SpectraRange(const spectra::TLumoraList& library) {
     chart_.SetXAutoScale(false);
-    chart_.MinX = library.MinWL();
-    chart_.MaxX = library.MaxWL();
+    chart_.Range.MinX = library.MinWL();
+    chart_.Range.MaxX = library.MaxWL();
 }
 
 void SpectraPlots::AddCursor() {
@@ -99,7 +99,7 @@ void SpectraPlots::PlotChecked() {
         const ChartUpdate update(chart_);
         chart_.SeriesClear();
         chart_.Tools.Clear();
-        chart_.SetTitle(QString());
+        chart_.Style.Title = QString();
         return;
     }
     if (instruments_.InstrumentChosen() || instruments_.SelectedDeviceFunction()) {
@@ -122,7 +122,7 @@ void SpectraPlots::PlotEmissionSpectra() {
     const ChartUpdate update(chart_);
     BeginPlot(true);
     SpectraRange(*library);
-    chart_.SetTitle(QStringLiteral("Emission Spectra of Selected Dyes"));
+    chart_.Style.Title = QStringLiteral("Emission Spectra of Selected Dyes");
     // Table row i is library entry i: the curves come in table order.
     for (int i = 0; i < library->Count(); ++i) {
         const spectra::TQZSpectrum& dye = (*library)[i];
@@ -149,7 +149,7 @@ void SpectraPlots::PlotDyeSpectra(const QString& dye) {
         const spectra::TQZSpectrum& d = (*library)[i];
         AddCurve(chart_, kExcitationColor, d.ex.XValues(), d.ex.YValues());
         AddCurve(chart_, kEmissionColor, d.em.XValues(), d.em.YValues());
-        chart_.SetTitle(QStringLiteral("Exitation/Emission Spectra of ") + dye);
+        chart_.Style.Title = QStringLiteral("Exitation/Emission Spectra of ") + dye;
         AddCursor();
     }
 }
@@ -184,7 +184,7 @@ void SpectraPlots::PlotSignatures() {
                     QStringLiteral(" ") + QString::number(common::Round(device->Lasers[i].LaserWL));
         m = device->SpectrumMatrix(dyes, labels, instruments_.StokesOnlyChecked());
     }
-    chart_.SetTitle(title);
+    chart_.Style.Title = title;
     for (size_t d = 0; d < dyes.size() && d < m.size(); ++d) {
         auto* bars = chart_.AddSeries<chart::TKwBarSeries>();
         bars->SetOpacity(0.5f);
@@ -209,8 +209,8 @@ void SpectraPlots::PlotUnitedSpectrum() {
     const ChartUpdate update(chart_);
     BeginPlot(false);
     chart_.SetXAutoScale(true);
-    chart_.SetTitle(QStringLiteral("Sum of ") + QString::number(library->Count()) +
-                    QStringLiteral(" Spectra"));
+    chart_.Style.Title =
+        QStringLiteral("Sum of ") + QString::number(library->Count()) + QStringLiteral(" Spectra");
     auto* ex = chart_.AddSeries<chart::TKwLineSeries>();
     ex->SetColor(kExcitationColor);
     ex->ShowPoints = false;

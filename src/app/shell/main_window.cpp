@@ -207,7 +207,7 @@ void MainWindow::BindPlotCommands() {
     using common::Guarded;
     connect(plots_, &SpectraPlots::CursorMoved, this, Guarded([this](double x) { CursorMove(x); }));
     chartEdit_ = new chart::TKwChartEdit(this);
-    chart_->OnDblClick = [this](chart::ChartCore*) {
+    chart_->Events.OnDblClick = [this](chart::ChartCore*) {
         common::ReportErrors([this] { chartEdit_->Execute(*chart_); });
     };
     connect(wls_, &WavelengthBox::Changed, this, Guarded([this] { WlsChange(); }));

@@ -252,8 +252,8 @@ void TKwChartEdit::Execute(TKwChart& chart) {
     }
     if (PPI == 0)
         Resolution->setText(QStringLiteral("0"));
-    DotSize->setValue(chart.DotSize());
-    SetBackgroundColor(chart.BackColor());
+    DotSize->setValue(chart.Style.DotSize);
+    SetBackgroundColor(chart.Style.BackColor);
     MinColor->SetColor(chart.ColorTable.MinColor());
     MaxColor->SetColor(chart.ColorTable.MaxColor());
     const float gamma = chart.ColorTable.Gamma();
@@ -272,17 +272,17 @@ void TKwChartEdit::Execute(TKwChart& chart) {
         GammaSlider->setValue(clamped);
     }
     FillDataGrid();
-    ShowLegend->setChecked(chart.ShowLegend());
+    ShowLegend->setChecked(chart.Style.ShowLegend);
     {
         const QSignalBlocker b1(ShowGrid), b2(XSuperMaxBox), b3(YSuperMaxBox);
-        ShowGrid->setChecked(chart.ShowGrid());
-        XSuperMaxBox->setChecked(chart.XSuperMax());
-        YSuperMaxBox->setChecked(chart.YSuperMax());
+        ShowGrid->setChecked(chart.Style.ShowGrid);
+        XSuperMaxBox->setChecked(chart.Range.XSuperMax);
+        YSuperMaxBox->setChecked(chart.Range.YSuperMax);
     }
     {
         const QSignalBlocker blocker(DensityPlotCombo);
         DensityPlotCombo->setCurrentIndex(
-            chart.DensityPlotStyle == TKwDensityPlotStyle::dpsContour ? 1 : 0);
+            chart.Style.DensityPlotStyle == TKwDensityPlotStyle::dpsContour ? 1 : 0);
         bool density = false;
         for (const auto& s : chart.Series)
             density = density || s->IsDensityPlot();
@@ -384,9 +384,9 @@ void TKwChartEdit::YScaleComboChange() {
 void TKwChartEdit::DensityPlotComboChange() {
     if (chart_ == nullptr)
         return;
-    chart_->DensityPlotStyle = DensityPlotCombo->currentIndex() == 1
-                                   ? TKwDensityPlotStyle::dpsContour
-                                   : TKwDensityPlotStyle::dpsColorMap;
+    chart_->Style.DensityPlotStyle = DensityPlotCombo->currentIndex() == 1
+                                         ? TKwDensityPlotStyle::dpsContour
+                                         : TKwDensityPlotStyle::dpsColorMap;
     RedrawChart();
 }
 
@@ -435,14 +435,14 @@ void TKwChartEdit::AutoscaleBtnClick() {
 void TKwChartEdit::XSuperMaxBoxChange() {
     if (chart_ == nullptr)
         return;
-    chart_->SetXSuperMax(XSuperMaxBox->isChecked());
+    chart_->Range.SetXSuperMax(XSuperMaxBox->isChecked());
     chart_->DoDrawRepaint();
 }
 
 void TKwChartEdit::YSuperMaxBoxChange() {
     if (chart_ == nullptr)
         return;
-    chart_->SetYSuperMax(YSuperMaxBox->isChecked());
+    chart_->Range.SetYSuperMax(YSuperMaxBox->isChecked());
     chart_->DoDrawRepaint();
 }
 
@@ -456,7 +456,7 @@ void TKwChartEdit::ExportCsvClick() {
         return;
     const std::optional<QString> chosen = common::Ui().SaveFileName(
         QStringLiteral("Export as CSV"),
-        common::DialogStartPath(common::ValidFileName(chart_->Caption, u"#") +
+        common::DialogStartPath(common::ValidFileName(chart_->Style.Caption, u"#") +
                                 QStringLiteral(".csv")),
         QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));
     if (!chosen)

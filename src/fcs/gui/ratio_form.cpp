@@ -28,11 +28,11 @@ TRatioForm::TRatioForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     Chart_->setObjectName(QStringLiteral("Chart"));
     Chart_->SetBackColor(kSilver);
     Chart_->SetTitleColor(kWhite);
-    Chart_->SetFontColor(0); // none: the chart's own text colour
+    Chart_->Style.FontColor = 0; // none: the chart's own text colour
     Chart_->SetShowLegend(false);
     Chart_->SetShowGrid(true);
     layout->addWidget(Chart_);
-    Chart_->OnDblClick = [this](chart::ChartCore*) {
+    Chart_->Events.OnDblClick = [this](chart::ChartCore*) {
         common::ReportErrors([this] { ChartDblClick(); });
     };
 }
@@ -66,9 +66,9 @@ void TRatioForm::Show() {
     const QLocale locale;
     const auto area = [&locale](double v) { return locale.toString(v, 'f', 0); };
     const auto ratio = [&locale](double v) { return locale.toString(v, 'g', 4); };
-    Chart_->SetTitle(QStringLiteral("Area %1: ratio %2    Area %3: ratio %4")
-                         .arg(area(binning_.Area1), ratio(binning_.Ratio1), area(binning_.Area2),
-                              ratio(binning_.Ratio2)));
+    Chart_->Style.Title = QStringLiteral("Area %1: ratio %2    Area %3: ratio %4")
+                              .arg(area(binning_.Area1), ratio(binning_.Ratio1),
+                                   area(binning_.Area2), ratio(binning_.Ratio2));
     Chart_->EndUpdate();
     show();
     raise();

@@ -150,16 +150,16 @@ protected:
 TEST_F(SpectraPlotsTest, ChartHasTheDarkLookAndIsEmptyWithNothingChecked) {
     InstallLibrary();
     Start();
-    EXPECT_EQ(Chart().BackColor(), 0xFF000000u);
-    EXPECT_EQ(Chart().FontColor(), 0xFFFFFFFFu);
-    EXPECT_FALSE(Chart().ShowLegend());
-    EXPECT_TRUE(Chart().ShowGrid());
+    EXPECT_EQ(Chart().Style.BackColor, 0xFF000000u);
+    EXPECT_EQ(Chart().Style.FontColor, 0xFFFFFFFFu);
+    EXPECT_FALSE(Chart().Style.ShowLegend);
+    EXPECT_TRUE(Chart().Style.ShowGrid);
     Check({"FITC"});
     window->DyeTable().UncheckAll();
     window->PlotSelected();
     EXPECT_EQ(Chart().Series.Count(), 0);
     EXPECT_EQ(Chart().Tools.Count(), 0);
-    EXPECT_EQ(Chart().Title(), "");
+    EXPECT_EQ(Chart().Style.Title, "");
     EXPECT_EQ(window->DyeInfo().DyeName()->text(), "");
 }
 
@@ -167,7 +167,7 @@ TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
     InstallLibrary();
     Start();
     Check({"FITC"});
-    EXPECT_EQ(Chart().Title(), "Exitation/Emission Spectra of FITC");
+    EXPECT_EQ(Chart().Style.Title, "Exitation/Emission Spectra of FITC");
     ASSERT_EQ(Chart().Series.Count(), 2);
     EXPECT_EQ(Chart().Series[0]->Color(), app::kExcitationColor);
     EXPECT_EQ(Chart().Series[1]->Color(), app::kEmissionColor);
@@ -175,10 +175,10 @@ TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
     EXPECT_EQ(Chart().Series[0]->Count(), fitc.ex.Count());
     EXPECT_EQ(Chart().Series[1]->Count(), fitc.em.Count());
     EXPECT_TRUE(Chart().Series[0]->Caption.isEmpty());
-    EXPECT_FALSE(Chart().ShowLegend());
-    EXPECT_FALSE(Chart().XAutoScale());
-    EXPECT_FLOAT_EQ(Chart().MinX, Library().MinWL());
-    EXPECT_FLOAT_EQ(Chart().MaxX, Library().MaxWL());
+    EXPECT_FALSE(Chart().Style.ShowLegend);
+    EXPECT_FALSE(Chart().Range.XAutoScale);
+    EXPECT_FLOAT_EQ(Chart().Range.MinX, Library().MinWL());
+    EXPECT_FLOAT_EQ(Chart().Range.MaxX, Library().MaxWL());
     ASSERT_NE(Cursor(), nullptr);
     EXPECT_FLOAT_EQ(Cursor()->XValue, window->CursorWL());
     EXPECT_EQ(Cursor()->Color(), app::kCursorColor);
@@ -191,8 +191,8 @@ TEST_F(SpectraPlotsTest, SeveralDyesShowTheirEmissionCurvesInTableOrderWithALege
     InstallLibrary();
     Start();
     Check({"PE", "Alexa Fluor 488", "APC"});
-    EXPECT_EQ(Chart().Title(), "Emission Spectra of Selected Dyes");
-    EXPECT_TRUE(Chart().ShowLegend());
+    EXPECT_EQ(Chart().Style.Title, "Emission Spectra of Selected Dyes");
+    EXPECT_TRUE(Chart().Style.ShowLegend);
     ASSERT_EQ(Chart().Series.Count(), 3);
     // The table runs from Z to A.
     EXPECT_EQ(Chart().Series[0]->Caption, "PE");
@@ -214,7 +214,7 @@ TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
     EXPECT_EQ(Panel().LaserBoxes()[1]->text(), "488");
     Panel().LaserBoxes()[2]->setChecked(false);
     Check({"FITC", "PE"});
-    EXPECT_EQ(Chart().Title(), "Test 3L 405 488");
+    EXPECT_EQ(Chart().Style.Title, "Test 3L 405 488");
     const auto bars = Bars();
     ASSERT_EQ(bars.size(), 2u);
     EXPECT_EQ(Chart().Series.Count(), 2);
@@ -245,33 +245,33 @@ TEST_F(SpectraPlotsTest, LaserChoiceRedrawsAndLastsAcrossInstrumentChoices) {
     Start();
     Check({"FITC", "APC"});
     ChooseInstrument(1);
-    EXPECT_EQ(Chart().Title(), "Test 3L 405 488 640");
+    EXPECT_EQ(Chart().Style.Title, "Test 3L 405 488 640");
     ASSERT_EQ(Bars().size(), 2u);
     EXPECT_EQ(Bars()[0]->Count(), 9);
     Panel().LaserBoxes()[0]->setChecked(false);
-    EXPECT_EQ(Chart().Title(), "Test 3L 488 640");
+    EXPECT_EQ(Chart().Style.Title, "Test 3L 488 640");
     EXPECT_EQ(Bars()[0]->Count(), 6);
     EXPECT_FALSE((*spectra::InstalledDevices())[0].Lasers[0].Checked);
 
     ChooseInstrument(2);
     ASSERT_EQ(Panel().LaserBoxes().size(), 1u);
-    EXPECT_EQ(Chart().Title(), "Test 1L 561");
+    EXPECT_EQ(Chart().Style.Title, "Test 1L 561");
     ChooseInstrument(1);
     ASSERT_EQ(Panel().LaserBoxes().size(), 3u);
     EXPECT_FALSE(Panel().LaserBoxes()[0]->isChecked());
     EXPECT_TRUE(Panel().LaserBoxes()[1]->isChecked());
-    EXPECT_EQ(Chart().Title(), "Test 3L 488 640");
+    EXPECT_EQ(Chart().Style.Title, "Test 3L 488 640");
 
     // Stokes Only drops the bands below their laser line: 488's are all above, so nothing here
     // changes but the plot is redrawn.
-    Chart().SetTitle("stale");
+    Chart().Style.Title = "stale";
     Panel().StokesOnly()->setChecked(true);
-    EXPECT_EQ(Chart().Title(), "Test 3L 488 640");
+    EXPECT_EQ(Chart().Style.Title, "Test 3L 488 640");
 
     // None: the boxes go and the plot falls back to the spectra.
     Panel().Devs()->setCurrentIndex(0);
     EXPECT_TRUE(Panel().LaserBoxes().empty());
-    EXPECT_EQ(Chart().Title(), "Emission Spectra of Selected Dyes");
+    EXPECT_EQ(Chart().Style.Title, "Emission Spectra of Selected Dyes");
     EXPECT_TRUE(Bars().empty());
     // The instrument files are never written.
     EXPECT_EQ(support::ReadFile(DataDir() + "Devices/a.ini"), kThreeLasers);
@@ -286,7 +286,7 @@ TEST_F(SpectraPlotsTest, TheMyDevsTabHidesTheInstrument) {
     EXPECT_EQ(Bars().size(), 2u);
     Panel().Tabs()->setCurrentIndex(1); // no device function stored
     EXPECT_FALSE(Panel().InstrumentChosen());
-    EXPECT_EQ(Chart().Title(), "Emission Spectra of Selected Dyes");
+    EXPECT_EQ(Chart().Style.Title, "Emission Spectra of Selected Dyes");
 }
 
 TEST_F(SpectraPlotsTest, CursorMoveSetsTheWavelengthRamanLabelAndExColumn) {
@@ -308,9 +308,9 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     Start();
     Check({"FITC"});
     ASSERT_NE(Cursor(), nullptr);
-    const float x0 = Chart().XValueToScreen(Cursor()->XValue);
+    const float x0 = Chart().Map().XValueToScreen(Cursor()->XValue);
     const float y = Chart().Height() / 2;
-    const float x1 = Chart().XValueToScreen(500);
+    const float x1 = Chart().Map().XValueToScreen(500);
     QWidget* w = window->Chart();
     auto move = [w](float x, float y, Qt::MouseButtons buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::NoButton,
@@ -335,10 +335,10 @@ TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
     ASSERT_NE(Cursor(), nullptr);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
 
-    Chart().SetTitle("stale");
+    Chart().Style.Title = "stale";
     window->Wls()->setEditText("488.5");
     EXPECT_FLOAT_EQ(window->CursorWL(), 488); // not a digit string: the cursor stays
-    EXPECT_EQ(Chart().Title(), "Exitation/Emission Spectra of FITC"); // but the plot is redrawn
+    EXPECT_EQ(Chart().Style.Title, "Exitation/Emission Spectra of FITC"); // but the plot is redrawn
 
     // Choosing an item works as typing it.
     window->Wls()->setCurrentIndex(window->Wls()->findText("640"));
@@ -456,16 +456,16 @@ TEST_F(SpectraPlotsTest, UnitedSpectrumSumsTheLibrary) {
     InstallLibrary();
     Start();
     Trigger(app::Command::UnitedSpectrum);
-    EXPECT_EQ(Chart().Title(), "Sum of 10 Spectra");
+    EXPECT_EQ(Chart().Style.Title, "Sum of 10 Spectra");
     ASSERT_EQ(Chart().Series.Count(), 2);
     EXPECT_EQ(Chart().Series[0]->Color(), app::kExcitationColor);
     EXPECT_EQ(Chart().Series[1]->Color(), app::kSummedEmissionColor);
     EXPECT_GT(Chart().Series[1]->Count(), 100);
-    EXPECT_TRUE(Chart().XAutoScale());
+    EXPECT_TRUE(Chart().Range.XAutoScale);
 
     window->SetLibrary(std::make_unique<spectra::TLumoraList>());
     Trigger(app::Command::UnitedSpectrum);
-    EXPECT_EQ(Chart().Title(), "Sum of 0 Spectra");
+    EXPECT_EQ(Chart().Style.Title, "Sum of 0 Spectra");
     for (const auto& s : Chart().Series)
         EXPECT_EQ(s->Count(), 0);
 }
@@ -504,7 +504,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionChecksExactlyItsPicks) {
     EXPECT_EQ(CheckedIndexes(), expected);
     EXPECT_EQ(Model().CheckedCount(), 4);
     EXPECT_EQ(Bars().size(), 4u);
-    EXPECT_EQ(Chart().Title(), "Dev 1 (device function)");
+    EXPECT_EQ(Chart().Style.Title, "Dev 1 (device function)");
     EXPECT_EQ(Bars()[0]->Count(), 12);
     EXPECT_EQ(window->SpillOver()->Grid()->RowCount(), 4);
     EXPECT_TRUE(window->SpillOver()->isVisible());
@@ -723,7 +723,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) 
     EXPECT_EQ(CheckedIndexes(), expected);
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), f->ChannelCount());
-    EXPECT_EQ(Chart().Title(), f->Caption() + " (device function)");
+    EXPECT_EQ(Chart().Style.Title, f->Caption() + " (device function)");
     EXPECT_EQ(window->SpillOver()->Grid()->RowCount(), 8);
     EXPECT_TRUE(window->SpillOver()->isVisible());
 }

@@ -61,15 +61,15 @@ TEST(RatioForm, OneLinePerChannelAndABlackTotal) {
     EXPECT_EQ(series[2]->Color(), 0xFF000000u);
     EXPECT_EQ(Xs(*series[2]), (std::vector<float>{4, 5, 7}));
     EXPECT_EQ(Ys(*series[2]), (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(form.Chart().BackColor(), 0xFFC0C0C0u);
-    EXPECT_FALSE(form.Chart().ShowLegend());
-    EXPECT_TRUE(form.Chart().ShowGrid());
+    EXPECT_EQ(form.Chart().Style.BackColor, 0xFFC0C0C0u);
+    EXPECT_FALSE(form.Chart().Style.ShowLegend);
+    EXPECT_TRUE(form.Chart().Style.ShowGrid);
 
     // The Total at area 10^5 has log ratio 2, at 10^6 (between bins 5 and 7) 2.5.
     EXPECT_EQ(form.Binning().Area1, 1e5);
     EXPECT_NEAR(form.Binning().Ratio1, 100.0, 1e-9);
     EXPECT_NEAR(form.Binning().Ratio2, std::pow(10.0, 2.5), 1e-9);
-    EXPECT_EQ(form.Chart().Title(), "Area 100,000: ratio 100    Area 1,000,000: ratio 316.2");
+    EXPECT_EQ(form.Chart().Style.Title, "Area 100,000: ratio 100    Area 1,000,000: ratio 316.2");
 
     // Showing again draws the new binning in place of the old curves.
     TRatioBinning one;
