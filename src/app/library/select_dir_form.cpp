@@ -1,6 +1,7 @@
 #include "app/library/select_dir_form.h"
 
 #include "app/panels/dir_tree_frame.h"
+#include "common/gui/update_block.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ constexpr int kPathRole = Qt::UserRole;
 void FillFileList(QListWidget* listBox, const QString& path) {
     if (!listBox)
         return;
-    listBox->setUpdatesEnabled(false);
+    common::UpdateBlock block(*listBox);
     listBox->clear();
     const QFileInfoList files =
         path.isEmpty()
@@ -35,7 +36,6 @@ void FillFileList(QListWidget* listBox, const QString& path) {
         auto* item = new QListWidgetItem(fi.fileName(), listBox);
         item->setData(kPathRole, fi.absoluteFilePath());
     }
-    listBox->setUpdatesEnabled(true);
 }
 
 TSelDirForm::TSelDirForm(QWidget* parent) : QDialog(parent) {

@@ -3,6 +3,7 @@
 #include "common/ascii_text.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
+#include "common/gui/update_block.h"
 #include "common/text_helpers.h"
 
 #include <QDir>
@@ -228,11 +229,12 @@ void TDirTreeFrame::LoadChildren(QTreeWidgetItem* item) {
     if (!item || item->childCount() > 0 || listing_)
         return;
     listing_ = true;
-    FTree->setUpdatesEnabled(false);
-    for (const QString& dir : ListDirectoriesSafe(ItemPath(item)))
-        AddNode(FolderCaption(dir), dir, item);
-    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    FTree->setUpdatesEnabled(true);
+    {
+        common::UpdateBlock block(*FTree);
+        for (const QString& dir : ListDirectoriesSafe(ItemPath(item)))
+            AddNode(FolderCaption(dir), dir, item);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     listing_ = false;
 }
 

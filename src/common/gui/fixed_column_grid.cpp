@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/gui/rotated_text.h"
 #include "common/gui/string_grid_model.h"
+#include "common/gui/update_block.h"
 #include "common/text_helpers.h"
 #include "common/whole_file_writer.h"
 
@@ -269,17 +270,14 @@ int TFCStringGrid::ColumnCount() const {
 void TFCStringGrid::SetColumnCount(int count) {
     if (StringModel() == nullptr)
         return;
-    const bool held = scrolling_->updatesEnabled();
-    scrolling_->setUpdatesEnabled(false);
+    UpdateBlock block(*scrolling_);
     own_->SetDataColCount(count);
-    scrolling_->setUpdatesEnabled(held);
 }
 
 void TFCStringGrid::SetFixedColCount(int count) {
     if (StringModel() == nullptr)
         return;
-    const bool held = fixed_->updatesEnabled();
-    fixed_->setUpdatesEnabled(false);
+    UpdateBlock block(*fixed_);
     // The per-column state moves with the columns: title columns come and go left of the data.
     const int old = fixedCols_;
     count = std::max(count, 0);
@@ -293,7 +291,6 @@ void TFCStringGrid::SetFixedColCount(int count) {
     fixedCols_ = count;
     own_->SetFixedColCount(count);
     ModelColumnsChanged();
-    fixed_->setUpdatesEnabled(held);
 }
 
 void TFCStringGrid::SetHeaderHeight(float height) {
@@ -450,8 +447,7 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
     const int columns = model_->columnCount();
     double headerHeight = 0;
     {
-        const bool held = scrolling_->updatesEnabled();
-        scrolling_->setUpdatesEnabled(false);
+        UpdateBlock block(*scrolling_);
         for (int c = fixedCols_; c < columns; ++c) {
             if (tags_[size_t(c)] != 0)
                 continue;
@@ -472,11 +468,9 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
             if (w > 0)
                 scrolling_->setColumnWidth(c, int(std::lround(w + 1.5 * digit)));
         }
-        scrolling_->setUpdatesEnabled(held);
     }
 
-    const bool held = fixed_->updatesEnabled();
-    fixed_->setUpdatesEnabled(false);
+    UpdateBlock block(*fixed_);
     const QFontMetricsF fixedMetrics(fixed_->font());
     float r = std::abs(rowTitleOrientation_);
     if (r > 0) {
@@ -504,7 +498,6 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
     }
     fixedPanel_->setFixedWidth(int(std::lround(fixedWidth + 8)));
     SetHeaderHeight(float(headerHeight));
-    fixed_->setUpdatesEnabled(held);
 }
 
 double TFCStringGrid::ColumnTextWidth(int modelCol) const {
@@ -535,8 +528,7 @@ void TFCStringGrid::TuneHeader() {
 void TFCStringGrid::TuneFixedWidth(int minWidth, int maxWidth) {
     const QFontMetricsF metrics(fixed_->font());
     const double digit = metrics.horizontalAdvance(QStringLiteral("0"));
-    const bool held = fixed_->updatesEnabled();
-    fixed_->setUpdatesEnabled(false);
+    UpdateBlock block(*fixed_);
     double fixedWidth = 0;
     for (int c = 0; c < fixedCols_; ++c) {
         if (tags_[size_t(c)] == 0) {
@@ -554,7 +546,6 @@ void TFCStringGrid::TuneFixedWidth(int minWidth, int maxWidth) {
         fixedWidth += fixed_->columnWidth(c);
     }
     fixedPanel_->setFixedWidth(int(std::lround(fixedWidth + 8)));
-    fixed_->setUpdatesEnabled(held);
 }
 
 void TFCStringGrid::ExportToCSV(const QString& fileName) const {
