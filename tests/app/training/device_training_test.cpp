@@ -17,6 +17,7 @@
 #include "support/recording_ui_scope.h"
 #include "support/shots.h"
 #include "support/temp_home.h"
+#include "support/when_modal.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -41,6 +42,7 @@ using namespace lumora;
 using namespace lumora::app;
 using spectra::TChannelGeometry;
 using spectra::TDeviceConfig;
+using support::WhenModal;
 
 namespace {
 
@@ -59,20 +61,6 @@ TDeviceConfig Config(const QString& device, const QString& sn, const QStringList
 }
 
 const QStringList kNamedPars = {"405nm - 450/50", "488nm - 530/30"};
-
-// Runs action on the dialog once it is the active modal window.
-void WhenModal(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
 
 class TrainingTest : public ::testing::Test {
 protected:
