@@ -7,6 +7,7 @@
 #include "app/library/library_commands.h"
 #include "app/library/library_files.h"
 #include "app/library/select_dir_form.h"
+#include "app/main_window_fixture.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
@@ -105,14 +106,9 @@ private:
     bool immutable_ = false;
 };
 
-class LibraryCommandsTest : public ::testing::Test {
+class LibraryCommandsTest : public app_test::MainWindowFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
-    void TearDown() override {
-        window.reset();
-        modules.reset();
-    }
-    QString DataDir() const { return home.DataDir(); }
     QString SubSets() const { return DataDir() + "QZSubSets/"; }
     QString DefaultFile() const { return DataDir() + "LumoraDB.stream"; }
     void InstallLibrary(const std::vector<DyeDef>& defs = kDyes) {
@@ -123,11 +119,7 @@ protected:
         QDir().mkpath(SubSets());
         MakeLibrary(defs)->SaveToFile(SubSets() + name + ".stream");
     }
-    void Start() {
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<MainWindow>();
-        window->show();
-    }
+    void Start() { OpenWindow(); }
     void Run(Command command) { window->Commands().Action(command)->trigger(); }
     spectra::TLumoraList& Lib() const { return *window->Library(); }
     app::DyeTableModel& Model() const { return window->DyeTable().Model(); }
@@ -151,11 +143,6 @@ protected:
     }
     // The shared settings file of the running test program.
     common::IniFile& Settings() const { return *common::Folders().DefaultIni; }
-
-    support::TempHome home;
-    support::RecordingUiScope ui;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<MainWindow> window;
 };
 
 // ------------------------------------------------------------------------ open and save
