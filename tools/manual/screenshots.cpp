@@ -150,7 +150,7 @@ bool ExportDialog(const QString& out) {
     dlg.Tree->SetOpenDlg(false);
     dlg.Tree->LoadRoots();
     dlg.Tree->SetInitialDir(lumora::common::Folders().DataDir);
-    dlg.ComboBox1Change();
+    dlg.KindChange();
     dlg.show();
     return Save(dlg, out + "/export-dialog.png");
 }

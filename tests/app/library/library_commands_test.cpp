@@ -257,7 +257,7 @@ TEST_F(LibraryCommandsTest, NewDbFromTheSampleDyesExportedAsCsvEqualsTheOriginal
         auto* dialog = qobject_cast<app::TSelDirForm*>(w);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Select Directory where Spectra are");
-        dialog->Button1->click(); // the tree opened at the stored folder
+        dialog->OkBtn->click(); // the tree opened at the stored folder
     });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Built.stream"));
     Run(Command::NewDb);
@@ -306,7 +306,7 @@ TEST_F(LibraryCommandsTest, UpdateDbReadsTextFilesBeforeCsvFilesAndMergesIntoThe
     ASSERT_TRUE(support::WriteFile(folder + "/deeper/Hidden.csv", "WL,Ex,Em\n500,1,1\n"));
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Updated.stream"));
     Run(Command::UpdateDb);
     EXPECT_TRUE(Messages().empty());
@@ -343,7 +343,7 @@ TEST_F(LibraryCommandsTest, NewDbWithoutSpectraInTheFolderWritesNothing) {
     const spectra::TLumoraList* before = window->Library();
     const auto files = Snapshot(home.path());
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     Run(Command::NewDb);
     EXPECT_EQ(window->Library(), before);
     ASSERT_EQ(Messages().size(), 1u);
@@ -368,7 +368,7 @@ TEST_F(LibraryCommandsTest, UpdateDbSaysWhichFilesItSkippedAndWhy) {
     ASSERT_TRUE(support::WriteFile(folder + "/table.csv", "WL,Ex,Em\n400,1,0\n410,2,0\n"));
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Updated.stream"));
     Run(Command::UpdateDb);
     ASSERT_EQ(Messages().size(), 1u);
@@ -384,7 +384,7 @@ TEST_F(LibraryCommandsTest, UpdateDbSaysWhichFilesItSkippedAndWhy) {
     // Nothing usable at all: the same list under "No spectra found", and no save dialog.
     QFile::remove(folder + "/Good em.txt");
     ui->ClearCalls();
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     Run(Command::UpdateDb);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].args.value(0),
@@ -490,7 +490,7 @@ TEST_F(LibraryCommandsTest, TheSubsetsBoxFollowsTheShownFile) {
     QDir().mkpath(folder);
     ASSERT_TRUE(support::WriteFile(folder + "/Newdye.csv", "WL,Ex,Em\n400,1,0\n600,0,2\n"));
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Built.stream"));
     Run(Command::NewDb);
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Built Dyes Count = 1");
@@ -632,7 +632,7 @@ TEST_F(LibraryCommandsTest, CancellingAnyDialogChangesNothing) {
     const auto files = Snapshot(home.path());
     const auto cancelFolderDialog = [] {
         support::WhenModal(
-            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button2->click(); });
+            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->CancelBtn->click(); });
     };
     struct Case {
         const char* what;
@@ -648,13 +648,13 @@ TEST_F(LibraryCommandsTest, CancellingAnyDialogChangesNothing) {
         {"new: save", Command::NewDb,
          [&] {
              support::WhenModal(
-                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
              ui->QueueAnswer(none);
          }},
         {"update: save", Command::UpdateDb,
          [&] {
              support::WhenModal(
-                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
              ui->QueueAnswer(none);
          }},
         {"svg: files", Command::ReadSvg, [&] { ui->QueueAnswer(none); }},
@@ -933,7 +933,7 @@ TEST_F(LibraryCommandsTest, SaveDialogsAskBeforeReplacingALibraryTypedWithoutIts
     Settings().WriteString(u"Main", u"SpectraDir", folder);
     const auto pickFolder = [] {
         support::WhenModal(
-            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     };
     const QString svg = qEnvironmentVariable("LUMORA_SOURCE_DIR") +
                         "/tests/spectra/svg_import/data/svg_three_curves.svg";
