@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
         found.ReleaseNotes = QStringLiteral("Lumora 2.27\n\n- Faster signal plots\n"
                                             "- New dyes in the sample library\n");
         TUpdateForm dialog;
-        dialog.Label1()->setText(QStringLiteral("New version ") + found.SetupFile +
+        dialog.VersionLabel()->setText(QStringLiteral("New version ") + found.SetupFile +
                                  QStringLiteral(" is available\nWould you like to install it?"));
         dialog.show();
         ok &= Save(dialog, out + "/update-dialog.png");
