@@ -77,8 +77,8 @@ protected:
         double angle = 0;
         if (dataPart_) {
             angle = -FitAngleToWidth(QFontMetricsF(font), text, rect.width());
-            if (size_t(logicalIndex) < frame_.tagFloats_.size())
-                frame_.tagFloats_[size_t(logicalIndex)] = float(angle);
+            if (size_t(logicalIndex) < frame_.headAngles_.size())
+                frame_.headAngles_[size_t(logicalIndex)] = float(angle);
         }
         painter->setClipRect(rect);
         FillTextRotated(*painter, rect, text, angle);
@@ -236,8 +236,8 @@ TStringGridModel* TFCStringGrid::StringModel() const {
 
 void TFCStringGrid::ModelColumnsChanged() {
     const int columns = model_->columnCount();
-    tags_.resize(size_t(columns), 0);
-    tagFloats_.resize(size_t(columns), 0);
+    widthFixed_.resize(size_t(columns), 0);
+    headAngles_.resize(size_t(columns), 0);
     colSelected_.resize(size_t(std::max(columns - fixedCols_, 0)), false);
     rowSelected_.resize(size_t(model_->rowCount()), false);
     for (int c = 0; c < columns; ++c) {
@@ -282,11 +282,11 @@ void TFCStringGrid::SetFixedColCount(int count) {
     const int old = fixedCols_;
     count = std::max(count, 0);
     if (count > old) {
-        tags_.insert(tags_.begin() + old, size_t(count - old), 0);
-        tagFloats_.insert(tagFloats_.begin() + old, size_t(count - old), 0.0f);
+        widthFixed_.insert(widthFixed_.begin() + old, size_t(count - old), 0);
+        headAngles_.insert(headAngles_.begin() + old, size_t(count - old), 0.0f);
     } else {
-        tags_.erase(tags_.begin() + count, tags_.begin() + old);
-        tagFloats_.erase(tagFloats_.begin() + count, tagFloats_.begin() + old);
+        widthFixed_.erase(widthFixed_.begin() + count, widthFixed_.begin() + old);
+        headAngles_.erase(headAngles_.begin() + count, headAngles_.begin() + old);
     }
     fixedCols_ = count;
     own_->SetFixedColCount(count);
@@ -403,21 +403,21 @@ void TFCStringGrid::SetRowColors(int row, TAlphaColor color) {
 }
 
 bool TFCStringGrid::ColumnWidthFixed(int col) const {
-    return ValidColumn(col) && tags_[size_t(ModelColumn(col))] > 0;
+    return ValidColumn(col) && widthFixed_[size_t(ModelColumn(col))] > 0;
 }
 
 void TFCStringGrid::SetColumnWidthFixed(int col, bool fixed) {
     if (ValidColumn(col))
-        tags_[size_t(ModelColumn(col))] = fixed ? 1 : 0;
+        widthFixed_[size_t(ModelColumn(col))] = fixed ? 1 : 0;
 }
 
 float TFCStringGrid::HeadOrientations(int col) const {
-    return ValidColumn(col) ? tagFloats_[size_t(ModelColumn(col))] : 0.0f;
+    return ValidColumn(col) ? headAngles_[size_t(ModelColumn(col))] : 0.0f;
 }
 
 void TFCStringGrid::SetHeadOrientations(int col, float angle) {
     if (ValidColumn(col))
-        tagFloats_[size_t(ModelColumn(col))] = angle;
+        headAngles_[size_t(ModelColumn(col))] = angle;
 }
 
 bool TFCStringGrid::RowSelected(int row) const {
@@ -449,7 +449,7 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
     {
         UpdateBlock block(*scrolling_);
         for (int c = fixedCols_; c < columns; ++c) {
-            if (tags_[size_t(c)] != 0)
+            if (widthFixed_[size_t(c)] != 0)
                 continue;
             double w = 0;
             for (int r = 0; r < rows; ++r)
@@ -461,7 +461,7 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
                 w = std::min<double>(maxWidth, w);
             const QString head = model_->headerData(c, Qt::Horizontal).toString();
             const double angle = -FitAngleToWidth(metrics, head, w);
-            tagFloats_[size_t(c)] = float(angle);
+            headAngles_[size_t(c)] = float(angle);
             const QRectF bounds = RotatedTextBounds(metrics, head, angle);
             headerHeight = std::max(headerHeight, bounds.height());
             w = std::max(w, bounds.width());
@@ -485,10 +485,10 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
     rowTitleAngle_ = rowTitleOrientation_ > 0 ? r : rowTitleOrientation_ < 0 ? -r : 0;
     double fixedWidth = 0;
     for (int c = 0; c < fixedCols_; ++c) {
-        if (tags_[size_t(c)] == 0) {
+        if (widthFixed_[size_t(c)] == 0) {
             const QString head = model_->headerData(c, Qt::Horizontal).toString();
             const double angle = -FitAngleToWidth(fixedMetrics, head, headerHeight);
-            tagFloats_[size_t(c)] = float(angle);
+            headAngles_[size_t(c)] = float(angle);
             double w = RotatedTextBounds(fixedMetrics, head, angle).width();
             w = std::max(w, ColumnTextWidth(c));
             if (w > 0)
@@ -516,11 +516,11 @@ void TFCStringGrid::TuneHeader() {
     double h = 0;
     for (int c = fixedCols_; c < model_->columnCount(); ++c)
         h = std::max(h, RotatedTextBounds(metrics, model_->headerData(c, Qt::Horizontal).toString(),
-                                          tagFloats_[size_t(c)])
+                                          headAngles_[size_t(c)])
                             .height());
     if (fixedCols_ > 0)
         h = std::max(h, RotatedTextBounds(metrics, model_->headerData(0, Qt::Horizontal).toString(),
-                                          tagFloats_[0])
+                                          headAngles_[0])
                             .height());
     SetHeaderHeight(float(h));
 }
@@ -531,7 +531,7 @@ void TFCStringGrid::TuneFixedWidth(int minWidth, int maxWidth) {
     UpdateBlock block(*fixed_);
     double fixedWidth = 0;
     for (int c = 0; c < fixedCols_; ++c) {
-        if (tags_[size_t(c)] == 0) {
+        if (widthFixed_[size_t(c)] == 0) {
             double w = RotatedTextBounds(metrics, model_->headerData(c, Qt::Horizontal).toString(),
                                          rowTitleAngle_)
                            .width();
