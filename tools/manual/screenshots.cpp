@@ -285,8 +285,9 @@ int main(int argc, char** argv) {
         found.ReleaseNotes = QStringLiteral("Lumora 2.27\n\n- Faster signal plots\n"
                                             "- New dyes in the sample library\n");
         TUpdateForm dialog;
-        dialog.VersionLabel()->setText(QStringLiteral("New version ") + found.SetupFile +
-                                 QStringLiteral(" is available\nWould you like to install it?"));
+        dialog.VersionLabel()->setText(
+            QStringLiteral("New version ") + found.SetupFile +
+            QStringLiteral(" is available\nWould you like to install it?"));
         dialog.show();
         ok &= Save(dialog, out + "/update-dialog.png");
         Updates() = UpdateState{};
