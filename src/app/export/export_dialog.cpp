@@ -60,8 +60,7 @@ TExportDlg::TExportDlg(QWidget* parent) : QDialog(parent) {
     KindBox = new QComboBox(OptionsPanel);
     KindBox->setObjectName(QStringLiteral("KindBox"));
     KindBox->addItems({QStringLiteral("Table of All"), QStringLiteral("Table of Selected"),
-                         QStringLiteral("All Raw Spectra"),
-                         QStringLiteral("Selected Raw Spectra")});
+                       QStringLiteral("All Raw Spectra"), QStringLiteral("Selected Raw Spectra")});
     KindBox->setCurrentIndex(0);
     TableFileLabel = new QLabel(QStringLiteral("File Name for The Table"), OptionsPanel);
     TableFileLabel->setObjectName(QStringLiteral("TableFileLabel"));

@@ -932,8 +932,7 @@ TEST_F(LibraryCommandsTest, SaveDialogsAskBeforeReplacingALibraryTypedWithoutIts
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
     const auto pickFolder = [] {
-        support::WhenModal(
-            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
+        support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     };
     const QString svg = qEnvironmentVariable("LUMORA_SOURCE_DIR") +
                         "/tests/spectra/svg_import/data/svg_three_curves.svg";
