@@ -150,7 +150,7 @@ bool ExportDialog(const QString& out) {
     dlg.Tree->SetOpenDlg(false);
     dlg.Tree->LoadRoots();
     dlg.Tree->SetInitialDir(lumora::common::Folders().DataDir);
-    dlg.ComboBox1Change();
+    dlg.KindChange();
     dlg.show();
     return Save(dlg, out + "/export-dialog.png");
 }
@@ -285,8 +285,9 @@ int main(int argc, char** argv) {
         found.ReleaseNotes = QStringLiteral("Lumora 2.27\n\n- Faster signal plots\n"
                                             "- New dyes in the sample library\n");
         TUpdateForm dialog;
-        dialog.Label1()->setText(QStringLiteral("New version ") + found.SetupFile +
-                                 QStringLiteral(" is available\nWould you like to install it?"));
+        dialog.VersionLabel()->setText(
+            QStringLiteral("New version ") + found.SetupFile +
+            QStringLiteral(" is available\nWould you like to install it?"));
         dialog.show();
         ok &= Save(dialog, out + "/update-dialog.png");
         Updates() = UpdateState{};

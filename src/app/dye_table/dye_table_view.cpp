@@ -8,6 +8,7 @@
 #include "common/gui/error_report.h"
 #include "common/gui/suggest_edit.h"
 #include "common/gui/ui_services.h"
+#include "common/gui/update_block.h"
 #include "common/parallel_loop.h"
 #include "common/program_folders.h"
 #include "common/rounding.h"
@@ -214,16 +215,17 @@ void DyeTableView::FillAfterChecks() {
 void DyeTableView::Refill(bool measureCells) {
     if (!model_.Library())
         return;
-    table_->setUpdatesEnabled(false);
-    model_.Fill();
-    QFont f = table_->font();
-    if (fontSize_ > 0 && f.pointSizeF() != fontSize_) {
-        f.setPointSizeF(fontSize_);
-        table_->setFont(f);
-        measureCells = true;
+    {
+        common::UpdateBlock block(*table_);
+        model_.Fill();
+        QFont f = table_->font();
+        if (fontSize_ > 0 && f.pointSizeF() != fontSize_) {
+            f.setPointSizeF(fontSize_);
+            table_->setFont(f);
+            measureCells = true;
+        }
+        SizeColumns(measureCells || exColumnChanged_);
     }
-    SizeColumns(measureCells || exColumnChanged_);
-    table_->setUpdatesEnabled(true);
     table_->viewport()->update();
     table_->horizontalHeader()->viewport()->update();
     emit PreferredWidthChanged(PreferredWidth());

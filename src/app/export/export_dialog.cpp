@@ -46,83 +46,82 @@ TExportDlg::TExportDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Export"));
     resize(kClientWidth, kClientHeight);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(4);
-    Splitter1->setChildrenCollapsible(false);
-    Tree = new TDirTreeFrame(Splitter1);
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(4);
+    Splitter->setChildrenCollapsible(false);
+    Tree = new TDirTreeFrame(Splitter);
     Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setMinimumWidth(20);
 
-    Panel1 = new QWidget(Splitter1);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setMinimumWidth(20);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->addItems({QStringLiteral("Table of All"), QStringLiteral("Table of Selected"),
-                         QStringLiteral("All Raw Spectra"),
-                         QStringLiteral("Selected Raw Spectra")});
-    ComboBox1->setCurrentIndex(0);
-    Label5 = new QLabel(QStringLiteral("File Name for The Table"), Panel1);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    TableFile = NamedEdit("TableFile", QStringLiteral("Table.csv"), Panel1);
-    ShortWL = NamedEdit("ShortWL", QStringLiteral("300"), Panel1);
-    LongWL = NamedEdit("LongWL", QStringLiteral("900"), Panel1);
-    Stepedt = NamedEdit("Stepedt", QStringLiteral("1"), Panel1);
-    Scaleedt = NamedEdit("Scaleedt", QStringLiteral("1"), Panel1);
-    OkBtn = new QPushButton(QStringLiteral("Ok"), Panel1);
+    OptionsPanel = new QWidget(Splitter);
+    OptionsPanel->setObjectName(QStringLiteral("OptionsPanel"));
+    OptionsPanel->setMinimumWidth(20);
+    KindBox = new QComboBox(OptionsPanel);
+    KindBox->setObjectName(QStringLiteral("KindBox"));
+    KindBox->addItems({QStringLiteral("Table of All"), QStringLiteral("Table of Selected"),
+                       QStringLiteral("All Raw Spectra"), QStringLiteral("Selected Raw Spectra")});
+    KindBox->setCurrentIndex(0);
+    TableFileLabel = new QLabel(QStringLiteral("File Name for The Table"), OptionsPanel);
+    TableFileLabel->setObjectName(QStringLiteral("TableFileLabel"));
+    TableFile = NamedEdit("TableFile", QStringLiteral("Table.csv"), OptionsPanel);
+    ShortWL = NamedEdit("ShortWL", QStringLiteral("300"), OptionsPanel);
+    LongWL = NamedEdit("LongWL", QStringLiteral("900"), OptionsPanel);
+    StepEdit = NamedEdit("StepEdit", QStringLiteral("1"), OptionsPanel);
+    ScaleEdit = NamedEdit("ScaleEdit", QStringLiteral("1"), OptionsPanel);
+    OkBtn = new QPushButton(QStringLiteral("Ok"), OptionsPanel);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
     OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), Panel1);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), OptionsPanel);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
 
     auto* numbers = new QFormLayout;
     numbers->setLabelAlignment(Qt::AlignRight);
     numbers->addRow(QStringLiteral("Shortest WL"), ShortWL);
     numbers->addRow(QStringLiteral("Longest WL"), LongWL);
-    numbers->addRow(QStringLiteral("Step"), Stepedt);
-    numbers->addRow(QStringLiteral("Scale To Max"), Scaleedt);
+    numbers->addRow(QStringLiteral("Step"), StepEdit);
+    numbers->addRow(QStringLiteral("Scale To Max"), ScaleEdit);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
-    auto* panel = new QVBoxLayout(Panel1);
+    auto* panel = new QVBoxLayout(OptionsPanel);
     panel->setContentsMargins(8, 8, 8, 8);
-    panel->addWidget(ComboBox1);
+    panel->addWidget(KindBox);
     panel->addSpacing(8);
-    panel->addWidget(Label5);
+    panel->addWidget(TableFileLabel);
     panel->addWidget(TableFile);
     panel->addSpacing(8);
     panel->addLayout(numbers);
     panel->addStretch(1);
     panel->addLayout(buttons);
 
-    Splitter1->addWidget(Tree);
-    Splitter1->addWidget(Panel1);
-    Splitter1->setSizes({kTreeWidth, kClientWidth - kTreeWidth});
-    Splitter1->setStretchFactor(0, 1);
+    Splitter->addWidget(Tree);
+    Splitter->addWidget(OptionsPanel);
+    Splitter->setSizes({kTreeWidth, kClientWidth - kTreeWidth});
+    Splitter->setStretchFactor(0, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Splitter1);
+    layout->addWidget(Splitter);
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    connect(KindBox, &QComboBox::currentIndexChanged, this, [this] { KindChange(); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TExportDlg::TableKind() const {
-    const int k = ComboBox1->currentIndex();
+    const int k = KindBox->currentIndex();
     return k == 0 || k == 1;
 }
 
-void TExportDlg::ComboBox1Change() {
-    Label5->setVisible(TableKind());
+void TExportDlg::KindChange() {
+    TableFileLabel->setVisible(TableKind());
     TableFile->setVisible(TableKind());
 }
 
 bool TExportDlg::Execute() {
     Tree->SetOpenDlg(false);
-    ComboBox1Change();
+    KindChange();
     // The folder the caller gave before this call survives the reload of the drive list.
     const QString initial = Tree->InitialDir();
     Tree->LoadRoots();
@@ -147,13 +146,13 @@ float TExportDlg::MaxWL() const {
     return NumberOr(LongWL, 900);
 }
 float TExportDlg::Step() const {
-    return NumberOr(Stepedt, 1);
+    return NumberOr(StepEdit, 1);
 }
 float TExportDlg::Scale() const {
-    return NumberOr(Scaleedt, 1);
+    return NumberOr(ScaleEdit, 1);
 }
 ExportKind TExportDlg::Kind() const {
-    return static_cast<ExportKind>(std::max(ComboBox1->currentIndex(), 0));
+    return static_cast<ExportKind>(std::max(KindBox->currentIndex(), 0));
 }
 
 void TExportDlg::OkBtnClick() {
@@ -166,7 +165,7 @@ void TExportDlg::OkBtnClick() {
     // Without a chosen folder the files would land at the file-system root.
     if (!SafeDirectoryExists(SelectedDir())) {
         common::Ui().ShowMessage(QStringLiteral("Select the Folder to Export to"));
-        Tree->FTree->setFocus();
+        Tree->FolderTree->setFocus();
         return;
     }
     accept();

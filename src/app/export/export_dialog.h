@@ -49,20 +49,20 @@ public:
     ExportKind Kind() const;
 
     // Shows the table-name row for the two table kinds only.
-    void ComboBox1Change();
+    void KindChange();
     // Refuses a missing folder or table name; else closes with Ok.
     void OkBtnClick();
 
     TDirTreeFrame* Tree = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* Panel1 = nullptr;
-    QLabel* Label5 = nullptr;
+    QSplitter* Splitter = nullptr;
+    QWidget* OptionsPanel = nullptr;
+    QLabel* TableFileLabel = nullptr;
     QLineEdit* TableFile = nullptr;
-    QComboBox* ComboBox1 = nullptr;
+    QComboBox* KindBox = nullptr;
     QLineEdit* ShortWL = nullptr;
     QLineEdit* LongWL = nullptr;
-    QLineEdit* Stepedt = nullptr;
-    QLineEdit* Scaleedt = nullptr;
+    QLineEdit* StepEdit = nullptr;
+    QLineEdit* ScaleEdit = nullptr;
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 

@@ -1,6 +1,7 @@
 #include "app/library/select_dir_form.h"
 
 #include "app/panels/dir_tree_frame.h"
+#include "common/gui/update_block.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ constexpr int kPathRole = Qt::UserRole;
 void FillFileList(QListWidget* listBox, const QString& path) {
     if (!listBox)
         return;
-    listBox->setUpdatesEnabled(false);
+    common::UpdateBlock block(*listBox);
     listBox->clear();
     const QFileInfoList files =
         path.isEmpty()
@@ -35,63 +36,62 @@ void FillFileList(QListWidget* listBox, const QString& path) {
         auto* item = new QListWidgetItem(fi.fileName(), listBox);
         item->setData(kPathRole, fi.absoluteFilePath());
     }
-    listBox->setUpdatesEnabled(true);
 }
 
 TSelDirForm::TSelDirForm(QWidget* parent) : QDialog(parent) {
     resize(kClientWidth, kClientHeight);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(9);
-    Splitter1->setChildrenCollapsible(false);
+    Splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(9);
+    Splitter->setChildrenCollapsible(false);
 
-    Tree = new TDirTreeFrame(Splitter1);
+    Tree = new TDirTreeFrame(Splitter);
     Tree->setObjectName(QStringLiteral("Tree"));
     Tree->setMinimumWidth(20);
     Tree->SetOpenDlg(true);
 
-    auto* panel2 = new QWidget(Splitter1);
-    panel2->setObjectName(QStringLiteral("Panel2"));
-    panel2->setMinimumWidth(20);
-    ListBox1 = new QListWidget(panel2);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    auto* filePanel = new QWidget(Splitter);
+    filePanel->setObjectName(QStringLiteral("FilePanel"));
+    filePanel->setMinimumWidth(20);
+    FileList = new QListWidget(filePanel);
+    FileList->setObjectName(QStringLiteral("FileList"));
     // A list to look at, not to pick from.
-    ListBox1->setSelectionMode(QAbstractItemView::NoSelection);
-    ListBox1->setFocusPolicy(Qt::NoFocus);
-    auto* panel1 = new QWidget(panel2);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setFixedHeight(kButtonRowHeight + 8);
-    Button1 = new QPushButton(QStringLiteral("Ok"), panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Cancel"), panel1);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    auto* buttons = new QHBoxLayout(panel1);
+    FileList->setSelectionMode(QAbstractItemView::NoSelection);
+    FileList->setFocusPolicy(Qt::NoFocus);
+    auto* buttonRow = new QWidget(filePanel);
+    buttonRow->setObjectName(QStringLiteral("ButtonRow"));
+    buttonRow->setFixedHeight(kButtonRowHeight + 8);
+    OkBtn = new QPushButton(QStringLiteral("Ok"), buttonRow);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), buttonRow);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QHBoxLayout(buttonRow);
     buttons->setContentsMargins(4, 4, 4, 0);
     buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* right = new QVBoxLayout(panel2);
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(CancelBtn);
+    auto* right = new QVBoxLayout(filePanel);
     right->setContentsMargins(0, 0, 0, 4);
-    right->addWidget(ListBox1, 1);
-    right->addWidget(panel1);
+    right->addWidget(FileList, 1);
+    right->addWidget(buttonRow);
 
-    Splitter1->addWidget(Tree);
-    Splitter1->addWidget(panel2);
-    Splitter1->setSizes({kTreeWidth, kClientWidth - kTreeWidth});
-    Splitter1->setStretchFactor(1, 1);
+    Splitter->addWidget(Tree);
+    Splitter->addWidget(filePanel);
+    Splitter->setSizes({kTreeWidth, kClientWidth - kTreeWidth});
+    Splitter->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(Splitter1);
+    layout->addWidget(Splitter);
 
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     Tree->OnPathSelected = [this](const QString& path) { ShowFiles(path); };
 }
 
 void TSelDirForm::ShowFiles(const QString& path) {
-    FillFileList(ListBox1, path);
+    FillFileList(FileList, path);
 }
 
 void TSelDirForm::showEvent(QShowEvent* event) {

@@ -24,10 +24,10 @@ public:
     void ShowFiles(const QString& path);
 
     TDirTreeFrame* Tree = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QPushButton* Button1 = nullptr; // "Ok"
-    QPushButton* Button2 = nullptr; // "Cancel"
+    QSplitter* Splitter = nullptr;
+    QListWidget* FileList = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
     QString InitialDir;
 
 protected:

@@ -3,6 +3,7 @@
 #include "common/ascii_text.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
+#include "common/gui/update_block.h"
 #include "common/text_helpers.h"
 
 #include <QDir>
@@ -142,25 +143,25 @@ std::vector<VolumeInfo> LogicalDrives() {
 TDirTreeFrame::TDirTreeFrame(QWidget* parent) : QWidget(parent) {
     resize(kFrameWidth, kFrameHeight);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(kTopRowHeight);
-    NewBtn = new QPushButton(QStringLiteral("New"), Panel1);
+    NewFolderRow = new QWidget(this);
+    NewFolderRow->setObjectName(QStringLiteral("NewFolderRow"));
+    NewFolderRow->setFixedHeight(kTopRowHeight);
+    NewBtn = new QPushButton(QStringLiteral("New"), NewFolderRow);
     NewBtn->setObjectName(QStringLiteral("NewBtn"));
     NewBtn->setFixedWidth(kNewBtnWidth);
-    NewDir = new QLineEdit(QStringLiteral("New Folder"), Panel1);
+    NewDir = new QLineEdit(QStringLiteral("New Folder"), NewFolderRow);
     NewDir->setObjectName(QStringLiteral("NewDir"));
-    auto* top = new QHBoxLayout(Panel1);
+    auto* top = new QHBoxLayout(NewFolderRow);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(2);
     top->addWidget(NewBtn);
     top->addWidget(NewDir, 1);
 
-    FTree = new QTreeWidget(this);
-    FTree->setObjectName(QStringLiteral("FTree"));
-    FTree->setHeaderHidden(true);
-    FTree->setColumnCount(1);
-    FTree->setExpandsOnDoubleClick(false);
+    FolderTree = new QTreeWidget(this);
+    FolderTree->setObjectName(QStringLiteral("FolderTree"));
+    FolderTree->setHeaderHidden(true);
+    FolderTree->setColumnCount(1);
+    FolderTree->setExpandsOnDoubleClick(false);
 
     SelectedDir = new QLabel(this);
     SelectedDir->setObjectName(QStringLiteral("SelectedDir"));
@@ -173,28 +174,28 @@ TDirTreeFrame::TDirTreeFrame(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(Panel1);
-    layout->addWidget(FTree, 1);
+    layout->addWidget(NewFolderRow);
+    layout->addWidget(FolderTree, 1);
     layout->addWidget(SelectedDir);
 
     // OpenDlg starts False: the New-folder row shows.
     SetOpenDlg(false);
 
-    connect(FTree, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int) { FTreeClick(item); });
+    connect(FolderTree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { FolderClick(item); });
     // Opening a folder with its arrow lists it too.
-    connect(FTree, &QTreeWidget::itemExpanded, this,
+    connect(FolderTree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { LoadChildren(item); });
     connect(NewBtn, &QPushButton::clicked, this, common::Guarded([this] { NewBtnClick(); }));
 }
 
 void TDirTreeFrame::SetOpenDlg(bool value) {
-    fOpenDlg_ = value;
-    Panel1->setVisible(!value);
+    openDlg_ = value;
+    NewFolderRow->setVisible(!value);
 }
 
 QString TDirTreeFrame::SelectedPath() const {
-    const QList<QTreeWidgetItem*> selected = FTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = FolderTree->selectedItems();
     return selected.isEmpty() ? QString() : ItemPath(selected.front());
 }
 
@@ -208,7 +209,7 @@ void TDirTreeFrame::SetDriveSource(std::function<std::vector<VolumeInfo>()> sour
 
 QTreeWidgetItem* TDirTreeFrame::AddNode(const QString& caption, const QString& path,
                                         QTreeWidgetItem* parent) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FTree);
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(FolderTree);
     item->setText(0, caption);
     item->setData(0, kPathRole, path);
     item->setToolTip(0, path);
@@ -218,7 +219,7 @@ QTreeWidgetItem* TDirTreeFrame::AddNode(const QString& caption, const QString& p
 }
 
 void TDirTreeFrame::LoadRoots() {
-    FTree->clear();
+    FolderTree->clear();
     const std::vector<VolumeInfo> drives = driveSource_ ? driveSource_() : LogicalDrives();
     for (const VolumeInfo& v : drives)
         AddNode(DriveCaption(v), v.Root, nullptr);
@@ -228,11 +229,12 @@ void TDirTreeFrame::LoadChildren(QTreeWidgetItem* item) {
     if (!item || item->childCount() > 0 || listing_)
         return;
     listing_ = true;
-    FTree->setUpdatesEnabled(false);
-    for (const QString& dir : ListDirectoriesSafe(ItemPath(item)))
-        AddNode(FolderCaption(dir), dir, item);
-    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    FTree->setUpdatesEnabled(true);
+    {
+        common::UpdateBlock block(*FolderTree);
+        for (const QString& dir : ListDirectoriesSafe(ItemPath(item)))
+            AddNode(FolderCaption(dir), dir, item);
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     listing_ = false;
 }
 
@@ -243,7 +245,7 @@ void TDirTreeFrame::RefreshNode(QTreeWidgetItem* node) {
     LoadChildren(node);
 }
 
-void TDirTreeFrame::FTreeClick(QTreeWidgetItem* item) {
+void TDirTreeFrame::FolderClick(QTreeWidgetItem* item) {
     if (!item)
         return;
     if (item->childCount() == 0)
@@ -274,8 +276,8 @@ void TDirTreeFrame::ExpandToPath(const QString& path) {
     const QStringList parts = PathParts(target);
     QTreeWidgetItem* cur = nullptr;
     qsizetype used = 0;
-    for (int i = 0; i < FTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* root = FTree->topLevelItem(i);
+    for (int i = 0; i < FolderTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* root = FolderTree->topLevelItem(i);
         const QStringList rootParts = PathParts(ItemPath(root));
         if (rootParts.size() > parts.size() || (cur && rootParts.size() <= used))
             continue;
@@ -306,11 +308,11 @@ void TDirTreeFrame::ExpandToPath(const QString& path) {
 }
 
 void TDirTreeFrame::ShowSelected(QTreeWidgetItem* item) {
-    FTree->setCurrentItem(item);
-    FTree->clearSelection();
+    FolderTree->setCurrentItem(item);
+    FolderTree->clearSelection();
     item->setSelected(true);
     SelectedDir->setText(SelectedPath());
-    FTree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    FolderTree->scrollToItem(item, QAbstractItemView::PositionAtCenter);
     if (OnPathSelected)
         OnPathSelected(ItemPath(item));
 }
@@ -341,7 +343,7 @@ void TDirTreeFrame::NewBtnClick() {
             common::MessageKind::Error);
         return;
     }
-    const QList<QTreeWidgetItem*> selected = FTree->selectedItems();
+    const QList<QTreeWidgetItem*> selected = FolderTree->selectedItems();
     if (!selected.isEmpty())
         RefreshNode(selected.front());
     SetInitialDir(path);

@@ -60,13 +60,13 @@ public:
 
     // Click on an item: lists its children on first use, opens or closes it, and reports its
     // folder when that exists.
-    void FTreeClick(QTreeWidgetItem* item);
+    void FolderClick(QTreeWidgetItem* item);
     // Creates the folder named in NewDir below the selected folder (or selects it when it
     // exists). Without a selected folder nothing is created and a message says so.
     void NewBtnClick();
 
     // True hides the New-folder row (a plain chooser); false shows it.
-    bool OpenDlg() const { return fOpenDlg_; }
+    bool OpenDlg() const { return openDlg_; }
     void SetOpenDlg(bool value);
     // The path of the selected item; empty when none is selected.
     QString SelectedPath() const;
@@ -77,9 +77,9 @@ public:
     // Replaces the system's volume list (tests); an empty function restores it.
     void SetDriveSource(std::function<std::vector<VolumeInfo>()> source);
 
-    QTreeWidget* FTree = nullptr;
+    QTreeWidget* FolderTree = nullptr;
     QLabel* SelectedDir = nullptr;
-    QWidget* Panel1 = nullptr;
+    QWidget* NewFolderRow = nullptr;
     QPushButton* NewBtn = nullptr;
     QLineEdit* NewDir = nullptr;
 
@@ -89,7 +89,7 @@ private:
     void ExpandToPath(const QString& path);
     void ShowSelected(QTreeWidgetItem* item);
 
-    bool fOpenDlg_ = false;
+    bool openDlg_ = false;
     bool listing_ = false;
     QString initialDir_;
     std::function<std::vector<VolumeInfo>()> driveSource_;

@@ -1,6 +1,7 @@
 #include "app/panels/instrument_panel.h"
 
 #include "app/commands/commands.h"
+#include "common/gui/update_block.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
@@ -179,8 +180,8 @@ void InstrumentPanel::FillMyDevGrid(const spectra::TDeviceFunctions* functions, 
     functions_ = functions;
     int r = myDevGrid_->currentRow();
     const int count = functions_ ? functions_->Count() : 0;
-    myDevGrid_->setUpdatesEnabled(false);
     {
+        common::UpdateBlock hold(*myDevGrid_);
         const QSignalBlocker block(myDevGrid_);
         myDevGrid_->setRowCount(count);
         for (int i = 0; i < count; ++i) {
@@ -189,7 +190,6 @@ void InstrumentPanel::FillMyDevGrid(const spectra::TDeviceFunctions* functions, 
             myDevGrid_->setItem(i, 1, new QTableWidgetItem(f.SN));
         }
     }
-    myDevGrid_->setUpdatesEnabled(true);
     if (select >= 0)
         r = select < count ? select : -1;
     if (count > 0) {

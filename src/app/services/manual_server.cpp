@@ -251,7 +251,7 @@ bool TManualServer::Start(const QString& rootDir) {
     QString root = rootDir;
     if (!root.endsWith(u'/'))
         root += u'/';
-    if (FServer && FRoot == root)
+    if (server_ && root_ == root)
         return true;
     Stop();
     if (!QFileInfo(root + QStringLiteral("index.html")).isFile())
@@ -260,24 +260,24 @@ bool TManualServer::Start(const QString& rootDir) {
         const QString canonical = QFileInfo(root).canonicalFilePath();
         if (canonical.isEmpty() || canonical == QLatin1String("/"))
             return false;
-        FListenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = 0; // the system chooses
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (FListenFd < 0 || ::bind(FListenFd, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-            ::listen(FListenFd, 64) != 0 ||
-            ::getsockname(FListenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
-            ::pipe2(FStop, O_CLOEXEC | O_NONBLOCK) != 0 ||
-            ::pipe2(FNotify, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            ::listen(listenFd_, 64) != 0 ||
+            ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+            ::pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0 ||
+            ::pipe2(notifyPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
             Stop();
             return false;
         }
-        FCanonicalRoot = QFile::encodeName(canonical).toStdString();
-        FRoot = root;
-        FServer = std::make_unique<Http>(FListenFd);
-        FServer->set_pre_routing_handler(
+        canonicalRoot_ = QFile::encodeName(canonical).toStdString();
+        root_ = root;
+        server_ = std::make_unique<Http>(listenFd_);
+        server_->set_pre_routing_handler(
             [this](const httplib::Request& req, httplib::Response& res) {
                 // A body that nobody reads would be taken for the next request.
                 if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
@@ -320,11 +320,11 @@ bool TManualServer::Start(const QString& rootDir) {
                     });
                 return httplib::Server::HandlerResponse::Handled;
             });
-        FStopping = false;
-        FAcceptor = std::thread([this] { AcceptLoop(); });
+        stopping_ = false;
+        acceptor_ = std::thread([this] { AcceptLoop(); });
         for (int i = 0; i < kWorkers; ++i)
-            FWorkers.emplace_back([this] { WorkLoop(); });
-        FPort = ntohs(addr.sin_port);
+            workers_.emplace_back([this] { WorkLoop(); });
+        port_ = ntohs(addr.sin_port);
         return true;
     } catch (...) {
         Stop();
@@ -334,41 +334,41 @@ bool TManualServer::Start(const QString& rootDir) {
 
 void TManualServer::Stop() {
     {
-        const std::lock_guard lock(FMutex);
-        FStopping = true;
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    if (FStop[1] >= 0)
-        (void)!::write(FStop[1], "s", 1); // never read: every wait sees it from now on
-    FReadyChanged.notify_all();
-    if (FAcceptor.joinable())
-        FAcceptor.join();
-    for (std::thread& worker : FWorkers)
+    if (stopPipe_[1] >= 0)
+        (void)!::write(stopPipe_[1], "s", 1); // never read: every wait sees it from now on
+    readyChanged_.notify_all();
+    if (acceptor_.joinable())
+        acceptor_.join();
+    for (std::thread& worker : workers_)
         worker.join();
-    FWorkers.clear();
-    FReady.clear();
-    FReturned.clear();
-    FServer.reset();
-    for (int* fd : {&FListenFd, &FStop[0], &FStop[1], &FNotify[0], &FNotify[1]}) {
+    workers_.clear();
+    ready_.clear();
+    returned_.clear();
+    server_.reset();
+    for (int* fd : {&listenFd_, &stopPipe_[0], &stopPipe_[1], &notifyPipe_[0], &notifyPipe_[1]}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
     }
-    FPort = 0;
-    FRoot.clear();
-    FCanonicalRoot.clear();
+    port_ = 0;
+    root_.clear();
+    canonicalRoot_.clear();
 }
 
 void TManualServer::AcceptLoop() {
     std::vector<std::unique_ptr<Connection>> idle;
     std::vector<pollfd> fds;
-    while (!FStopping) {
+    while (!stopping_) {
         {
-            const std::lock_guard lock(FMutex);
-            for (auto& c : FReturned) {
+            const std::lock_guard lock(mutex_);
+            for (auto& c : returned_) {
                 c->idleSince = Clock::now();
                 idle.push_back(std::move(c));
             }
-            FReturned.clear();
+            returned_.clear();
         }
         // Idle too long, or too many idle ones (the oldest go first): closed.
         const auto now = Clock::now();
@@ -383,7 +383,8 @@ void TManualServer::AcceptLoop() {
             if (wait.count() < 0 || left < wait)
                 wait = left;
         }
-        fds.assign({{FListenFd, POLLIN, 0}, {FStop[0], POLLIN, 0}, {FNotify[0], POLLIN, 0}});
+        fds.assign(
+            {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}, {notifyPipe_[0], POLLIN, 0}});
         for (const auto& c : idle)
             fds.push_back({c->fd, POLLIN, 0});
         if (::poll(fds.data(), nfds_t(fds.size()), int(wait.count())) < 0 && errno != EINTR)
@@ -392,7 +393,7 @@ void TManualServer::AcceptLoop() {
             break;
         if (fds[2].revents != 0) {
             char drain[64];
-            while (::read(FNotify[0], drain, sizeof drain) > 0) {
+            while (::read(notifyPipe_[0], drain, sizeof drain) > 0) {
             }
         }
         // Connections with a request begun go to a worker; the rest wait here.
@@ -403,7 +404,7 @@ void TManualServer::AcceptLoop() {
         std::erase(idle, nullptr);
         if (fds[0].revents != 0) {
             for (;;) {
-                const int fd = ::accept4(FListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
                 if (fd < 0)
                     break;
                 // Small answers on kept-alive connections would otherwise wait on delayed
@@ -415,11 +416,11 @@ void TManualServer::AcceptLoop() {
         }
         if (!ready.empty()) {
             {
-                const std::lock_guard lock(FMutex);
+                const std::lock_guard lock(mutex_);
                 for (auto& c : ready)
-                    FReady.push_back(std::move(c));
+                    ready_.push_back(std::move(c));
             }
-            FReadyChanged.notify_all();
+            readyChanged_.notify_all();
         }
     }
 }
@@ -428,12 +429,12 @@ void TManualServer::WorkLoop() {
     for (;;) {
         std::unique_ptr<Connection> connection;
         {
-            std::unique_lock lock(FMutex);
-            FReadyChanged.wait(lock, [this] { return FStopping || !FReady.empty(); });
-            if (FStopping)
+            std::unique_lock lock(mutex_);
+            readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
+            if (stopping_)
                 return;
-            connection = std::move(FReady.front());
-            FReady.pop_front();
+            connection = std::move(ready_.front());
+            ready_.pop_front();
         }
         if (Serve(*connection))
             HandBack(std::move(connection));
@@ -442,12 +443,12 @@ void TManualServer::WorkLoop() {
 
 bool TManualServer::Serve(Connection& c) {
     for (;;) {
-        RequestStream stream(c.received, c.taken, c.fd, FStop[0]);
+        RequestStream stream(c.received, c.taken, c.fd, stopPipe_[0]);
         closeAfterAnswer = false;
         const bool last = ++c.served >= kMaxRequestsPerConnection;
         bool closed = false;
-        if (!FServer->Answer(stream, last, closed) || closed || last || closeAfterAnswer ||
-            FStopping)
+        if (!server_->Answer(stream, last, closed) || closed || last || closeAfterAnswer ||
+            stopping_)
             return false;
         // A next request already on its way is served at once; otherwise the connection waits
         // for it without holding a worker.
@@ -462,16 +463,16 @@ bool TManualServer::Serve(Connection& c) {
 
 void TManualServer::HandBack(std::unique_ptr<Connection> connection) {
     {
-        const std::lock_guard lock(FMutex);
-        if (FStopping)
+        const std::lock_guard lock(mutex_);
+        if (stopping_)
             return;
-        FReturned.push_back(std::move(connection));
+        returned_.push_back(std::move(connection));
     }
-    (void)!::write(FNotify[1], "n", 1);
+    (void)!::write(notifyPipe_[1], "n", 1);
 }
 
 std::optional<std::string> TManualServer::ResolvePath(std::string_view document) const {
-    if (FCanonicalRoot.empty())
+    if (canonicalRoot_.empty())
         return std::nullopt;
     std::string path(document);
     if (!path.empty() && path.front() == '/')
@@ -488,12 +489,12 @@ std::optional<std::string> TManualServer::ResolvePath(std::string_view document)
     std::error_code ec;
     // canonical resolves ".", ".." and every symbolic link; a missing file or a path the system
     // refuses (too long, a loop) fails here.
-    fs::path candidate = fs::canonical(fs::path(FCanonicalRoot) / fs::path(path), ec);
-    if (ec || !Inside(candidate.native(), FCanonicalRoot))
+    fs::path candidate = fs::canonical(fs::path(canonicalRoot_) / fs::path(path), ec);
+    if (ec || !Inside(candidate.native(), canonicalRoot_))
         return std::nullopt;
     if (fs::is_directory(candidate, ec)) {
         candidate = fs::canonical(candidate / "index.html", ec);
-        if (ec || !Inside(candidate.native(), FCanonicalRoot))
+        if (ec || !Inside(candidate.native(), canonicalRoot_))
             return std::nullopt;
     }
     if (!fs::is_regular_file(candidate, ec) || ec)

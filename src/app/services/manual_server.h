@@ -40,9 +40,9 @@ public:
     // Stops serving; safe to call at any time.
     void Stop();
 
-    uint16_t Port() const { return FPort; }
+    uint16_t Port() const { return port_; }
     // The served folder with a trailing "/"; empty while stopped.
-    const QString& Root() const { return FRoot; }
+    const QString& Root() const { return root_; }
 
     // The file a request for the document path would serve: the canonical path of a regular
     // file inside the served folder, or nothing.
@@ -58,20 +58,20 @@ private:
     bool Serve(Connection& connection);
     void HandBack(std::unique_ptr<Connection> connection);
 
-    std::unique_ptr<Http> FServer;
-    int FListenFd = -1;
-    int FStop[2] = {-1, -1};   // readable once stopping: ends every wait
-    int FNotify[2] = {-1, -1}; // wakes the acceptor for connections handed back
-    std::atomic<bool> FStopping{false};
-    std::thread FAcceptor;
-    std::vector<std::thread> FWorkers;
-    std::mutex FMutex;
-    std::condition_variable FReadyChanged;
-    std::deque<std::unique_ptr<Connection>> FReady;     // a request has begun: for a worker
-    std::vector<std::unique_ptr<Connection>> FReturned; // idle again: for the acceptor
-    QString FRoot;
-    std::string FCanonicalRoot; // canonical served folder, no trailing "/"
-    uint16_t FPort = 0;
+    std::unique_ptr<Http> server_;
+    int listenFd_ = -1;
+    int stopPipe_[2] = {-1, -1};   // readable once stopping: ends every wait
+    int notifyPipe_[2] = {-1, -1}; // wakes the acceptor for connections handed back
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable readyChanged_;
+    std::deque<std::unique_ptr<Connection>> ready_;     // a request has begun: for a worker
+    std::vector<std::unique_ptr<Connection>> returned_; // idle again: for the acceptor
+    QString root_;
+    std::string canonicalRoot_; // canonical served folder, no trailing "/"
+    uint16_t port_ = 0;
 };
 
 // The program's one manual server: created on the first start, stopped by DoneManualServer.

@@ -4,6 +4,7 @@
 #include "common/gui/error_report.h"
 #include "common/gui/fixed_column_grid.h"
 #include "common/gui/ui_services.h"
+#include "common/gui/update_block.h"
 #include "common/matrix_algebra.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
@@ -93,10 +94,8 @@ void TSpillOverMatrixForm::SetEffectiveRank(double rank) {
 void TSpillOverMatrixForm::ShowMatrix() {
     const auto view = comboBox_->currentIndex() == 1 ? SpilloverView::Angle : SpilloverView::Cosine;
     {
-        const bool held = grid_->updatesEnabled();
-        grid_->setUpdatesEnabled(false);
+        common::UpdateBlock block(*grid_);
         maxLbl_->setText(model_->ShowView(view));
-        grid_->setUpdatesEnabled(held);
     }
     grid_->Tune(10, 0);
 }

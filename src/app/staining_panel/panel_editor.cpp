@@ -132,8 +132,8 @@ void TPanelEdit::BuildLayout() {
     gridPopup_ = new QMenu(grid_);
     QAction* deleteRow = gridPopup_->addAction(QStringLiteral("Delete Row"));
     QAction* insertRow = gridPopup_->addAction(QStringLiteral("Insert Row"));
-    connect(deleteRow, &QAction::triggered, this, common::Guarded([this] { MenuItem1Click(); }));
-    connect(insertRow, &QAction::triggered, this, common::Guarded([this] { MenuItem2Click(); }));
+    connect(deleteRow, &QAction::triggered, this, common::Guarded([this] { DeleteRowClick(); }));
+    connect(insertRow, &QAction::triggered, this, common::Guarded([this] { InsertRowClick(); }));
 
     auto* side = new QWidget(this);
     side->setFixedWidth(145);
@@ -165,7 +165,7 @@ void TPanelEdit::BuildLayout() {
 
     using common::Guarded;
     connect(exportBtn_, &QPushButton::clicked, this, Guarded([this] { ExportBtnClick(); }));
-    connect(importBtn_, &QPushButton::clicked, this, Guarded([this] { InportBtnClick(); }));
+    connect(importBtn_, &QPushButton::clicked, this, Guarded([this] { ImportBtnClick(); }));
     connect(printBtn_, &QPushButton::clicked, this, Guarded([this] { PrintBtnClick(); }));
     connect(grid_, &QTableView::clicked, this, Guarded([this](const QModelIndex& index) {
                 GridCellClick(index.column(), index.row());
@@ -178,7 +178,7 @@ void TPanelEdit::BuildLayout() {
             Guarded([this] { GridEditingDone(); }));
     connect(devs_, &QComboBox::currentIndexChanged, this, Guarded([this] { DevsChange(); }));
     connect(lasers_, &QListWidget::itemChanged, this,
-            Guarded([this](QListWidgetItem* item) { Lasers1ChangeCheck(item); }));
+            Guarded([this](QListWidgetItem* item) { LaserCheckChange(item); }));
 }
 
 void TPanelEdit::FormCreate(const QString& dyeLibraryFile, const QString& cdDatabaseFile) {
@@ -340,7 +340,7 @@ void TPanelEdit::DevsChange() {
     UpdateLaserColumn();
 }
 
-void TPanelEdit::Lasers1ChangeCheck(QListWidgetItem* item) {
+void TPanelEdit::LaserCheckChange(QListWidgetItem* item) {
     spectra::TDeviceInfo* device = ChosenDevice();
     const int i = lasers_->row(item);
     if (device != nullptr && i >= 0 && i < device->Lasers.Count())
@@ -402,7 +402,7 @@ void TPanelEdit::ExportBtnClick() {
                              common::MessageKind::Information);
 }
 
-void TPanelEdit::InportBtnClick() {
+void TPanelEdit::ImportBtnClick() {
     const std::optional<QString> file = common::Ui().OpenFileName(
         QStringLiteral("Import"), common::DialogStartPath({}), QStringLiteral("CSV Files (*.csv)"));
     if (!file)
@@ -434,24 +434,24 @@ void TPanelEdit::GridCellClick(int column, int row) {
 void TPanelEdit::GridMouseDown(QPoint pos) {
     const QModelIndex cell = grid_->indexAt(pos);
     if (!cell.isValid()) {
-        fPopupRow_ = -1;
+        popupRow_ = -1;
         return;
     }
-    fPopupCol_ = cell.column();
-    fPopupRow_ = cell.row();
+    popupCol_ = cell.column();
+    popupRow_ = cell.row();
     const int col = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : 0;
-    grid_->setCurrentIndex(model_->index(fPopupRow_, col));
+    grid_->setCurrentIndex(model_->index(popupRow_, col));
 }
 
-void TPanelEdit::MenuItem1Click() {
-    const QString question = QStringLiteral("Row ") + Cell(FileColumn, fPopupRow_) +
+void TPanelEdit::DeleteRowClick() {
+    const QString question = QStringLiteral("Row ") + Cell(FileColumn, popupRow_) +
                              QStringLiteral(" will be deleted! Are you sure?");
     if (common::Ui().Question(question, false) == common::DialogAnswer::Yes)
-        common::DeleteGridRow(grid_, fPopupRow_);
+        common::DeleteGridRow(grid_, popupRow_);
 }
 
-void TPanelEdit::MenuItem2Click() {
-    common::InsertGridRow(grid_, fPopupRow_);
+void TPanelEdit::InsertRowClick() {
+    common::InsertGridRow(grid_, popupRow_);
 }
 
 void TPanelEdit::GridEditingDone() {

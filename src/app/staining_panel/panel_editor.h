@@ -68,15 +68,15 @@ public:
     // The instrument's name, ",", then its checked lasers joined by ", ".
     QString InstrumentLine() const;
     void ExportBtnClick();
-    void InportBtnClick();
+    void ImportBtnClick();
     void PrintBtnClick();
 
     // --- table commands ---
     void GridCellClick(int column, int row);
     // Remembers the cell under a right click at pos (viewport coordinates); -1 outside the cells.
     void GridMouseDown(QPoint pos);
-    void MenuItem1Click(); // Delete Row
-    void MenuItem2Click(); // Insert Row
+    void DeleteRowClick();
+    void InsertRowClick();
     // The suggestions of the Target (CD antigens) or Fluorochrome (dyes) cell for a text.
     QStringList CellSuggestions(int column, const QString& text) const;
 
@@ -93,8 +93,8 @@ public:
     QPushButton* PrintButton() const { return printBtn_; }
     QMenu* GridPopup() const { return gridPopup_; }
     common::TSuggestEdit* Find() const;
-    int PopupCol() const { return fPopupCol_; }
-    int PopupRow() const { return fPopupRow_; }
+    int PopupCol() const { return popupCol_; }
+    int PopupRow() const { return popupRow_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -104,7 +104,7 @@ private:
     void FormCreate(const QString& dyeLibraryFile, const QString& cdDatabaseFile);
     void LoadDyeList(const QString& fileName);
     void DevsChange();
-    void Lasers1ChangeCheck(QListWidgetItem* item);
+    void LaserCheckChange(QListWidgetItem* item);
     void GridEditingDone();
     void RefitColumns();
     spectra::TDeviceInfo* ChosenDevice() const;
@@ -114,8 +114,8 @@ private:
     spectra::TDevices* devices_ = nullptr;
     spectra::TLumoraList qzList_;
     spectra::TCellCDdb cddb_;
-    int fPopupCol_ = -1;
-    int fPopupRow_ = -1;
+    int popupCol_ = -1;
+    int popupRow_ = -1;
     // Down was pressed on the last row: its release adds a row (a press on an earlier row moves
     // the cursor onto the last row before the release).
     bool downOnLastRow_ = false;

@@ -1,7 +1,7 @@
 #include "app/training/device_training_command.h"
 
 #include "app/training/device_train_form.h"
-#include "app/training/progress_form.h"
+#include "common/gui/progress_form.h"
 #include "common/gui/ui_services.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/device_functions/spectrum_collection.h"
@@ -106,7 +106,7 @@ int DeviceTrainingCommand::Run(const QString& databaseFile, const spectra::TLumo
     }
 
     if (box_ == nullptr)
-        box_ = new TProgressForm(window_);
+        box_ = new common::TProgressForm(window_);
     if (box_->isVisible()) {
         common::Ui().ShowMessage(QStringLiteral("Wait for the run in progress to finish."));
         return -1;
@@ -118,7 +118,7 @@ int DeviceTrainingCommand::Run(const QString& databaseFile, const spectra::TLumo
     run->Fn->GeometrySource = geometrySource;
     run->Fn->Unmatched = config.Unmatched;
 
-    TProgressForm* box = box_;
+    common::TProgressForm* box = box_;
     box->setWindowTitle(QStringLiteral("Training ") + run->Fn->Caption());
     box->ProgressBar()->setRange(0, 100);
     box->ProgressBar()->setValue(0);

@@ -18,14 +18,16 @@
 
 class QWidget;
 
+namespace lumora::common {
+class TProgressForm;
+} // namespace lumora::common
+
 namespace lumora::spectra {
 class TDeviceFunctions;
 class TLumoraList;
 } // namespace lumora::spectra
 
 namespace lumora::app {
-
-class TProgressForm;
 
 class DeviceTrainingCommand : public QObject {
     Q_OBJECT
@@ -60,14 +62,14 @@ public:
     void SetChooser(ChooseConfiguration chooser) { chooser_ = std::move(chooser); }
     void SetTrainer(TrainFunction trainer) { trainer_ = std::move(trainer); }
     // Made on the first run and kept; null before.
-    TProgressForm* ProgressBox() const { return box_; }
+    common::TProgressForm* ProgressBox() const { return box_; }
 
 signals:
     void FunctionTrained(int index);
 
 private:
     QPointer<QWidget> window_;
-    TProgressForm* box_ = nullptr;
+    common::TProgressForm* box_ = nullptr;
     ChooseConfiguration chooser_;
     TrainFunction trainer_;
 };

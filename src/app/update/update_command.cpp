@@ -120,10 +120,10 @@ void UpdateDownload(const UpdateFindings& found, bool userAsked) {
         return;
     }
     TUpdateForm dialog(QApplication::activeWindow());
-    dialog.Label1()->setText(QStringLiteral("New version ") + found.SetupFile +
-                             QStringLiteral(" is available\nWould you like to install it?"));
-    dialog.Label1()->adjustSize();
-    dialog.resize(std::max(dialog.width(), dialog.Label1()->width() + 32), dialog.height());
+    dialog.VersionLabel()->setText(QStringLiteral("New version ") + found.SetupFile +
+                                   QStringLiteral(" is available\nWould you like to install it?"));
+    dialog.VersionLabel()->adjustSize();
+    dialog.resize(std::max(dialog.width(), dialog.VersionLabel()->width() + 32), dialog.height());
     dialog.Execute();
 }
 

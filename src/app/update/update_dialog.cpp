@@ -27,12 +27,12 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Update Form"));
     resize(565, 291);
     auto* layout = new QVBoxLayout(this);
-    label1_ = new QLabel(this);
+    versionLabel_ = new QLabel(this);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(16);
-    label1_->setFont(font);
-    label1_->setWordWrap(false);
-    layout->addWidget(label1_);
+    versionLabel_->setFont(font);
+    versionLabel_->setWordWrap(false);
+    layout->addWidget(versionLabel_);
 
     auto* buttons = new QHBoxLayout;
     yesBtn_ = new QPushButton(QStringLiteral("Yes"), this);
@@ -46,16 +46,16 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    progressBar1_ = new QProgressBar(this);
-    progressBar1_->setRange(0, 100);
-    progressBar1_->setValue(0);
-    progressBar1_->setTextVisible(false);
-    layout->addWidget(progressBar1_);
-    label2_ = new QLabel(QStringLiteral("Release Notes"), this);
-    layout->addWidget(label2_);
-    memo_ = new QPlainTextEdit(this);
-    memo_->setReadOnly(true);
-    layout->addWidget(memo_, 1);
+    downloadBar_ = new QProgressBar(this);
+    downloadBar_->setRange(0, 100);
+    downloadBar_->setValue(0);
+    downloadBar_->setTextVisible(false);
+    layout->addWidget(downloadBar_);
+    notesLabel_ = new QLabel(QStringLiteral("Release Notes"), this);
+    layout->addWidget(notesLabel_);
+    releaseNotes_ = new QPlainTextEdit(this);
+    releaseNotes_->setReadOnly(true);
+    layout->addWidget(releaseNotes_, 1);
 
     connect(yesBtn_, &QPushButton::clicked, this, common::Guarded([this] { YesBtnClick(); }));
     connect(noBtn_, &QPushButton::clicked, this, &QDialog::reject);
@@ -82,7 +82,7 @@ bool TUpdateForm::Execute() {
 
 void TUpdateForm::showEvent(QShowEvent* event) {
     if (!Updates().Found.NotesURL.isEmpty())
-        memo_->setPlainText(Updates().Found.ReleaseNotes);
+        releaseNotes_->setPlainText(Updates().Found.ReleaseNotes);
     QDialog::showEvent(event);
 }
 
@@ -152,7 +152,7 @@ void TUpdateForm::YesBtnClick() {
             return;
         last = percent;
         QMetaObject::invokeMethod(
-            this, [this, percent] { progressBar1_->setValue(percent); }, Qt::QueuedConnection);
+            this, [this, percent] { downloadBar_->setValue(percent); }, Qt::QueuedConnection);
     };
     workerDone_ = false;
     const std::shared_ptr<const UpdateTransport> transport = CurrentUpdateTransport();
@@ -182,7 +182,7 @@ void TUpdateForm::DownloadFinished(const QString& file, const QString& error) {
             common::Ui().ShowMessage(error, common::MessageKind::Error);
         return;
     }
-    progressBar1_->setValue(100);
+    downloadBar_->setValue(100);
     // The program never starts a downloaded file: the user installs it.
     const QString folder = QFileInfo(file).path();
     common::Ui().ShowMessage(QStringLiteral("The new version was saved as\n") + file +

@@ -25,12 +25,12 @@ public:
     void YesBtnClick();
     void CancelBtnClick();
 
-    QLabel* Label1() const { return label1_; }
+    QLabel* VersionLabel() const { return versionLabel_; }
     QPushButton* YesBtn() const { return yesBtn_; }
     QPushButton* NoBtn() const { return noBtn_; }
     QPushButton* CancelBtn() const { return cancelBtn_; }
-    QProgressBar* ProgressBar1() const { return progressBar1_; }
-    QPlainTextEdit* Memo() const { return memo_; }
+    QProgressBar* DownloadBar() const { return downloadBar_; }
+    QPlainTextEdit* ReleaseNotes() const { return releaseNotes_; }
     bool CancelDownload() const { return cancelDownload_; }
     bool Downloading() const { return worker_.joinable() && !workerDone_; }
 
@@ -48,13 +48,13 @@ private:
     void DownloadFinished(const QString& file, const QString& error);
     void StopWorker();
 
-    QLabel* label1_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
     QPushButton* yesBtn_ = nullptr;
     QPushButton* noBtn_ = nullptr;
     QPushButton* cancelBtn_ = nullptr;
-    QProgressBar* progressBar1_ = nullptr;
-    QLabel* label2_ = nullptr;
-    QPlainTextEdit* memo_ = nullptr;
+    QProgressBar* downloadBar_ = nullptr;
+    QLabel* notesLabel_ = nullptr;
+    QPlainTextEdit* releaseNotes_ = nullptr;
     std::atomic<bool> cancelDownload_{false};
     std::atomic<bool> workerDone_{false};
     std::thread worker_;

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/gui/rotated_text.h"
 #include "common/gui/string_grid_model.h"
+#include "common/gui/update_block.h"
 #include "common/text_helpers.h"
 #include "common/whole_file_writer.h"
 
@@ -76,8 +77,8 @@ protected:
         double angle = 0;
         if (dataPart_) {
             angle = -FitAngleToWidth(QFontMetricsF(font), text, rect.width());
-            if (size_t(logicalIndex) < frame_.tagFloats_.size())
-                frame_.tagFloats_[size_t(logicalIndex)] = float(angle);
+            if (size_t(logicalIndex) < frame_.headAngles_.size())
+                frame_.headAngles_[size_t(logicalIndex)] = float(angle);
         }
         painter->setClipRect(rect);
         FillTextRotated(*painter, rect, text, angle);
@@ -235,8 +236,8 @@ TStringGridModel* TFCStringGrid::StringModel() const {
 
 void TFCStringGrid::ModelColumnsChanged() {
     const int columns = model_->columnCount();
-    tags_.resize(size_t(columns), 0);
-    tagFloats_.resize(size_t(columns), 0);
+    widthFixed_.resize(size_t(columns), 0);
+    headAngles_.resize(size_t(columns), 0);
     colSelected_.resize(size_t(std::max(columns - fixedCols_, 0)), false);
     rowSelected_.resize(size_t(model_->rowCount()), false);
     for (int c = 0; c < columns; ++c) {
@@ -269,31 +270,27 @@ int TFCStringGrid::ColumnCount() const {
 void TFCStringGrid::SetColumnCount(int count) {
     if (StringModel() == nullptr)
         return;
-    const bool held = scrolling_->updatesEnabled();
-    scrolling_->setUpdatesEnabled(false);
+    UpdateBlock block(*scrolling_);
     own_->SetDataColCount(count);
-    scrolling_->setUpdatesEnabled(held);
 }
 
 void TFCStringGrid::SetFixedColCount(int count) {
     if (StringModel() == nullptr)
         return;
-    const bool held = fixed_->updatesEnabled();
-    fixed_->setUpdatesEnabled(false);
+    UpdateBlock block(*fixed_);
     // The per-column state moves with the columns: title columns come and go left of the data.
     const int old = fixedCols_;
     count = std::max(count, 0);
     if (count > old) {
-        tags_.insert(tags_.begin() + old, size_t(count - old), 0);
-        tagFloats_.insert(tagFloats_.begin() + old, size_t(count - old), 0.0f);
+        widthFixed_.insert(widthFixed_.begin() + old, size_t(count - old), 0);
+        headAngles_.insert(headAngles_.begin() + old, size_t(count - old), 0.0f);
     } else {
-        tags_.erase(tags_.begin() + count, tags_.begin() + old);
-        tagFloats_.erase(tagFloats_.begin() + count, tagFloats_.begin() + old);
+        widthFixed_.erase(widthFixed_.begin() + count, widthFixed_.begin() + old);
+        headAngles_.erase(headAngles_.begin() + count, headAngles_.begin() + old);
     }
     fixedCols_ = count;
     own_->SetFixedColCount(count);
     ModelColumnsChanged();
-    fixed_->setUpdatesEnabled(held);
 }
 
 void TFCStringGrid::SetHeaderHeight(float height) {
@@ -406,21 +403,21 @@ void TFCStringGrid::SetRowColors(int row, TAlphaColor color) {
 }
 
 bool TFCStringGrid::ColumnWidthFixed(int col) const {
-    return ValidColumn(col) && tags_[size_t(ModelColumn(col))] > 0;
+    return ValidColumn(col) && widthFixed_[size_t(ModelColumn(col))] > 0;
 }
 
 void TFCStringGrid::SetColumnWidthFixed(int col, bool fixed) {
     if (ValidColumn(col))
-        tags_[size_t(ModelColumn(col))] = fixed ? 1 : 0;
+        widthFixed_[size_t(ModelColumn(col))] = fixed ? 1 : 0;
 }
 
 float TFCStringGrid::HeadOrientations(int col) const {
-    return ValidColumn(col) ? tagFloats_[size_t(ModelColumn(col))] : 0.0f;
+    return ValidColumn(col) ? headAngles_[size_t(ModelColumn(col))] : 0.0f;
 }
 
 void TFCStringGrid::SetHeadOrientations(int col, float angle) {
     if (ValidColumn(col))
-        tagFloats_[size_t(ModelColumn(col))] = angle;
+        headAngles_[size_t(ModelColumn(col))] = angle;
 }
 
 bool TFCStringGrid::RowSelected(int row) const {
@@ -450,10 +447,9 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
     const int columns = model_->columnCount();
     double headerHeight = 0;
     {
-        const bool held = scrolling_->updatesEnabled();
-        scrolling_->setUpdatesEnabled(false);
+        UpdateBlock block(*scrolling_);
         for (int c = fixedCols_; c < columns; ++c) {
-            if (tags_[size_t(c)] != 0)
+            if (widthFixed_[size_t(c)] != 0)
                 continue;
             double w = 0;
             for (int r = 0; r < rows; ++r)
@@ -465,18 +461,16 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
                 w = std::min<double>(maxWidth, w);
             const QString head = model_->headerData(c, Qt::Horizontal).toString();
             const double angle = -FitAngleToWidth(metrics, head, w);
-            tagFloats_[size_t(c)] = float(angle);
+            headAngles_[size_t(c)] = float(angle);
             const QRectF bounds = RotatedTextBounds(metrics, head, angle);
             headerHeight = std::max(headerHeight, bounds.height());
             w = std::max(w, bounds.width());
             if (w > 0)
                 scrolling_->setColumnWidth(c, int(std::lround(w + 1.5 * digit)));
         }
-        scrolling_->setUpdatesEnabled(held);
     }
 
-    const bool held = fixed_->updatesEnabled();
-    fixed_->setUpdatesEnabled(false);
+    UpdateBlock block(*fixed_);
     const QFontMetricsF fixedMetrics(fixed_->font());
     float r = std::abs(rowTitleOrientation_);
     if (r > 0) {
@@ -491,10 +485,10 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
     rowTitleAngle_ = rowTitleOrientation_ > 0 ? r : rowTitleOrientation_ < 0 ? -r : 0;
     double fixedWidth = 0;
     for (int c = 0; c < fixedCols_; ++c) {
-        if (tags_[size_t(c)] == 0) {
+        if (widthFixed_[size_t(c)] == 0) {
             const QString head = model_->headerData(c, Qt::Horizontal).toString();
             const double angle = -FitAngleToWidth(fixedMetrics, head, headerHeight);
-            tagFloats_[size_t(c)] = float(angle);
+            headAngles_[size_t(c)] = float(angle);
             double w = RotatedTextBounds(fixedMetrics, head, angle).width();
             w = std::max(w, ColumnTextWidth(c));
             if (w > 0)
@@ -504,7 +498,6 @@ void TFCStringGrid::Tune(int minWidth, int maxWidth) {
     }
     fixedPanel_->setFixedWidth(int(std::lround(fixedWidth + 8)));
     SetHeaderHeight(float(headerHeight));
-    fixed_->setUpdatesEnabled(held);
 }
 
 double TFCStringGrid::ColumnTextWidth(int modelCol) const {
@@ -523,11 +516,11 @@ void TFCStringGrid::TuneHeader() {
     double h = 0;
     for (int c = fixedCols_; c < model_->columnCount(); ++c)
         h = std::max(h, RotatedTextBounds(metrics, model_->headerData(c, Qt::Horizontal).toString(),
-                                          tagFloats_[size_t(c)])
+                                          headAngles_[size_t(c)])
                             .height());
     if (fixedCols_ > 0)
         h = std::max(h, RotatedTextBounds(metrics, model_->headerData(0, Qt::Horizontal).toString(),
-                                          tagFloats_[0])
+                                          headAngles_[0])
                             .height());
     SetHeaderHeight(float(h));
 }
@@ -535,11 +528,10 @@ void TFCStringGrid::TuneHeader() {
 void TFCStringGrid::TuneFixedWidth(int minWidth, int maxWidth) {
     const QFontMetricsF metrics(fixed_->font());
     const double digit = metrics.horizontalAdvance(QStringLiteral("0"));
-    const bool held = fixed_->updatesEnabled();
-    fixed_->setUpdatesEnabled(false);
+    UpdateBlock block(*fixed_);
     double fixedWidth = 0;
     for (int c = 0; c < fixedCols_; ++c) {
-        if (tags_[size_t(c)] == 0) {
+        if (widthFixed_[size_t(c)] == 0) {
             double w = RotatedTextBounds(metrics, model_->headerData(c, Qt::Horizontal).toString(),
                                          rowTitleAngle_)
                            .width();
@@ -554,7 +546,6 @@ void TFCStringGrid::TuneFixedWidth(int minWidth, int maxWidth) {
         fixedWidth += fixed_->columnWidth(c);
     }
     fixedPanel_->setFixedWidth(int(std::lround(fixedWidth + 8)));
-    fixed_->setUpdatesEnabled(held);
 }
 
 void TFCStringGrid::ExportToCSV(const QString& fileName) const {

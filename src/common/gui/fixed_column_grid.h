@@ -146,9 +146,9 @@ private:
     bool defaultDrawRowTitle_ = false;
     std::vector<bool> rowSelected_;
     std::vector<bool> colSelected_;
-    // Per model column: width kept by Tune, and the header text angle.
-    std::vector<int> tags_;
-    std::vector<float> tagFloats_;
+    // Per model column: 1 when Tune keeps its width (else 0), and its header text angle.
+    std::vector<int> widthFixed_;
+    std::vector<float> headAngles_;
 };
 
 } // namespace lumora::common

@@ -4,6 +4,8 @@
 // to it without waiting (the GUI thread may be waiting for the caller), so the window follows
 // once the GUI thread runs its event loop; calls from the GUI thread repaint the window alone
 // whenever the bar moves and dispatch no input to other windows. The caller polls Cancelled.
+// A job on a worker whose GUI thread waits in a modal loop shows a TProgressForm
+// (progress_form.h) instead.
 #include <QString>
 #include <QWidget>
 #include <memory>

@@ -79,15 +79,24 @@ bool TStringTableModel::removeRows(int row, int count, const QModelIndex& parent
 }
 
 bool TStringTableModel::insertColumns(int column, int count, const QModelIndex& parent) {
-    if (parent.isValid() || column < 0 || column > headers_.size() || count < 1)
+    if (parent.isValid())
+        return false;
+    return InsertFilledColumns(column, count, QString());
+}
+
+bool TStringTableModel::InsertFilledColumns(int column, int count, const QString& text) {
+    if (column < 0 || column > headers_.size() || count < 1)
         return false;
     beginInsertColumns(QModelIndex(), column, column + count - 1);
-    for (int i = 0; i < count; ++i)
-        headers_.insert(column, QString());
-    for (QStringList& r : rows_)
-        if (r.size() > column)
-            for (int i = 0; i < count; ++i)
-                r.insert(column, QString());
+    headers_.insert(column, count, QString());
+    for (QStringList& r : rows_) {
+        // A row keeps no empty texts past its last stored cell.
+        if (text.isEmpty() && r.size() <= column)
+            continue;
+        if (r.size() < column)
+            r.resize(column);
+        r.insert(column, count, text);
+    }
     endInsertColumns();
     return true;
 }

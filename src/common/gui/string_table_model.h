@@ -2,7 +2,8 @@
 // A table of texts with a header text per column: the rows of a string grid held in a model, so
 // that views, the CSV routines and the printer all read and write the same cells. Rows and
 // columns are inserted and removed through the standard model calls (the view and the grid
-// tools use those), cells addressed column first as in the rest of the program.
+// tools use those), cells addressed column first as in the rest of the program. The fixed-column
+// grid's table (string_grid_model.h) is this table with title columns and colours.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,10 @@ public:
     QString ColumnHeader(int col) const;
     // Grows or shrinks the table at its end.
     void SetRowCount(int count);
+
+protected:
+    // insertColumns with every cell of the new columns set to text.
+    bool InsertFilledColumns(int column, int count, const QString& text);
 
 private:
     bool Inside(int col, int row) const;

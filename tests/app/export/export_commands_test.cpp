@@ -54,7 +54,7 @@ protected:
     void Export(ExportKind kind, const QString& folder, const QString& tableName = "Dyes") {
         TExportDlg& dlg = command.Dialog();
         WhenModal([&dlg, kind, folder, tableName](QWidget*) {
-            dlg.ComboBox1->setCurrentIndex(int(kind));
+            dlg.KindBox->setCurrentIndex(int(kind));
             dlg.Tree->SetInitialDir(folder);
             dlg.TableFile->setText(tableName);
             dlg.OkBtn->click();
@@ -144,7 +144,7 @@ TEST_F(ExportCommandTest, SpectraKindsWriteOneFilePerDyeInTheFolder) {
     TExportDlg& dlg = command.Dialog();
     dlg.ShortWL->setText("500");
     dlg.LongWL->setText("510");
-    dlg.Stepedt->setText("5");
+    dlg.StepEdit->setText("5");
     Export(ExportKind::AllRawSpectra, root + "/Out");
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(

@@ -44,8 +44,8 @@ protected:
 
 TEST_F(ExportDialogTest, StartsWithTheDesignedValues) {
     EXPECT_EQ(dlg.windowTitle(), "Export");
-    EXPECT_EQ(dlg.ComboBox1->count(), 4);
-    EXPECT_EQ(dlg.ComboBox1->itemText(2), "All Raw Spectra");
+    EXPECT_EQ(dlg.KindBox->count(), 4);
+    EXPECT_EQ(dlg.KindBox->itemText(2), "All Raw Spectra");
     EXPECT_EQ(dlg.Kind(), ExportKind::TableOfAll);
     EXPECT_EQ(dlg.TableFile->text(), "Table.csv");
     EXPECT_EQ(dlg.MinWL(), 300.0f);
@@ -59,8 +59,8 @@ TEST_F(ExportDialogTest, NumbersFallBackAndFollowTheLocale) {
     support::LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     dlg.ShortWL->setText("abc");
     dlg.LongWL->setText(" 750,5 ");
-    dlg.Stepedt->setText("1.000");
-    dlg.Scaleedt->setText("");
+    dlg.StepEdit->setText("1.000");
+    dlg.ScaleEdit->setText("");
     EXPECT_EQ(dlg.MinWL(), 300.0f);
     EXPECT_EQ(dlg.MaxWL(), 750.5f);
     EXPECT_EQ(dlg.Step(), 1.0f); // a group separator is not a number here
@@ -71,7 +71,7 @@ TEST_F(ExportDialogTest, OkClosesWithAFolderAndATableName) {
     dlg.Tree->SetInitialDir(Path("Data"));
     WhenModal([&](QWidget*) {
         EXPECT_TRUE(dlg.TableFile->isVisible());
-        EXPECT_TRUE(dlg.Tree->Panel1->isVisible());
+        EXPECT_TRUE(dlg.Tree->NewFolderRow->isVisible());
         dlg.TableFile->setText("  Dyes  ");
         dlg.OkBtn->click();
     });
@@ -105,9 +105,9 @@ TEST_F(ExportDialogTest, SpectraKindsHideTheTableNameAndSkipItsCheck) {
     RecordingUiScope ui;
     dlg.Tree->SetInitialDir(Path("Out"));
     WhenModal([&](QWidget*) {
-        dlg.ComboBox1->setCurrentIndex(2);
+        dlg.KindBox->setCurrentIndex(2);
         EXPECT_FALSE(dlg.TableFile->isVisible());
-        EXPECT_FALSE(dlg.Label5->isVisible());
+        EXPECT_FALSE(dlg.TableFileLabel->isVisible());
         dlg.TableFile->setText("");
         dlg.OkBtn->click();
     });
@@ -133,11 +133,11 @@ TEST_F(ExportDialogTest, OkWithoutAFolderIsRefused) {
 TEST_F(ExportDialogTest, SecondShowingOpensAtTheFolderGivenBefore) {
     dlg.Tree->SetInitialDir(Path("Data"));
     WhenModal([&](QWidget*) {
-        QTreeWidgetItem* out = dlg.Tree->FTree->topLevelItem(0)->child(1);
+        QTreeWidgetItem* out = dlg.Tree->FolderTree->topLevelItem(0)->child(1);
         ASSERT_NE(out, nullptr);
-        dlg.Tree->FTree->setCurrentItem(out);
-        dlg.Tree->FTreeClick(out);
-        dlg.ComboBox1->setCurrentIndex(3);
+        dlg.Tree->FolderTree->setCurrentItem(out);
+        dlg.Tree->FolderClick(out);
+        dlg.KindBox->setCurrentIndex(3);
         dlg.ShortWL->setText("400");
         dlg.OkBtn->click();
     });
@@ -150,7 +150,7 @@ TEST_F(ExportDialogTest, SecondShowingOpensAtTheFolderGivenBefore) {
     WhenModal([&](QWidget*) {
         shown = dlg.Tree->SelectedDir->text();
         // What was typed the first time is still there.
-        EXPECT_EQ(dlg.ComboBox1->currentIndex(), 3);
+        EXPECT_EQ(dlg.KindBox->currentIndex(), 3);
         EXPECT_EQ(dlg.ShortWL->text(), "400");
         dlg.CancelBtn->click();
     });

@@ -3,6 +3,7 @@
 // Python's csv module.
 #include "app/dye_table/dye_table_view.h"
 #include "app/export/export_dialog.h"
+#include "app/main_window_fixture.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/panels/instrument_panel.h"
 #include "app/shell/main_window.h"
@@ -36,7 +37,7 @@ using lumora::support::WhenModal;
 
 namespace {
 
-class SampleDataCommandsTest : public ::testing::Test, public app_test::DyeTableReader {
+class SampleDataCommandsTest : public app_test::MainWindowFixture, public app_test::DyeTableReader {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
@@ -48,15 +49,8 @@ protected:
         ASSERT_TRUE(QFile::copy(data + "/LumoraDB.stream", mine + "LumoraDB.stream"));
         for (const QString& ini : QDir(data + "/Devices").entryList({"*.ini"}, QDir::Files))
             ASSERT_TRUE(QFile::copy(data + "/Devices/" + ini, mine + "Devices/" + ini));
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<MainWindow>();
-        window->resize(1400, 800);
-        window->show();
+        OpenWindow({1400, 800});
         ASSERT_GT(Model().rowCount(), 100);
-    }
-    void TearDown() override {
-        window.reset();
-        modules.reset();
     }
     app::DyeTableModel& Model() override { return window->DyeTable().Model(); }
     QComboBox& MainDevs() { return *window->Instruments().Devs(); }
@@ -85,11 +79,6 @@ protected:
             dyes << test.Grid->item(row, 0)->text();
         return dyes;
     }
-
-    support::TempHome home;
-    support::RecordingUiScope ui;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(SampleDataCommandsTest, TheMainWindowsInstrumentIsPreselected) {

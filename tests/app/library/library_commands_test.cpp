@@ -7,6 +7,7 @@
 #include "app/library/library_commands.h"
 #include "app/library/library_files.h"
 #include "app/library/select_dir_form.h"
+#include "app/main_window_fixture.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
@@ -105,14 +106,9 @@ private:
     bool immutable_ = false;
 };
 
-class LibraryCommandsTest : public ::testing::Test {
+class LibraryCommandsTest : public app_test::MainWindowFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
-    void TearDown() override {
-        window.reset();
-        modules.reset();
-    }
-    QString DataDir() const { return home.DataDir(); }
     QString SubSets() const { return DataDir() + "QZSubSets/"; }
     QString DefaultFile() const { return DataDir() + "LumoraDB.stream"; }
     void InstallLibrary(const std::vector<DyeDef>& defs = kDyes) {
@@ -123,11 +119,7 @@ protected:
         QDir().mkpath(SubSets());
         MakeLibrary(defs)->SaveToFile(SubSets() + name + ".stream");
     }
-    void Start() {
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<MainWindow>();
-        window->show();
-    }
+    void Start() { OpenWindow(); }
     void Run(Command command) { window->Commands().Action(command)->trigger(); }
     spectra::TLumoraList& Lib() const { return *window->Library(); }
     app::DyeTableModel& Model() const { return window->DyeTable().Model(); }
@@ -151,11 +143,6 @@ protected:
     }
     // The shared settings file of the running test program.
     common::IniFile& Settings() const { return *common::Folders().DefaultIni; }
-
-    support::TempHome home;
-    support::RecordingUiScope ui;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<MainWindow> window;
 };
 
 // ------------------------------------------------------------------------ open and save
@@ -270,7 +257,7 @@ TEST_F(LibraryCommandsTest, NewDbFromTheSampleDyesExportedAsCsvEqualsTheOriginal
         auto* dialog = qobject_cast<app::TSelDirForm*>(w);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Select Directory where Spectra are");
-        dialog->Button1->click(); // the tree opened at the stored folder
+        dialog->OkBtn->click(); // the tree opened at the stored folder
     });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Built.stream"));
     Run(Command::NewDb);
@@ -319,7 +306,7 @@ TEST_F(LibraryCommandsTest, UpdateDbReadsTextFilesBeforeCsvFilesAndMergesIntoThe
     ASSERT_TRUE(support::WriteFile(folder + "/deeper/Hidden.csv", "WL,Ex,Em\n500,1,1\n"));
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Updated.stream"));
     Run(Command::UpdateDb);
     EXPECT_TRUE(Messages().empty());
@@ -356,7 +343,7 @@ TEST_F(LibraryCommandsTest, NewDbWithoutSpectraInTheFolderWritesNothing) {
     const spectra::TLumoraList* before = window->Library();
     const auto files = Snapshot(home.path());
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     Run(Command::NewDb);
     EXPECT_EQ(window->Library(), before);
     ASSERT_EQ(Messages().size(), 1u);
@@ -381,7 +368,7 @@ TEST_F(LibraryCommandsTest, UpdateDbSaysWhichFilesItSkippedAndWhy) {
     ASSERT_TRUE(support::WriteFile(folder + "/table.csv", "WL,Ex,Em\n400,1,0\n410,2,0\n"));
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Updated.stream"));
     Run(Command::UpdateDb);
     ASSERT_EQ(Messages().size(), 1u);
@@ -397,7 +384,7 @@ TEST_F(LibraryCommandsTest, UpdateDbSaysWhichFilesItSkippedAndWhy) {
     // Nothing usable at all: the same list under "No spectra found", and no save dialog.
     QFile::remove(folder + "/Good em.txt");
     ui->ClearCalls();
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     Run(Command::UpdateDb);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].args.value(0),
@@ -503,7 +490,7 @@ TEST_F(LibraryCommandsTest, TheSubsetsBoxFollowsTheShownFile) {
     QDir().mkpath(folder);
     ASSERT_TRUE(support::WriteFile(folder + "/Newdye.csv", "WL,Ex,Em\n400,1,0\n600,0,2\n"));
     Settings().WriteString(u"Main", u"SpectraDir", folder);
-    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+    support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Built.stream"));
     Run(Command::NewDb);
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Built Dyes Count = 1");
@@ -645,7 +632,7 @@ TEST_F(LibraryCommandsTest, CancellingAnyDialogChangesNothing) {
     const auto files = Snapshot(home.path());
     const auto cancelFolderDialog = [] {
         support::WhenModal(
-            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button2->click(); });
+            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->CancelBtn->click(); });
     };
     struct Case {
         const char* what;
@@ -661,13 +648,13 @@ TEST_F(LibraryCommandsTest, CancellingAnyDialogChangesNothing) {
         {"new: save", Command::NewDb,
          [&] {
              support::WhenModal(
-                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
              ui->QueueAnswer(none);
          }},
         {"update: save", Command::UpdateDb,
          [&] {
              support::WhenModal(
-                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+                 [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
              ui->QueueAnswer(none);
          }},
         {"svg: files", Command::ReadSvg, [&] { ui->QueueAnswer(none); }},
@@ -945,8 +932,7 @@ TEST_F(LibraryCommandsTest, SaveDialogsAskBeforeReplacingALibraryTypedWithoutIts
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
     const auto pickFolder = [] {
-        support::WhenModal(
-            [](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->Button1->click(); });
+        support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     };
     const QString svg = qEnvironmentVariable("LUMORA_SOURCE_DIR") +
                         "/tests/spectra/svg_import/data/svg_three_curves.svg";

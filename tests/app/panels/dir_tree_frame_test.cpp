@@ -103,13 +103,13 @@ protected:
 };
 
 TEST_F(DirTreeTest, RootsShowCaptionAndPath) {
-    ASSERT_EQ(frame.FTree->topLevelItemCount(), 1);
-    EXPECT_EQ(frame.FTree->topLevelItem(0)->text(0), root.path() + " (Test)");
-    EXPECT_EQ(frame.FTree->topLevelItem(0)->childCount(), 0); // listed on first opening
+    ASSERT_EQ(frame.FolderTree->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.FolderTree->topLevelItem(0)->text(0), root.path() + " (Test)");
+    EXPECT_EQ(frame.FolderTree->topLevelItem(0)->childCount(), 0); // listed on first opening
     EXPECT_EQ(frame.SelectedPath(), "");
-    EXPECT_TRUE(frame.Panel1->isVisibleTo(&frame));
+    EXPECT_TRUE(frame.NewFolderRow->isVisibleTo(&frame));
     frame.SetOpenDlg(true);
-    EXPECT_FALSE(frame.Panel1->isVisibleTo(&frame));
+    EXPECT_FALSE(frame.NewFolderRow->isVisibleTo(&frame));
 }
 
 TEST_F(DirTreeTest, InitialDirInAnySpellingOpensTheSameFolder) {
@@ -128,7 +128,7 @@ TEST_F(DirTreeTest, MissingLastFolderOpensParentsButSelectsNothing) {
     frame.SetInitialDir(Path("Data/Missing"));
     EXPECT_EQ(frame.SelectedPath(), "");
     EXPECT_TRUE(reported.isEmpty());
-    QTreeWidgetItem* top = frame.FTree->topLevelItem(0);
+    QTreeWidgetItem* top = frame.FolderTree->topLevelItem(0);
     EXPECT_TRUE(top->isExpanded());
     ASSERT_EQ(top->childCount(), 2);
     EXPECT_EQ(top->child(0)->text(0), "Data");
@@ -140,12 +140,12 @@ TEST_F(DirTreeTest, MissingLastFolderOpensParentsButSelectsNothing) {
 }
 
 TEST_F(DirTreeTest, ClickListsTogglesAndReports) {
-    QTreeWidgetItem* top = frame.FTree->topLevelItem(0);
-    frame.FTreeClick(top);
+    QTreeWidgetItem* top = frame.FolderTree->topLevelItem(0);
+    frame.FolderClick(top);
     EXPECT_TRUE(top->isExpanded());
     ASSERT_EQ(top->childCount(), 2);
     EXPECT_EQ(reported, QStringList{root.path()});
-    frame.FTreeClick(top);
+    frame.FolderClick(top);
     EXPECT_FALSE(top->isExpanded());
     EXPECT_EQ(top->childCount(), 2); // listed once
 
@@ -153,21 +153,21 @@ TEST_F(DirTreeTest, ClickListsTogglesAndReports) {
     QTreeWidgetItem* other = top->child(1);
     ASSERT_TRUE(QDir(Path("Other")).removeRecursively());
     reported.clear();
-    frame.FTreeClick(other);
+    frame.FolderClick(other);
     EXPECT_TRUE(reported.isEmpty());
 }
 
 TEST_F(DirTreeTest, MouseClickOnAFolderOpensAndReportsIt) {
     frame.resize(320, 400);
     frame.show();
-    QTreeWidgetItem* top = frame.FTree->topLevelItem(0);
-    const QRect rect = frame.FTree->visualItemRect(top);
-    QTest::mouseClick(frame.FTree->viewport(), Qt::LeftButton, {}, rect.center());
+    QTreeWidgetItem* top = frame.FolderTree->topLevelItem(0);
+    const QRect rect = frame.FolderTree->visualItemRect(top);
+    QTest::mouseClick(frame.FolderTree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_TRUE(top->isExpanded());
     EXPECT_EQ(top->childCount(), 2);
     EXPECT_EQ(frame.SelectedDir->text(), root.path());
     EXPECT_EQ(reported, QStringList{root.path()});
-    QTest::mouseClick(frame.FTree->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseClick(frame.FolderTree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_FALSE(top->isExpanded());
 }
 
@@ -184,7 +184,7 @@ TEST_F(DirTreeTest, NewCreatesBelowTheSelectedFolderOrSelectsAnExistingOne) {
     frame.NewBtn->click();
     EXPECT_TRUE(QFileInfo(Path("Data/Fresh")).isDir());
     EXPECT_EQ(frame.SelectedPath(), Path("Data/Fresh"));
-    EXPECT_EQ(frame.FTree->topLevelItem(0)->child(0)->childCount(), 2); // listed again
+    EXPECT_EQ(frame.FolderTree->topLevelItem(0)->child(0)->childCount(), 2); // listed again
     EXPECT_TRUE(ui->Calls().empty());
 }
 
@@ -247,9 +247,9 @@ TEST_F(SelectDirTest, OkReturnsTheFolderOpenedAndItsFilesAreListed) {
     QStringList listed;
     WhenModal([&](QWidget* w) {
         EXPECT_EQ(w, &form);
-        for (int i = 0; i < form.ListBox1->count(); ++i)
-            listed << form.ListBox1->item(i)->text();
-        form.Button1->click();
+        for (int i = 0; i < form.FileList->count(); ++i)
+            listed << form.FileList->item(i)->text();
+        form.OkBtn->click();
     });
     QString dir = "unchanged";
     EXPECT_TRUE(form.Execute("Select Directory where Spectra are", Path("Data"), dir));
@@ -257,17 +257,17 @@ TEST_F(SelectDirTest, OkReturnsTheFolderOpenedAndItsFilesAreListed) {
     EXPECT_EQ(dir, Path("Data"));
     listed.sort();
     EXPECT_EQ(listed, QStringList({"a.txt", "b.csv"}));
-    EXPECT_EQ(form.ListBox1->item(0)->data(Qt::UserRole).toString().left(Path("Data").size()),
+    EXPECT_EQ(form.FileList->item(0)->data(Qt::UserRole).toString().left(Path("Data").size()),
               Path("Data"));
 }
 
 TEST_F(SelectDirTest, CancelKeepsTheCallersFolderAndClicksListFiles) {
     WhenModal([&](QWidget*) {
-        QTreeWidgetItem* data = form.Tree->FTree->topLevelItem(0)->child(0);
-        form.Tree->FTree->setCurrentItem(data);
-        form.Tree->FTreeClick(data);
-        EXPECT_EQ(form.ListBox1->count(), 2);
-        form.Button2->click();
+        QTreeWidgetItem* data = form.Tree->FolderTree->topLevelItem(0)->child(0);
+        form.Tree->FolderTree->setCurrentItem(data);
+        form.Tree->FolderClick(data);
+        EXPECT_EQ(form.FileList->count(), 2);
+        form.CancelBtn->click();
     });
     QString dir = "unchanged";
     EXPECT_FALSE(form.Execute("Pick", root.path(), dir));
@@ -275,10 +275,10 @@ TEST_F(SelectDirTest, CancelKeepsTheCallersFolderAndClicksListFiles) {
 }
 
 TEST_F(SelectDirTest, OkWithAStartOutsideTheTreeGivesThePreviousText) {
-    WhenModal([&](QWidget*) { form.Button1->click(); });
+    WhenModal([&](QWidget*) { form.OkBtn->click(); });
     QString dir;
     ASSERT_TRUE(form.Execute("Pick", Path("Other"), dir));
-    WhenModal([&](QWidget*) { form.Button1->click(); });
+    WhenModal([&](QWidget*) { form.OkBtn->click(); });
     QString second;
     EXPECT_TRUE(form.Execute("Pick", "/nowhere/at/all", second));
     EXPECT_EQ(second, Path("Other"));

@@ -3,6 +3,7 @@
 // boxes, device functions and Select Colors.
 #include "app/commands/commands.h"
 #include "app/dye_table/dye_table_view.h"
+#include "app/main_window_fixture.h"
 #include "app/panels/dye_info_panel.h"
 #include "app/panels/instrument_panel.h"
 #include "app/panels/spectra_plots.h"
@@ -67,27 +68,15 @@ const QByteArray kThreeLasers = "[Header]\nDeviceName=Test 3L\nDefaultWidth=20\n
 const QByteArray kOneLaser = "[Header]\nDeviceName=Test 1L\nDefaultWidth=20\n"
                              "[561]\n585=16\n610=20\n";
 
-class SpectraPlotsTest : public ::testing::Test {
+class SpectraPlotsTest : public app_test::MainWindowFixture {
 protected:
-    void TearDown() override {
-        window.reset();
-        modules.reset();
-    }
-    QString DataDir() const { return home.DataDir(); }
-    void InstallLibrary() {
-        QDir().mkpath(DataDir());
-        app_test::MakeLibrary(app_test::kDyes)->SaveToFile(DataDir() + "LumoraDB.stream");
-    }
     void InstallInstruments() {
         QDir().mkpath(DataDir() + "Devices");
         ASSERT_TRUE(support::WriteFile(DataDir() + "Devices/a.ini", kThreeLasers));
         ASSERT_TRUE(support::WriteFile(DataDir() + "Devices/b.ini", kOneLaser));
     }
     void Start() {
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<MainWindow>();
-        window->resize(1400, 800);
-        window->show();
+        OpenWindow({1400, 800});
         QApplication::processEvents();
     }
     app::DyeTableModel& Model() { return window->DyeTable().Model(); }
@@ -140,11 +129,6 @@ protected:
                 names << Library()[i].Dye();
         return names;
     }
-
-    support::TempHome home;
-    support::RecordingUiScope ui;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(SpectraPlotsTest, ChartHasTheDarkLookAndIsEmptyWithNothingChecked) {

@@ -5,6 +5,7 @@
 #include "app/commands/commands.h"
 #include "app/dye_table/dye_table_model.h"
 #include "app/dye_table/dye_table_view.h"
+#include "app/main_window_fixture.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/staining_panel/panel_editor.h"
@@ -56,29 +57,17 @@ QPushButton* ButtonCaptioned(QWidget& parent, const QString& caption) {
 
 // ------------------------------------------------------------------------ the main window
 
-class MainWindowErrors : public ::testing::Test {
+class MainWindowErrors : public app_test::MainWindowFixture {
 public:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
         QDir().mkpath(home.DataDir() + "QZSubSets");
         app_test::MakeLibrary(app_test::kDyes)->SaveToFile(LibraryFile());
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<MainWindow>();
-        window->show();
+        OpenWindow();
         ASSERT_NE(window->Library(), nullptr);
         ui->ClearCalls();
     }
-    void TearDown() override {
-        window.reset();
-        modules.reset();
-    }
-    QString LibraryFile() const { return home.DataDir() + "LumoraDB.stream"; }
     void Run(Command command) { window->Commands().Action(command)->trigger(); }
-
-    support::TempHome home;
-    support::RecordingUiScope ui;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<MainWindow> window;
 };
 
 struct WindowCase {

@@ -1,6 +1,7 @@
 #include "app/commands/commands.h"
 #include "app/dye_table/dye_table_view.h"
 #include "app/isac/isac_probes_window.h"
+#include "app/main_window_fixture.h"
 #include "app/panels/instrument_panel.h"
 #include "app/services/update_check.h"
 #include "app/shell/main_window.h"
@@ -52,19 +53,9 @@ using app_test::DyeDef;
 using app_test::kDyes;
 using app_test::MakeLibrary;
 
-class MainWindowTest : public ::testing::Test, public app_test::DyeTableReader {
+class MainWindowTest : public app_test::MainWindowFixture, public app_test::DyeTableReader {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
-    void TearDown() override {
-        window.reset();
-        modules.reset();
-    }
-    QString DataDir() const { return home.DataDir(); }
-    // Writes the sample library as the default library file.
-    void InstallLibrary(const std::vector<DyeDef>& defs = kDyes) {
-        QDir().mkpath(DataDir());
-        MakeLibrary(defs)->SaveToFile(DataDir() + "LumoraDB.stream");
-    }
     // The window's own settings file.
     void WriteSettings(const QByteArray& text) {
         WriteFile(home.path() + "/.config/Lumora/Lumora.ini", text);
@@ -78,10 +69,7 @@ protected:
         ASSERT_TRUE(support::WriteFile(name, text));
     }
     void Start() {
-        modules = std::make_unique<app::ModuleLifetime>();
-        window = std::make_unique<MainWindow>();
-        window->resize(1400, 800);
-        window->show();
+        OpenWindow({1400, 800});
         QApplication::setActiveWindow(window.get());
     }
     QTableView& Grid() { return *window->DyeTable().Table(); }
@@ -93,11 +81,6 @@ protected:
     }
     // The selected-count label changes only when the checked dyes are plotted.
     QString SelectedCount() { return window->DyeTable().SelectedCountLabel()->text(); }
-
-    support::TempHome home;
-    support::RecordingUiScope ui;
-    std::unique_ptr<app::ModuleLifetime> modules;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowTest, FirstStartWithoutADataFolder) {

@@ -278,7 +278,7 @@ TEST(PanelEditor, ExportAndImport) {
     p.edit->TitleEdit()->setText("changed");
     p.M().SetCells(TargetColumn, 5, "extra");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->InportBtnClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.ui->Calls().back().args[1], QDir::cleanPath(QDir::homePath()));
     EXPECT_EQ(p.edit->Devs()->currentIndex(), 0);
     EXPECT_EQ(p.edit->Lasers()->count(), 0);
@@ -291,7 +291,7 @@ TEST(PanelEditor, ExportAndImport) {
     // the peaks stay as the file has them.
     WriteText(file, "T\r\nCyto,Blue 488\r\nCells,CD4,FITC,1,2,,\r\n");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->InportBtnClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->Devs()->currentText(), "Cyto");
     ASSERT_EQ(p.edit->Lasers()->count(), 2);
     EXPECT_EQ(p.edit->Lasers()->item(0)->checkState(), Qt::Unchecked);
@@ -305,12 +305,12 @@ TEST(PanelEditor, ExportAndImport) {
     // An instrument that is not installed: None.
     WriteText(file, "T\r\nGone,405nm\r\nCells,CD4,FITC\r\n");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->InportBtnClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->Devs()->currentIndex(), 0);
 
     // Cancelled dialogs change nothing.
     p.edit->ExportBtnClick();
-    p.edit->InportBtnClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->TitleEdit()->text(), "T");
 }
 
@@ -372,7 +372,7 @@ TEST(PanelEditor, ExportThenImportGivesBackTheWholePanel) {
     p.edit->TitleEdit()->setText("changed");
     p.Row(7, "Beads", "extra", "FITC");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->InportBtnClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->TitleEdit()->text(), title);
     EXPECT_EQ(p.edit->Devs()->currentText(), "Spectral 5L, 64ch");
     ASSERT_EQ(p.edit->Lasers()->count(), 3);
@@ -445,7 +445,7 @@ TEST(PanelEditor, RowCommands) {
     p.edit->GridMouseDown(QPoint(grid->viewport()->width() - 2, grid->viewport()->height() - 2));
     EXPECT_EQ(p.edit->PopupRow(), -1);
     p.ui->QueueAnswer(DialogAnswer::Yes);
-    p.edit->MenuItem1Click();
+    p.edit->DeleteRowClick();
     EXPECT_EQ(p.ui->Calls().back().args[0], "Row  will be deleted! Are you sure?");
     EXPECT_EQ(p.M().rowCount(), 21);
 
@@ -457,15 +457,15 @@ TEST(PanelEditor, RowCommands) {
     EXPECT_EQ(p.edit->PopupRow(), 0);
     EXPECT_EQ(p.edit->PopupCol(), DyeColumn);
     EXPECT_EQ(grid->currentIndex(), p.M().index(0, TargetColumn)); // row chosen, column kept
-    p.edit->MenuItem1Click();                                      // answered No
+    p.edit->DeleteRowClick();                                      // answered No
     EXPECT_EQ(p.M().rowCount(), 21);
     p.ui->QueueAnswer(DialogAnswer::Yes);
-    p.edit->MenuItem1Click();
+    p.edit->DeleteRowClick();
     EXPECT_EQ(p.ui->Calls().back().args[0],
               "Row T1_Cells_CD4_FITC_520 will be deleted! Are you sure?");
     EXPECT_EQ(p.M().rowCount(), 20);
     EXPECT_EQ(p.Cell(TargetColumn, 0), "CD8a");
-    p.edit->MenuItem2Click(); // Insert Row above row 0
+    p.edit->InsertRowClick(); // Insert Row above row 0
     EXPECT_EQ(p.M().rowCount(), 21);
     EXPECT_EQ(p.Cell(TargetColumn, 1), "CD8a");
     EXPECT_EQ(p.Cell(TargetColumn, 0), "");

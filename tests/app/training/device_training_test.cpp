@@ -1,11 +1,11 @@
 #include "app/spillover/spillover_matrix_form.h"
 #include "app/training/device_train_form.h"
 #include "app/training/device_training_command.h"
-#include "app/training/progress_form.h"
 #include "common/date_time.h"
 #include "common/error.h"
 #include "common/error_log.h"
 #include "common/gui/fixed_column_grid.h"
+#include "common/gui/progress_form.h"
 #include "common/math_tools.h"
 #include "common/program_folders.h"
 #include "gtest_qt.h"
@@ -17,6 +17,7 @@
 #include "support/recording_ui_scope.h"
 #include "support/shots.h"
 #include "support/temp_home.h"
+#include "support/when_modal.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -39,8 +40,10 @@
 
 using namespace lumora;
 using namespace lumora::app;
+using common::TProgressForm;
 using spectra::TChannelGeometry;
 using spectra::TDeviceConfig;
+using support::WhenModal;
 
 namespace {
 
@@ -59,20 +62,6 @@ TDeviceConfig Config(const QString& device, const QString& sn, const QStringList
 }
 
 const QStringList kNamedPars = {"405nm - 450/50", "488nm - 530/30"};
-
-// Runs action on the dialog once it is the active modal window.
-void WhenModal(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            action(w);
-        }
-    });
-    timer->start();
-}
 
 class TrainingTest : public ::testing::Test {
 protected:
@@ -105,54 +94,6 @@ protected:
 };
 
 } // namespace
-
-// --- progress box ---
-
-TEST(ProgressFormTest, CancelActionEnablesTheButtonAndRunsOnce) {
-    TProgressForm box;
-    EXPECT_EQ(box.windowTitle(), "Progress");
-    EXPECT_FALSE(box.CancelBtn()->isEnabled());
-    int calls = 0;
-    box.SetOnCancel([&] { ++calls; });
-    EXPECT_TRUE(box.CancelBtn()->isEnabled());
-    box.show();
-    QTest::mouseClick(box.CancelBtn(), Qt::LeftButton);
-    QTest::mouseClick(box.CancelBtn(), Qt::LeftButton);
-    QTest::keyClick(&box, Qt::Key_Escape);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(box.Info()->text(), "Cancelling...");
-    EXPECT_TRUE(box.isVisible());
-    box.SetOnCancel({});
-    EXPECT_FALSE(box.CancelBtn()->isEnabled());
-    box.SetOnCancel([&] { ++calls; });
-    QTest::keyClick(&box, Qt::Key_Escape);
-    EXPECT_EQ(calls, 2);
-    EXPECT_TRUE(box.isVisible());
-}
-
-TEST(ProgressFormTest, ClosingTheBoxRunsAPendingCancelAndEndsItsModalLoop) {
-    TProgressForm box;
-    int calls = 0;
-    box.SetOnCancel([&] { ++calls; });
-    QTimer::singleShot(0, &box, [&] { box.close(); });
-    box.exec();
-    EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(box.isVisible());
-
-    // Its user ending the loop also runs the still pending action first.
-    box.SetOnCancel([&] { ++calls; });
-    QTimer::singleShot(0, &box, [&] { box.done(QDialog::Accepted); });
-    EXPECT_EQ(box.exec(), QDialog::Accepted);
-    EXPECT_EQ(calls, 2);
-    // Once cancelled, closing does not call the action again.
-    box.SetOnCancel([&] { ++calls; });
-    QTimer::singleShot(0, &box, [&] {
-        box.CancelBtnClick();
-        box.close();
-    });
-    box.exec();
-    EXPECT_EQ(calls, 3);
-}
 
 // --- training dialog ---
 

@@ -284,8 +284,8 @@ TEST_F(UpdateFlowTest, YesDownloadsTheSetupFileAndShowsItsFolder) {
     ASSERT_TRUE(support::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
     QString label, notes;
     RunCheck([&](TUpdateForm& dialog) {
-        label = dialog.Label1()->text();
-        notes = dialog.Memo()->toPlainText();
+        label = dialog.VersionLabel()->text();
+        notes = dialog.ReleaseNotes()->toPlainText();
         EXPECT_FALSE(dialog.CancelBtn()->isEnabled());
         dialog.YesBtn()->click();
     });
@@ -357,7 +357,7 @@ TEST_F(UpdateFlowTest, AFailedDownloadIsShownAndKeepsTheDialogOpen) {
     ASSERT_TRUE(support::WriteFile(tmp.path() + "/setup/Lumora_Setup.2.28.exe", "OLD"));
     bool stillOpen = false;
     RunCheck([&](TUpdateForm& dialog) {
-        EXPECT_TRUE(dialog.Memo()->toPlainText().isEmpty());
+        EXPECT_TRUE(dialog.ReleaseNotes()->toPlainText().isEmpty());
         dialog.YesBtn()->click();
         WaitUntil([&] { return !ui->Calls().empty(); });
         stillOpen = dialog.isVisible();

@@ -70,9 +70,9 @@ TEST(FixedColumnGridTest, NegativeColumnsAddressTheTitles) {
     grid.SetHeads(-2, "A");
     grid.SetHeads(-1, "B");
     grid.SetHeads(0, "C");
-    EXPECT_EQ(grid.StringModel()->Cell(0, 0), "first title");
-    EXPECT_EQ(grid.StringModel()->Cell(1, 0), "last title");
-    EXPECT_EQ(grid.StringModel()->Cell(2, 0), "data");
+    EXPECT_EQ(grid.StringModel()->Cells(0, 0), "first title");
+    EXPECT_EQ(grid.StringModel()->Cells(1, 0), "last title");
+    EXPECT_EQ(grid.StringModel()->Cells(2, 0), "data");
     EXPECT_EQ(grid.Heads(-2), "A");
     EXPECT_EQ(grid.Heads(-1), "B");
     EXPECT_EQ(grid.Heads(0), "C");

@@ -3,6 +3,11 @@
 // Cancel button. Its user sets the caption, the bar and the texts, shows it modally and closes
 // it by setting its result. Cancel (or Esc) runs the cancel action once and leaves the box
 // open; every way of closing the box runs the action first while it is still pending.
+//
+// This box is for a job that runs on a worker while the GUI thread runs the box's modal loop
+// (the job's progress reaches the box as calls queued to the GUI thread). A caller that is itself
+// busy and runs no event loop shows its progress in TProgressWndThread (progress_window.h)
+// instead, which repaints on its own and is polled for a cancel.
 #include <QDialog>
 #include <functional>
 
@@ -11,7 +16,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace lumora::app {
+namespace lumora::common {
 
 class TProgressForm : public QDialog {
     Q_OBJECT
@@ -46,4 +51,4 @@ private:
     QPushButton* cancelBtn_ = nullptr;
 };
 
-} // namespace lumora::app
+} // namespace lumora::common

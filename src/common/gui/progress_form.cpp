@@ -1,11 +1,11 @@
-#include "app/training/progress_form.h"
+#include "common/gui/progress_form.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
-namespace lumora::app {
+namespace lumora::common {
 
 TProgressForm::TProgressForm(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
@@ -63,4 +63,4 @@ void TProgressForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-} // namespace lumora::app
+} // namespace lumora::common
