@@ -4,7 +4,6 @@
 #include "common/gui/error_report.h"
 #include "common/gui/fixed_column_grid.h"
 #include "common/gui/ui_services.h"
-#include "common/matrix_algebra.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
 
@@ -58,7 +57,14 @@ void TSpillOverMatrixForm::FillGrid(const QStringList& pars,
                                     const common::DoubleMatrix& cosine,
                                     const common::DoubleVector& linDep, const QString& title,
                                     const QString& exportDirectory) {
-    model_->SetMatrix(pars, colors, cosine, linDep);
+    ShowFigures(pars, colors, common::SimilarityOfCosines(cosine, linDep), title, exportDirectory);
+}
+
+void TSpillOverMatrixForm::ShowFigures(const QStringList& pars,
+                                       const std::vector<common::TAlphaColor>& colors,
+                                       const common::SignatureSimilarity& figures,
+                                       const QString& title, const QString& exportDirectory) {
+    model_->SetMatrix(pars, colors, figures);
     setWindowTitle(title);
     exportDir_ = exportDirectory;
     label1_->setVisible(true);
@@ -76,13 +82,19 @@ void TSpillOverMatrixForm::FillGrid(const QStringList& pars, const common::Doubl
     ShowMatrix();
 }
 
+void TSpillOverMatrixForm::ShowSimilarity(const QStringList& names,
+                                          const std::vector<common::TAlphaColor>& colors,
+                                          const common::SignatureSimilarity& figures,
+                                          const QString& title) {
+    ShowFigures(names, colors, figures, title, QString());
+    SetEffectiveRank(figures.EffectiveRank);
+}
+
 void TSpillOverMatrixForm::ShowSignatures(const QStringList& names,
                                           const std::vector<common::TAlphaColor>& colors,
-                                          const common::DoubleMatrix& unitSignatures,
+                                          const common::DoubleMatrix& signatures,
                                           const QString& title) {
-    FillGrid(names, colors, common::GramMatrix(unitSignatures),
-             common::LinearDependency(unitSignatures), title, QString());
-    SetEffectiveRank(common::EffectiveRank(unitSignatures));
+    ShowSimilarity(names, colors, common::CompareSignatures(signatures), title);
 }
 
 void TSpillOverMatrixForm::SetEffectiveRank(double rank) {

@@ -33,11 +33,13 @@ public:
     // The plain matrix without colours, dependencies or view choice.
     void FillGrid(const QStringList& pars, const common::DoubleMatrix& matrix, const QString& title,
                   const QString& exportDirectory);
-    // Everything the main window hands over for signatures (one row per dye, rows of unit
-    // length): the cosine matrix, the dependencies and "E-RANK = " with the effective rank in
-    // the names column's header.
+    // The figures of the signatures (see common/signature_similarity.h): the cosine matrix, the
+    // dependencies and "E-RANK = " with the effective rank in the names column's header.
+    void ShowSimilarity(const QStringList& names, const std::vector<common::TAlphaColor>& colors,
+                        const common::SignatureSimilarity& figures, const QString& title);
+    // ShowSimilarity of the signatures' figures (one row per dye, any scale).
     void ShowSignatures(const QStringList& names, const std::vector<common::TAlphaColor>& colors,
-                        const common::DoubleMatrix& unitSignatures, const QString& title);
+                        const common::DoubleMatrix& signatures, const QString& title);
     // "E-RANK = " and the rank rounded to two decimals, in the user's locale.
     void SetEffectiveRank(double rank);
 
@@ -54,6 +56,10 @@ public:
     const QString& ExportDir() const { return exportDir_; }
 
 private:
+    void ShowFigures(const QStringList& pars, const std::vector<common::TAlphaColor>& colors,
+                     const common::SignatureSimilarity& figures, const QString& title,
+                     const QString& exportDirectory);
+
     QLabel* label1_ = nullptr;
     QComboBox* comboBox_ = nullptr;
     QLabel* maxLbl_ = nullptr;
