@@ -10,6 +10,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/spillover/spillover_matrix_form.h"
+#include "app/state/app_state.h"
 #include "app/table_library.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"
@@ -27,6 +28,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
+#include "support/find_child.h"
 #include "support/recording_ui_scope.h"
 #include "support/shots.h"
 #include "support/synthetic_dye.h"
@@ -90,23 +92,25 @@ protected:
         window->show();
         QApplication::processEvents();
     }
-    app::DyeTableModel& Model() { return window->DyeTable().Model(); }
-    spectra::TLumoraList& Library() { return *window->Library(); }
+    app::DyeTableModel& Model() {
+        return support::Child<lumora::app::DyeTableView>(*window).Model();
+    }
+    spectra::TLumoraList& Library() { return *window->State().Library(); }
     int RowOf(const QString& name) { return Library().IndexOf(name); }
     void Check(const QStringList& names) {
         for (const QString& n : names) {
             const int row = RowOf(n);
             ASSERT_GE(row, 0) << n.toStdString();
-            window->DyeTable().CheckRow(row);
+            support::Child<lumora::app::DyeTableView>(*window).CheckRow(row);
         }
-        window->PlotSelected(); // as the table's gestures do
+        window->State().NotifyCheckedChanged(); // as the table's gestures do
     }
     void Uncheck(const QString& name) {
-        window->DyeTable().UncheckRow(RowOf(name));
-        window->PlotSelected();
+        support::Child<lumora::app::DyeTableView>(*window).UncheckRow(RowOf(name));
+        window->State().NotifyCheckedChanged();
     }
-    chart::TKwChart& Chart() { return *window->Chart(); }
-    app::InstrumentPanel& Panel() { return window->Instruments(); }
+    chart::TKwChart& Chart() { return *&support::Child<lumora::chart::TKwChart>(*window, "Chart"); }
+    app::InstrumentPanel& Panel() { return support::Child<lumora::app::InstrumentPanel>(*window); }
     void ChooseInstrument(int item) {
         Panel().Tabs()->setCurrentIndex(0);
         Panel().Devs()->setCurrentIndex(item);
@@ -124,7 +128,9 @@ protected:
                 return c;
         return nullptr;
     }
-    void Trigger(app::Command command) { window->Commands().Action(command)->trigger(); }
+    void Trigger(app::Command command) {
+        support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger();
+    }
     // The library indexes of the checked dyes, ascending.
     std::vector<int> CheckedIndexes() {
         std::vector<int> checked;
@@ -155,12 +161,12 @@ TEST_F(SpectraPlotsTest, ChartHasTheDarkLookAndIsEmptyWithNothingChecked) {
     EXPECT_FALSE(Chart().ShowLegend());
     EXPECT_TRUE(Chart().ShowGrid());
     Check({"FITC"});
-    window->DyeTable().UncheckAll();
-    window->PlotSelected();
+    support::Child<lumora::app::DyeTableView>(*window).UncheckAll();
+    window->State().NotifyCheckedChanged();
     EXPECT_EQ(Chart().Series.Count(), 0);
     EXPECT_EQ(Chart().Tools.Count(), 0);
     EXPECT_EQ(Chart().Title(), "");
-    EXPECT_EQ(window->DyeInfo().DyeName()->text(), "");
+    EXPECT_EQ(support::Child<lumora::app::DyeInfoPanel>(*window).DyeName()->text(), "");
 }
 
 TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
@@ -180,11 +186,11 @@ TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
     EXPECT_FLOAT_EQ(Chart().MinX, Library().MinWL());
     EXPECT_FLOAT_EQ(Chart().MaxX, Library().MaxWL());
     ASSERT_NE(Cursor(), nullptr);
-    EXPECT_FLOAT_EQ(Cursor()->XValue, window->CursorWL());
+    EXPECT_FLOAT_EQ(Cursor()->XValue, window->State().CursorWL());
     EXPECT_EQ(Cursor()->Color(), app::kCursorColor);
-    EXPECT_EQ(window->DyeInfo().DyeName()->text(), "FITC");
+    EXPECT_EQ(support::Child<lumora::app::DyeInfoPanel>(*window).DyeName()->text(), "FITC");
     // A spectra plot leaves the spillover window as it is.
-    EXPECT_TRUE(window->SpillOver()->isHidden());
+    EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isHidden());
 }
 
 TEST_F(SpectraPlotsTest, SeveralDyesShowTheirEmissionCurvesInTableOrderWithALegend) {
@@ -200,7 +206,8 @@ TEST_F(SpectraPlotsTest, SeveralDyesShowTheirEmissionCurvesInTableOrderWithALege
     EXPECT_EQ(Chart().Series[2]->Caption, "Alexa Fluor 488,AF488");
     EXPECT_EQ(Chart().Series[0]->Color(), Library()[RowOf("PE")].Color());
     EXPECT_NE(Cursor(), nullptr);
-    EXPECT_EQ(window->DyeInfo().DyeName()->text(), ""); // several: no single dye to show
+    EXPECT_EQ(support::Child<lumora::app::DyeInfoPanel>(*window).DyeName()->text(),
+              ""); // several: no single dye to show
 }
 
 TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
@@ -225,7 +232,7 @@ TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
     EXPECT_EQ(bars[0]->Caption, "PE");
     EXPECT_EQ(bars[0]->Color(), Library()[RowOf("PE")].Color());
     EXPECT_EQ(Cursor(), nullptr);
-    app::TSpillOverMatrixForm* spill = window->SpillOver();
+    app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     EXPECT_TRUE(spill->isVisible());
     EXPECT_EQ(spill->Grid()->RowCount(), 2);
     EXPECT_EQ(spill->windowTitle(), "Test 3L 405 488");
@@ -296,11 +303,11 @@ TEST_F(SpectraPlotsTest, CursorMoveSetsTheWavelengthRamanLabelAndExColumn) {
     ASSERT_NE(Cursor(), nullptr);
     ASSERT_TRUE(Cursor()->OnMove);
     Cursor()->OnMove(0, 0, 488, 0);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
-    EXPECT_EQ(window->RamanLabel()->text(), "Raman 585");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
     EXPECT_TRUE(Model().headerData(5, Qt::Horizontal).toString().contains("488"));
     // The box's text does not follow the cursor.
-    EXPECT_EQ(window->Wls()->currentText(), "349");
+    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).currentText(), "349");
 }
 
 TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
@@ -311,7 +318,7 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     const float x0 = Chart().XValueToScreen(Cursor()->XValue);
     const float y = Chart().Height() / 2;
     const float x1 = Chart().XValueToScreen(500);
-    QWidget* w = window->Chart();
+    QWidget* w = &support::Child<lumora::chart::TKwChart>(*window, "Chart");
     auto move = [w](float x, float y, Qt::MouseButtons buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::NoButton,
                       buttons, Qt::NoModifier);
@@ -321,28 +328,29 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     QTest::mousePress(w, Qt::LeftButton, {}, QPoint(int(x0 + 1), int(y)));
     move(x1, y, Qt::LeftButton);
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(int(x1), int(y)));
-    EXPECT_NEAR(window->CursorWL(), 500, 3);
-    EXPECT_TRUE(window->RamanLabel()->text().startsWith("Raman "));
+    EXPECT_NEAR(window->State().CursorWL(), 500, 3);
+    EXPECT_TRUE(support::Child<QLabel>(*window, "RamanLbl").text().startsWith("Raman "));
 }
 
 TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
     InstallLibrary();
     Start();
     Check({"FITC"});
-    window->Wls()->setEditText("488");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
-    EXPECT_EQ(window->RamanLabel()->text(), "Raman 585");
+    support::Child<lumora::app::WavelengthBox>(*window).setEditText("488");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
     ASSERT_NE(Cursor(), nullptr);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
 
     Chart().SetTitle("stale");
-    window->Wls()->setEditText("488.5");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488); // not a digit string: the cursor stays
+    support::Child<lumora::app::WavelengthBox>(*window).setEditText("488.5");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488); // not a digit string: the cursor stays
     EXPECT_EQ(Chart().Title(), "Exitation/Emission Spectra of FITC"); // but the plot is redrawn
 
     // Choosing an item works as typing it.
-    window->Wls()->setCurrentIndex(window->Wls()->findText("640"));
-    EXPECT_FLOAT_EQ(window->CursorWL(), 640);
+    support::Child<lumora::app::WavelengthBox>(*window).setCurrentIndex(
+        support::Child<lumora::app::WavelengthBox>(*window).findText("640"));
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 640);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 640);
 }
 
@@ -353,34 +361,34 @@ TEST_F(SpectraPlotsTest, TypedWavelengthsMoveTheCursorWhenComplete) {
     Start();
     QApplication::setActiveWindow(window.get());
     Check({"FITC"});
-    app::WavelengthBox& box = *window->Wls();
+    app::WavelengthBox& box = *&support::Child<lumora::app::WavelengthBox>(*window);
     QSignalSpy changes(&box, &app::WavelengthBox::Changed);
-    const float start = window->CursorWL();
+    const float start = window->State().CursorWL();
     box.setFocus();
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), "488");
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_FLOAT_EQ(window->CursorWL(), start);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), start);
     QTest::keyClick(box.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
 
     // A pause completes the number.
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), "561");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
     QTest::qWait(app::WavelengthBox::kTypingPauseMs + 300);
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 561);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 561);
 
     // Leaving the box completes it too.
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), "405");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 561);
-    window->DyeTable().Table()->setFocus();
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 561);
+    support::Child<lumora::app::DyeTableView>(*window).Table()->setFocus();
     EXPECT_EQ(changes.count(), 3);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 405);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 405);
     QTest::qWait(app::WavelengthBox::kTypingPauseMs + 300);
     EXPECT_EQ(changes.count(), 3); // reported once
 }
@@ -394,7 +402,7 @@ TEST_F(SpectraPlotsTest, TheSpilloverWindowNeverCoversTheTopBar) {
     const QRect area = window->screen()->availableGeometry();
     const QWidget* bar = window->findChild<QWidget*>("TopBar");
     ASSERT_NE(bar, nullptr);
-    app::TSpillOverMatrixForm* spill = window->SpillOver();
+    app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     auto expectPlaced = [&] {
         ASSERT_TRUE(spill->isVisible());
         const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -414,7 +422,7 @@ TEST_F(SpectraPlotsTest, TheSpilloverWindowNeverCoversTheTopBar) {
 TEST_F(SpectraPlotsTest, AddAndDeleteWavelengthsKeepTheSortedListInTheSettings) {
     InstallLibrary();
     Start();
-    app::WavelengthBox& box = *window->Wls();
+    app::WavelengthBox& box = *&support::Child<lumora::app::WavelengthBox>(*window);
     box.setEditText("1064");
     Trigger(app::Command::AddWavelength);
     const QStringList expected = {"1064", "349", "405", "445", "488",
@@ -448,8 +456,8 @@ TEST_F(SpectraPlotsTest, AddAndDeleteWavelengthsKeepTheSortedListInTheSettings) 
     window.reset();
     modules.reset();
     Start();
-    EXPECT_EQ(window->Wls()->Items().front(), "1064");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 1064);
+    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).Items().front(), "1064");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 1064);
 }
 
 TEST_F(SpectraPlotsTest, UnitedSpectrumSumsTheLibrary) {
@@ -463,7 +471,7 @@ TEST_F(SpectraPlotsTest, UnitedSpectrumSumsTheLibrary) {
     EXPECT_GT(Chart().Series[1]->Count(), 100);
     EXPECT_TRUE(Chart().XAutoScale());
 
-    window->SetLibrary(std::make_unique<spectra::TLumoraList>());
+    window->State().SetLibrary(std::make_unique<spectra::TLumoraList>());
     Trigger(app::Command::UnitedSpectrum);
     EXPECT_EQ(Chart().Title(), "Sum of 0 Spectra");
     for (const auto& s : Chart().Series)
@@ -506,8 +514,8 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionChecksExactlyItsPicks) {
     EXPECT_EQ(Bars().size(), 4u);
     EXPECT_EQ(Chart().Title(), "Dev 1 (device function)");
     EXPECT_EQ(Bars()[0]->Count(), 12);
-    EXPECT_EQ(window->SpillOver()->Grid()->RowCount(), 4);
-    EXPECT_TRUE(window->SpillOver()->isVisible());
+    EXPECT_EQ(support::Child<lumora::app::TSpillOverMatrixForm>(*window).Grid()->RowCount(), 4);
+    EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isVisible());
 }
 
 TEST_F(SpectraPlotsTest, SelectColorsFailureLeavesTheLibraryUncheckedAndSaysWhy) {
@@ -520,7 +528,8 @@ TEST_F(SpectraPlotsTest, SelectColorsFailureLeavesTheLibraryUncheckedAndSaysWhy)
     Trigger(app::Command::SelectColors);
     QApplication::processEvents(); // the message comes through the event loop
     EXPECT_TRUE(CheckedNames().isEmpty());
-    EXPECT_EQ(window->DyeTable().SelectedCountLabel()->text(), "Selected 0");
+    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
+              "Selected 0");
     ASSERT_FALSE(ui->Calls().empty());
     EXPECT_TRUE(ui->Calls().back().args.value(0).contains("Not enough non-zero vectors"))
         << ui->Calls().back().args.value(0).toStdString();
@@ -532,7 +541,7 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     Library()[RowOf("FITC")].PubChem = "https://pubchem.ncbi.nlm.nih.gov/compound/16850";
     Library()[RowOf("PE")].PubChem = "file:///etc/passwd";
     Check({"FITC"});
-    app::DyeInfoPanel& info = window->DyeInfo();
+    app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
     EXPECT_TRUE(info.DyeName()->font().underline());
     EXPECT_EQ(info.DyeName()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(info.DyeName(), Qt::LeftButton);
@@ -564,7 +573,7 @@ TEST_F(SpectraPlotsTest, OneDyeWithAStructureShowsItsNamesFormulaAndPicture) {
     fitc.Formula = "C21H11NO5S";
     fitc.Smiles = "C1=CC2=C(C=C1N=C=S)C(=O)OC23C4=C(C=C(C=C4)O)OC5=C3C=CC(=C5)O";
     Check({"FITC"});
-    app::DyeInfoPanel& info = window->DyeInfo();
+    app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
     EXPECT_EQ(info.DyeName()->text(), "FITC");
     EXPECT_EQ(info.Iupac()->text(), fitc.IUPAC);
     const QPixmap formula = info.Smiles()->pixmap();
@@ -598,13 +607,16 @@ TEST_F(SpectraPlotsTest, DoubleClickOpensTheProgramsChartEditorOnTheChart) {
     QWidget* shown = nullptr;
     support::WhenModal([&](QWidget* w) {
         shown = w;
-        seen = window->ChartEditor()->Chart();
+        seen = support::Child<lumora::chart::TKwChartEdit>(*window).Chart();
         w->close();
     });
-    QTest::mouseDClick(window->Chart(), Qt::LeftButton, {}, window->Chart()->rect().center());
-    EXPECT_EQ(shown, window->ChartEditor());
-    EXPECT_EQ(seen, window->Chart());
-    EXPECT_EQ(window->ChartEditor()->Chart(), nullptr); // holds no chart between runs
+    QTest::mouseDClick(&support::Child<lumora::chart::TKwChart>(*window, "Chart"), Qt::LeftButton,
+                       {},
+                       support::Child<lumora::chart::TKwChart>(*window, "Chart").rect().center());
+    EXPECT_EQ(shown, &support::Child<lumora::chart::TKwChartEdit>(*window));
+    EXPECT_EQ(seen, &support::Child<lumora::chart::TKwChart>(*window, "Chart"));
+    EXPECT_EQ(support::Child<lumora::chart::TKwChartEdit>(*window).Chart(),
+              nullptr); // holds no chart between runs
     EXPECT_EQ(Chart().Series.Count(), 2);
 }
 
@@ -612,7 +624,7 @@ TEST_F(SpectraPlotsTest, SnapshotCopiesTheDyePanelIntoItsOwnWindow) {
     InstallLibrary();
     Start();
     Check({"FITC"});
-    app::DyeInfoPanel& info = window->DyeInfo();
+    app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
     QTest::mouseClick(info.Snapshot(), Qt::LeftButton);
     const auto forms = window->findChildren<chart::TSnapForm*>();
     ASSERT_EQ(forms.size(), 1);
@@ -659,12 +671,13 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     EXPECT_EQ(CheckedIndexes(), expected);
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), 64);
-    app::TSpillOverMatrixForm* spill = window->SpillOver();
+    app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     EXPECT_TRUE(spill->isVisible());
     EXPECT_EQ(spill->Grid()->RowCount(), 8);
     EXPECT_EQ(spill->Grid()->ColumnCount(), 9);
     EXPECT_TRUE(spill->Grid()->Heads(-1).startsWith("E-RANK = "));
-    EXPECT_EQ(window->DyeTable().SelectedCountLabel()->text(), "Selected 8");
+    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
+              "Selected 8");
 
     // Pictures to look at: LUMORA_SCREENSHOT_DIR=<folder>.
     const QString shots = lumora::support::ShotFolder();
@@ -676,7 +689,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     Panel().Tabs()->setCurrentIndex(1); // back to the spectra
     QApplication::processEvents();
     window->grab().save(shots + "/main_emission.png");
-    window->DyeTable().UncheckAll();
+    support::Child<lumora::app::DyeTableView>(*window).UncheckAll();
     Check({Library()[expected[2]].Dye()});
     QApplication::processEvents();
     window->grab().save(shots + "/main_one_dye.png");
@@ -724,8 +737,8 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) 
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), f->ChannelCount());
     EXPECT_EQ(Chart().Title(), f->Caption() + " (device function)");
-    EXPECT_EQ(window->SpillOver()->Grid()->RowCount(), 8);
-    EXPECT_TRUE(window->SpillOver()->isVisible());
+    EXPECT_EQ(support::Child<lumora::app::TSpillOverMatrixForm>(*window).Grid()->RowCount(), 8);
+    EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isVisible());
 }
 
 } // namespace
