@@ -84,8 +84,8 @@ struct Env {
     }
     // Select Colors for the benchmark's second argument, pressed once.
     void PressSelectColors(benchmark::State& state) {
-        support::Child<lumora::app::InstrumentPanel>(*window).SetSize()->setValue(
-            int(state.range(1)));
+        support::Child<QSpinBox>(support::Child<lumora::app::InstrumentPanel>(*window), "SetSize")
+            .setValue(int(state.range(1)));
         support::Child<lumora::app::CommandSet>(*window)
             .Action(app::Command::SelectColors)
             ->trigger();
@@ -97,9 +97,7 @@ void BM_SelectColors(benchmark::State& state) {
     Env env(int(state.range(0)));
     if (!env.Ready(state))
         return;
-    support::Child<lumora::app::InstrumentPanel>(*env.window)
-        .SetSize()
-        ->setValue(int(state.range(1)));
+    support::Child<QSpinBox>(*env.window, "SetSize").setValue(int(state.range(1)));
     QAction* press =
         support::Child<lumora::app::CommandSet>(*env.window).Action(app::Command::SelectColors);
     for (auto _ : state) {
@@ -118,9 +116,7 @@ void BM_SelectColorsLarge(benchmark::State& state) {
     Env env(int(state.range(0)), int(state.range(1)));
     if (!env.Ready(state))
         return;
-    support::Child<lumora::app::InstrumentPanel>(*env.window)
-        .SetSize()
-        ->setValue(int(state.range(2)));
+    support::Child<QSpinBox>(*env.window, "SetSize").setValue(int(state.range(2)));
     QAction* press =
         support::Child<lumora::app::CommandSet>(*env.window).Action(app::Command::SelectColors);
     for (auto _ : state) {

@@ -209,7 +209,7 @@ bool SelectColorsOnInstrument(MainWindow& window, const QString& out) {
     panel.Tabs()->setCurrentIndex(0);
     panel.Devs()->setCurrentIndex(
         panel.Devs()->findText((*lumora::spectra::InstalledDevices())[device].DeviceName));
-    panel.SetSize()->setValue(6);
+    lumora::support::Child<QSpinBox>(panel, "SetSize").setValue(6);
     lumora::support::Child<lumora::app::CommandSet>(window)
         .Action(Command::SelectColors)
         ->trigger();

@@ -37,11 +37,7 @@ public:
     InstrumentPanel(CommandSet& commands, QWidget* parent = nullptr);
 
     QComboBox* Devs() const { return devs_; }
-    QCheckBox* StokesOnly() const { return stokesOnly_; }
-    QSpinBox* SetSize() const { return setSize_; }
     QTabWidget* Tabs() const { return tabs_; }
-    QTableWidget* MyDevGrid() const { return myDevGrid_; }
-    QWidget* Lasers() const { return lasers_; }
     // The check boxes of the chosen instrument's lasers, in the instrument's order.
     const std::vector<QCheckBox*>& LaserBoxes() const { return laserBoxes_; }
 

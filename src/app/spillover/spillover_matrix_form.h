@@ -49,10 +49,6 @@ public:
 
     common::TFCStringGrid* Grid() const { return grid_; }
     SpilloverMatrixModel* Model() const { return model_; }
-    QComboBox* ComboBox() const { return comboBox_; }
-    QLabel* MaxLbl() const { return maxLbl_; }
-    QLabel* ShowLabel() const { return label1_; }
-    QPushButton* ExportBtn() const { return exportBtn_; }
     const QString& ExportDir() const { return exportDir_; }
 
 private:

@@ -272,7 +272,7 @@ TEST_F(SpectraPlotsTest, LaserChoiceRedrawsAndLastsAcrossInstrumentChoices) {
     // Stokes Only drops the bands below their laser line: 488's are all above, so nothing here
     // changes but the plot is redrawn.
     Chart().SetTitle("stale");
-    Panel().StokesOnly()->setChecked(true);
+    support::Child<QCheckBox>(Panel(), "StokesOnly").setChecked(true);
     EXPECT_EQ(Chart().Title(), "Test 3L 488 640");
 
     // None: the boxes go and the plot falls back to the spectra.
@@ -490,7 +490,7 @@ TEST_F(SpectraPlotsTest, SelectColorsWithNoneChosenDoesNothing) {
     Check({"FITC", "PE"});
     Panel().Tabs()->setCurrentIndex(0);
     Panel().Devs()->setCurrentIndex(0);
-    Panel().SetSize()->setValue(4);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(4);
     Trigger(app::Command::SelectColors);
     EXPECT_EQ(CheckedNames(), QStringList({"PE", "FITC"}));
 }
@@ -505,7 +505,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionChecksExactlyItsPicks) {
     Check({"DAPI"});
     Panel().Tabs()->setCurrentIndex(1);
     ASSERT_NE(Panel().SelectedDeviceFunction(), nullptr);
-    Panel().SetSize()->setValue(4);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(4);
     std::vector<int> expected = Panel().SelectedDeviceFunction()->FindSubset(Library(), 4);
     std::sort(expected.begin(), expected.end());
     Trigger(app::Command::SelectColors);
@@ -524,7 +524,7 @@ TEST_F(SpectraPlotsTest, SelectColorsFailureLeavesTheLibraryUncheckedAndSaysWhy)
     Start();
     Check({"FITC"});
     ChooseInstrument(2); // one laser at 561: few dyes give a signal
-    Panel().SetSize()->setValue(10);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(10);
     Trigger(app::Command::SelectColors);
     QApplication::processEvents(); // the message comes through the event loop
     EXPECT_TRUE(CheckedNames().isEmpty());
@@ -660,7 +660,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
             k = i;
     ASSERT_GT(k, 0);
     ChooseInstrument(k);
-    Panel().SetSize()->setValue(8);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(8);
     Trigger(app::Command::SelectColors);
 
     const spectra::TDeviceInfo& device = (*spectra::InstalledDevices())[k - 1];
@@ -729,7 +729,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) 
     Panel().Tabs()->setCurrentIndex(1);
     const spectra::TDeviceFunction* f = Panel().SelectedDeviceFunction();
     ASSERT_NE(f, nullptr);
-    Panel().SetSize()->setValue(8);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(8);
     std::vector<int> expected = f->FindSubset(Library(), 8);
     std::sort(expected.begin(), expected.end());
     Trigger(app::Command::SelectColors);

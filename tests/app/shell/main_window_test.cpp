@@ -424,7 +424,8 @@ TEST_F(MainWindowTest, MyDevsListsTheStoredDeviceFunctions) {
         f.SaveToFile(DataDir() + "DeviceFunctions/" + device + ".devfn");
     }
     Start();
-    QTableWidget* grid = support::Child<lumora::app::InstrumentPanel>(*window).MyDevGrid();
+    QTableWidget* grid = &support::Child<QTableWidget>(
+        support::Child<lumora::app::InstrumentPanel>(*window), "MyDevGrid");
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(0, 0)->text(), "Analyzer A");
     EXPECT_EQ(grid->item(1, 0)->text(), "Cytometer B");
@@ -445,7 +446,8 @@ TEST_F(MainWindowTest, MyDevsShowsBothColumnsWithoutScrollingAndPlotsNothingWith
         f.SaveToFile(DataDir() + "DeviceFunctions/" + QString(device) + ".devfn");
     }
     Start(); // no default library file
-    QTableWidget* grid = support::Child<lumora::app::InstrumentPanel>(*window).MyDevGrid();
+    QTableWidget* grid = &support::Child<QTableWidget>(
+        support::Child<lumora::app::InstrumentPanel>(*window), "MyDevGrid");
     support::Child<lumora::app::InstrumentPanel>(*window).Tabs()->setCurrentIndex(1);
     QCoreApplication::processEvents();
     ASSERT_EQ(grid->rowCount(), 2);
