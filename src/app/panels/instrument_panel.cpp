@@ -1,6 +1,7 @@
 #include "app/panels/instrument_panel.h"
 
 #include "app/commands/commands.h"
+#include "app/state/app_state.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/instruments/device_spectra.h"
@@ -84,6 +85,11 @@ InstrumentPanel::InstrumentPanel(CommandSet& commands, QWidget* parent) : QWidge
     connect(tabs_, &QTabWidget::currentChanged, this, [this] { emit ChoiceChanged(); });
     sv->addWidget(tabs_, 1);
     setFixedWidth(160);
+}
+
+void InstrumentPanel::Follow(const AppState& state) {
+    connect(&state, &AppState::DeviceFunctionsReplaced, this,
+            [this](const spectra::TDeviceFunctions* functions) { FillMyDevGrid(functions); });
 }
 
 void InstrumentPanel::SetInstruments(spectra::TDevices* devices) {

@@ -29,6 +29,7 @@ class TLaserList;
 
 namespace lumora::app {
 
+class AppState;
 class CommandSet;
 
 class InstrumentPanel : public QWidget {
@@ -41,6 +42,9 @@ public:
     // The check boxes of the chosen instrument's lasers, in the instrument's order.
     const std::vector<QCheckBox*>& LaserBoxes() const { return laserBoxes_; }
 
+    // Lists the state's device functions whenever they are replaced. state must outlive the
+    // panel.
+    void Follow(const AppState& state);
     // The instruments box: "None" and the instruments of the list (nullptr: "None" only).
     void SetInstruments(spectra::TDevices* devices);
     // Lists the device functions (nullptr: none) and selects row select (-1: keeps the current

@@ -199,15 +199,12 @@ void MainWindow::Wire() {
     connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this, refresh);
     connect(instruments_, &InstrumentPanel::ChoiceChanged, this, refresh);
 
-    connect(state_, &AppState::LibraryReplaced, this, [this](spectra::TLumoraList* library) {
-        UpdateCaption();
-        dyeTable_->SetLibrary(library);
-    });
+    dyeTable_->Follow(*state_);
+    instruments_->Follow(*state_);
+    connect(state_, &AppState::LibraryReplaced, this, [this] { UpdateCaption(); });
     connect(state_, &AppState::LibraryFileChanged, this, [this] { UpdateCaption(); });
     connect(dyeTable_, &DyeTableView::LibraryChanged, this, [this] { UpdateCaption(); });
-    connect(state_, &AppState::DyesChanged, dyeTable_, &DyeTableView::Fill);
-    connect(state_, &AppState::CursorMoved, this, [this](float wl) { ShowCursorWL(wl); });
-    connect(state_, &AppState::DeviceFunctionsReplaced, this, [this] { FillMyDevGrid(); });
+    connect(state_, &AppState::CursorMoved, this, [this](float wl) { ShowRaman(wl); });
     connect(dyeTable_, &DyeTableView::PreferredWidthChanged, this,
             [this](int width) { FitTableWidth(width); });
 }
@@ -264,7 +261,7 @@ void MainWindow::BindWindowCommands() {
     training_ = new DeviceTrainingCommand(this);
     connect(training_, &DeviceTrainingCommand::FunctionTrained, this,
             common::Guarded([this](int index) {
-                FillMyDevGrid(index);
+                instruments_->FillMyDevGrid(state_->DeviceFunctions(), index);
                 instruments_->Tabs()->setCurrentIndex(1); // the new function is what the plots show
                 PlotSelected();
             }));
@@ -388,10 +385,9 @@ void MainWindow::UpdateCaption() {
                    QStringLiteral(" Dyes Count = ") + QString::number(library->Count()));
 }
 
-void MainWindow::ShowCursorWL(float wl) {
+void MainWindow::ShowRaman(float wl) {
     ramanLbl_->setText(QStringLiteral("Raman ") +
                        QString::number(common::Round(common::WaterRamanWavelength(wl))));
-    dyeTable_->Model().SetCursorWL(wl);
 }
 
 void MainWindow::PlotSelected() {
@@ -408,10 +404,6 @@ void MainWindow::DrawStructure() {
         return;
     const int i = dyeTable_->Model().SoleCheckedIndex();
     dyeInfo_->ShowDye(i >= 0 && i < library->Count() ? library->Items(i) : nullptr);
-}
-
-void MainWindow::FillMyDevGrid(int select) {
-    instruments_->FillMyDevGrid(state_->DeviceFunctions(), select);
 }
 
 } // namespace lumora::app

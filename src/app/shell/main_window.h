@@ -57,9 +57,9 @@ private:
     // bus is suspended (during start-up); nothing without a library.
     void PlotSelected();
     void DrawStructure();
-    void FillMyDevGrid(int select = -1);
     void UpdateCaption();
-    void ShowCursorWL(float wl);
+    // The water Raman line excited at the cursor's wavelength.
+    void ShowRaman(float wl);
     QWidget* BuildTopBar();
     QWidget* BuildPlotArea();
     void Wire();
