@@ -189,7 +189,7 @@ TDirTreeFrame::TDirTreeFrame(QWidget* parent) : QWidget(parent) {
 }
 
 void TDirTreeFrame::SetOpenDlg(bool value) {
-    fOpenDlg_ = value;
+    openDlg_ = value;
     Panel1->setVisible(!value);
 }
 

@@ -66,7 +66,7 @@ public:
     void NewBtnClick();
 
     // True hides the New-folder row (a plain chooser); false shows it.
-    bool OpenDlg() const { return fOpenDlg_; }
+    bool OpenDlg() const { return openDlg_; }
     void SetOpenDlg(bool value);
     // The path of the selected item; empty when none is selected.
     QString SelectedPath() const;
@@ -89,7 +89,7 @@ private:
     void ExpandToPath(const QString& path);
     void ShowSelected(QTreeWidgetItem* item);
 
-    bool fOpenDlg_ = false;
+    bool openDlg_ = false;
     bool listing_ = false;
     QString initialDir_;
     std::function<std::vector<VolumeInfo>()> driveSource_;
