@@ -36,8 +36,6 @@ public:
     DyeTableModel& Model() { return model_; }
     const DyeTableModel& Model() const { return model_; }
     QTableView* Table() const { return table_; }
-    common::TSuggestEdit* FindBox() const { return find_; }
-    QCheckBox* Solo() const { return solo_; }
     QMenu* RowMenu() const { return rowMenu_; }
     QLabel* SelectedCountLabel() const { return selectedCount_; }
     // The row the row menu was opened on (-1: none).

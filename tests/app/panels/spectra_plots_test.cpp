@@ -166,7 +166,9 @@ TEST_F(SpectraPlotsTest, ChartHasTheDarkLookAndIsEmptyWithNothingChecked) {
     EXPECT_EQ(Chart().Series.Count(), 0);
     EXPECT_EQ(Chart().Tools.Count(), 0);
     EXPECT_EQ(Chart().Title(), "");
-    EXPECT_EQ(support::Child<lumora::app::DyeInfoPanel>(*window).DyeName()->text(), "");
+    EXPECT_EQ(support::Child<QLabel>(support::Child<lumora::app::DyeInfoPanel>(*window), "DyeName")
+                  .text(),
+              "");
 }
 
 TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
@@ -188,7 +190,9 @@ TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
     ASSERT_NE(Cursor(), nullptr);
     EXPECT_FLOAT_EQ(Cursor()->XValue, window->State().CursorWL());
     EXPECT_EQ(Cursor()->Color(), app::kCursorColor);
-    EXPECT_EQ(support::Child<lumora::app::DyeInfoPanel>(*window).DyeName()->text(), "FITC");
+    EXPECT_EQ(support::Child<QLabel>(support::Child<lumora::app::DyeInfoPanel>(*window), "DyeName")
+                  .text(),
+              "FITC");
     // A spectra plot leaves the spillover window as it is.
     EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isHidden());
 }
@@ -206,7 +210,8 @@ TEST_F(SpectraPlotsTest, SeveralDyesShowTheirEmissionCurvesInTableOrderWithALege
     EXPECT_EQ(Chart().Series[2]->Caption, "Alexa Fluor 488,AF488");
     EXPECT_EQ(Chart().Series[0]->Color(), Library()[RowOf("PE")].Color());
     EXPECT_NE(Cursor(), nullptr);
-    EXPECT_EQ(support::Child<lumora::app::DyeInfoPanel>(*window).DyeName()->text(),
+    EXPECT_EQ(support::Child<QLabel>(support::Child<lumora::app::DyeInfoPanel>(*window), "DyeName")
+                  .text(),
               ""); // several: no single dye to show
 }
 
@@ -542,9 +547,9 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     Library()[RowOf("PE")].PubChem = "file:///etc/passwd";
     Check({"FITC"});
     app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
-    EXPECT_TRUE(info.DyeName()->font().underline());
-    EXPECT_EQ(info.DyeName()->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(info.DyeName(), Qt::LeftButton);
+    EXPECT_TRUE(support::Child<QLabel>(info, "DyeName").font().underline());
+    EXPECT_EQ(support::Child<QLabel>(info, "DyeName").cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&support::Child<QLabel>(info, "DyeName"), Qt::LeftButton);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].name, "OpenUrl");
     EXPECT_EQ(ui->Calls()[0].args.value(0), "https://pubchem.ncbi.nlm.nih.gov/compound/16850");
@@ -552,7 +557,7 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     ui->ClearCalls();
     Uncheck("FITC");
     Check({"PE"});
-    QTest::mouseClick(info.DyeName(), Qt::LeftButton);
+    QTest::mouseClick(&support::Child<QLabel>(info, "DyeName"), Qt::LeftButton);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].name, "ShowMessage");
     EXPECT_TRUE(ui->Calls()[0].args.value(0).contains("file:///etc/passwd"));
@@ -560,8 +565,8 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     ui->ClearCalls();
     Uncheck("PE");
     Check({"APC"}); // no link: plain name, a click does nothing
-    EXPECT_FALSE(info.DyeName()->font().underline());
-    QTest::mouseClick(info.DyeName(), Qt::LeftButton);
+    EXPECT_FALSE(support::Child<QLabel>(info, "DyeName").font().underline());
+    QTest::mouseClick(&support::Child<QLabel>(info, "DyeName"), Qt::LeftButton);
     EXPECT_TRUE(ui->Calls().empty());
 }
 
@@ -574,27 +579,28 @@ TEST_F(SpectraPlotsTest, OneDyeWithAStructureShowsItsNamesFormulaAndPicture) {
     fitc.Smiles = "C1=CC2=C(C=C1N=C=S)C(=O)OC23C4=C(C=C(C=C4)O)OC5=C3C=CC(=C5)O";
     Check({"FITC"});
     app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
-    EXPECT_EQ(info.DyeName()->text(), "FITC");
-    EXPECT_EQ(info.Iupac()->text(), fitc.IUPAC);
-    const QPixmap formula = info.Smiles()->pixmap();
+    EXPECT_EQ(support::Child<QLabel>(info, "DyeName").text(), "FITC");
+    EXPECT_EQ(support::Child<QLabel>(info, "IUPAC").text(), fitc.IUPAC);
+    const QPixmap formula = support::Child<QLabel>(info, "DyeSmile").pixmap();
     ASSERT_FALSE(formula.isNull());
     EXPECT_GT(formula.width(), 40);
     EXPECT_EQ(formula.height(), 32);
-    const QPixmap picture = info.Picture()->pixmap();
+    const QPixmap picture = support::Child<QLabel>(info, "Image").pixmap();
     ASSERT_FALSE(picture.isNull());
     // The picture follows the panel's size.
     window->resize(window->width(), window->height() + 100);
     QApplication::processEvents();
-    EXPECT_EQ(info.Picture()->pixmap().size(), info.Picture()->size());
+    EXPECT_EQ(support::Child<QLabel>(info, "Image").pixmap().size(),
+              support::Child<QLabel>(info, "Image").size());
     const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty())
         window->grab().save(shots + "/main_dye_info.png");
 
     // Nothing or several checked: empty labels, white pictures.
     Check({"PE"});
-    EXPECT_EQ(info.DyeName()->text(), "");
-    EXPECT_EQ(info.Iupac()->text(), "");
-    const QImage white = info.Picture()->pixmap().toImage();
+    EXPECT_EQ(support::Child<QLabel>(info, "DyeName").text(), "");
+    EXPECT_EQ(support::Child<QLabel>(info, "IUPAC").text(), "");
+    const QImage white = support::Child<QLabel>(info, "Image").pixmap().toImage();
     ASSERT_FALSE(white.isNull());
     EXPECT_EQ(white.pixel(white.width() / 2, white.height() / 2), qRgb(255, 255, 255));
 }
@@ -625,19 +631,20 @@ TEST_F(SpectraPlotsTest, SnapshotCopiesTheDyePanelIntoItsOwnWindow) {
     Start();
     Check({"FITC"});
     app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
-    QTest::mouseClick(info.Snapshot(), Qt::LeftButton);
+    QTest::mouseClick(&support::Child<QToolButton>(info, "SnapBtn"), Qt::LeftButton);
     const auto forms = window->findChildren<chart::TSnapForm*>();
     ASSERT_EQ(forms.size(), 1);
     chart::TSnapForm* form = forms.front();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->isWindow());
     EXPECT_EQ(form->Box->Bitmap().size(), info.size());
-    EXPECT_TRUE(info.Snapshot()->isVisible()); // back after the picture was taken
+    EXPECT_TRUE(support::Child<QToolButton>(info, "SnapBtn")
+                    .isVisible()); // back after the picture was taken
     const QImage clip = QGuiApplication::clipboard()->image();
     if (!clip.isNull()) // the offscreen clipboard may keep no pictures
         EXPECT_EQ(clip.size(), info.size());
     // Every click makes another window; they go with the main window.
-    QTest::mouseClick(info.Snapshot(), Qt::LeftButton);
+    QTest::mouseClick(&support::Child<QToolButton>(info, "SnapBtn"), Qt::LeftButton);
     EXPECT_EQ(window->findChildren<chart::TSnapForm*>().size(), 2);
 }
 
