@@ -39,8 +39,6 @@ public:
 
     QComboBox* Devs() const { return devs_; }
     QTabWidget* Tabs() const { return tabs_; }
-    // The check boxes of the chosen instrument's lasers, in the instrument's order.
-    const std::vector<QCheckBox*>& LaserBoxes() const { return laserBoxes_; }
 
     // Lists the state's device functions whenever they are replaced. state must outlive the
     // panel.

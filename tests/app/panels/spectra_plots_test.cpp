@@ -111,6 +111,11 @@ protected:
     }
     chart::TKwChart& Chart() { return *&support::Child<lumora::chart::TKwChart>(*window, "Chart"); }
     app::InstrumentPanel& Panel() { return support::Child<lumora::app::InstrumentPanel>(*window); }
+    // The check boxes of the chosen instrument's lasers, in the instrument's order.
+    QList<QCheckBox*> LaserBoxes() {
+        return support::Child<QWidget>(Panel(), "Lasers")
+            .findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly);
+    }
     void ChooseInstrument(int item) {
         Panel().Tabs()->setCurrentIndex(0);
         Panel().Devs()->setCurrentIndex(item);
@@ -222,9 +227,9 @@ TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
     ASSERT_EQ(Panel().Devs()->count(), 3);
     EXPECT_EQ(Panel().Devs()->itemText(1), "Test 3L");
     ChooseInstrument(1);
-    ASSERT_EQ(Panel().LaserBoxes().size(), 3u);
-    EXPECT_EQ(Panel().LaserBoxes()[1]->text(), "488");
-    Panel().LaserBoxes()[2]->setChecked(false);
+    ASSERT_EQ(LaserBoxes().size(), 3);
+    EXPECT_EQ(LaserBoxes()[1]->text(), "488");
+    LaserBoxes()[2]->setChecked(false);
     Check({"FITC", "PE"});
     EXPECT_EQ(Chart().Title(), "Test 3L 405 488");
     const auto bars = Bars();
@@ -260,18 +265,18 @@ TEST_F(SpectraPlotsTest, LaserChoiceRedrawsAndLastsAcrossInstrumentChoices) {
     EXPECT_EQ(Chart().Title(), "Test 3L 405 488 640");
     ASSERT_EQ(Bars().size(), 2u);
     EXPECT_EQ(Bars()[0]->Count(), 9);
-    Panel().LaserBoxes()[0]->setChecked(false);
+    LaserBoxes()[0]->setChecked(false);
     EXPECT_EQ(Chart().Title(), "Test 3L 488 640");
     EXPECT_EQ(Bars()[0]->Count(), 6);
     EXPECT_FALSE((*spectra::InstalledDevices())[0].Lasers[0].Checked);
 
     ChooseInstrument(2);
-    ASSERT_EQ(Panel().LaserBoxes().size(), 1u);
+    ASSERT_EQ(LaserBoxes().size(), 1);
     EXPECT_EQ(Chart().Title(), "Test 1L 561");
     ChooseInstrument(1);
-    ASSERT_EQ(Panel().LaserBoxes().size(), 3u);
-    EXPECT_FALSE(Panel().LaserBoxes()[0]->isChecked());
-    EXPECT_TRUE(Panel().LaserBoxes()[1]->isChecked());
+    ASSERT_EQ(LaserBoxes().size(), 3);
+    EXPECT_FALSE(LaserBoxes()[0]->isChecked());
+    EXPECT_TRUE(LaserBoxes()[1]->isChecked());
     EXPECT_EQ(Chart().Title(), "Test 3L 488 640");
 
     // Stokes Only drops the bands below their laser line: 488's are all above, so nothing here
@@ -282,7 +287,7 @@ TEST_F(SpectraPlotsTest, LaserChoiceRedrawsAndLastsAcrossInstrumentChoices) {
 
     // None: the boxes go and the plot falls back to the spectra.
     Panel().Devs()->setCurrentIndex(0);
-    EXPECT_TRUE(Panel().LaserBoxes().empty());
+    EXPECT_TRUE(LaserBoxes().empty());
     EXPECT_EQ(Chart().Title(), "Emission Spectra of Selected Dyes");
     EXPECT_TRUE(Bars().empty());
     // The instrument files are never written.
