@@ -6,9 +6,11 @@
 #include "app/panels/instrument_panel.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
+#include "app/state/app_state.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
+#include "support/find_child.h"
 #include "support/synthetic_dye.h"
 #include "support/temp_home.h"
 
@@ -64,7 +66,7 @@ struct Env {
         window = std::make_unique<app::MainWindow>();
         window->resize(1600, 900);
         window->show();
-        app::InstrumentPanel& panel = window->Instruments();
+        app::InstrumentPanel& panel = support::Child<lumora::app::InstrumentPanel>(*window);
         panel.Tabs()->setCurrentIndex(0);
         panel.Devs()->setCurrentIndex(1);
         QApplication::processEvents();
@@ -82,8 +84,11 @@ struct Env {
     }
     // Select Colors for the benchmark's second argument, pressed once.
     void PressSelectColors(benchmark::State& state) {
-        window->Instruments().SetSize()->setValue(int(state.range(1)));
-        window->Commands().Action(app::Command::SelectColors)->trigger();
+        support::Child<QSpinBox>(support::Child<lumora::app::InstrumentPanel>(*window), "SetSize")
+            .setValue(int(state.range(1)));
+        support::Child<lumora::app::CommandSet>(*window)
+            .Action(app::Command::SelectColors)
+            ->trigger();
         QApplication::processEvents();
     }
 };
@@ -92,8 +97,9 @@ void BM_SelectColors(benchmark::State& state) {
     Env env(int(state.range(0)));
     if (!env.Ready(state))
         return;
-    env.window->Instruments().SetSize()->setValue(int(state.range(1)));
-    QAction* press = env.window->Commands().Action(app::Command::SelectColors);
+    support::Child<QSpinBox>(*env.window, "SetSize").setValue(int(state.range(1)));
+    QAction* press =
+        support::Child<lumora::app::CommandSet>(*env.window).Action(app::Command::SelectColors);
     for (auto _ : state) {
         press->trigger();
         QApplication::processEvents(); // paints the chart and the spillover window
@@ -110,8 +116,9 @@ void BM_SelectColorsLarge(benchmark::State& state) {
     Env env(int(state.range(0)), int(state.range(1)));
     if (!env.Ready(state))
         return;
-    env.window->Instruments().SetSize()->setValue(int(state.range(2)));
-    QAction* press = env.window->Commands().Action(app::Command::SelectColors);
+    support::Child<QSpinBox>(*env.window, "SetSize").setValue(int(state.range(2)));
+    QAction* press =
+        support::Child<lumora::app::CommandSet>(*env.window).Action(app::Command::SelectColors);
     for (auto _ : state) {
         press->trigger();
         QApplication::processEvents();
@@ -131,7 +138,7 @@ void BM_SelectColorsSubsetOnly(benchmark::State& state) {
     const spectra::TDeviceInfo& device = (*spectra::InstalledDevices())[0];
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            device.FindSubset(*env.window->Library(), int(state.range(1)), false));
+            device.FindSubset(*env.window->State().Library(), int(state.range(1)), false));
 }
 BENCHMARK(BM_SelectColorsSubsetOnly)->Args({2000, 20})->Unit(benchmark::kMillisecond);
 
@@ -141,8 +148,8 @@ void BM_SelectColorsRefreshOnly(benchmark::State& state) {
         return;
     env.PressSelectColors(state);
     for (auto _ : state) {
-        env.window->DyeTable().Fill();
-        env.window->PlotSelected();
+        support::Child<lumora::app::DyeTableView>(*env.window).Fill();
+        env.window->State().NotifyCheckedChanged();
         QApplication::processEvents();
     }
 }
@@ -155,7 +162,7 @@ void BM_SelectColorsPlotOnly(benchmark::State& state) {
         return;
     env.PressSelectColors(state);
     for (auto _ : state) {
-        env.window->PlotSelected();
+        env.window->State().NotifyCheckedChanged();
         QApplication::processEvents();
     }
 }

@@ -3,6 +3,7 @@
 // (161) and a made-up library of 5,000 dyes as the default library file.
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
+#include "app/state/app_state.h"
 #include "common/gui/ui_services.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/dye_curves.h"
@@ -48,7 +49,7 @@ void BM_Startup(benchmark::State& state) {
         auto window = std::make_unique<app::MainWindow>();
         window->show();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(window->Library());
+        benchmark::DoNotOptimize(window->State().Library());
         // Closing down is not part of a start.
         state.PauseTiming();
         window.reset();

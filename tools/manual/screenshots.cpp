@@ -11,6 +11,7 @@
 #include "app/isac/isac_probes_window.h"
 #include "app/panels/dir_tree_frame.h"
 #include "app/panels/instrument_panel.h"
+#include "app/panels/wavelength_box.h"
 #include "app/services/update_check.h"
 #include "app/services/update_transport.h"
 #include "app/shell/lumora_application.h"
@@ -20,6 +21,7 @@
 #include "app/staining_panel/panel_columns.h"
 #include "app/staining_panel/panel_editor.h"
 #include "app/staining_panel/panel_model.h"
+#include "app/state/app_state.h"
 #include "app/training/device_train_form.h"
 #include "app/update/update_dialog.h"
 #include "common/program_folders.h"
@@ -29,6 +31,7 @@
 #include "spectra/device_functions/training_data.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/find_child.h"
 #include "support/offline_update_transport.h"
 
 #include <QComboBox>
@@ -63,7 +66,7 @@ bool Save(QWidget& widget, const QString& file) {
 // Checks the rows whose dye has one of names among its names, and scrolls the first of them to
 // the top of the table.
 void CheckDyes(MainWindow& window, const QStringList& names) {
-    DyeTableView& table = window.DyeTable();
+    DyeTableView& table = lumora::support::Child<lumora::app::DyeTableView>(window);
     const DyeTableModel& model = table.Model();
     int first = -1;
     for (const QString& name : names)
@@ -75,7 +78,7 @@ void CheckDyes(MainWindow& window, const QStringList& names) {
                 break;
             }
         }
-    window.PlotSelected();
+    window.State().NotifyCheckedChanged();
     if (first >= 0)
         table.Table()->scrollTo(model.index(first, DyeTableModel::kDyeColumn),
                                 QAbstractItemView::PositionAtTop);
@@ -189,8 +192,9 @@ bool SavePlots(MainWindow& window, const QString& file) {
 
 // One dye's excitation and emission curves with the cursor at a laser line.
 bool OneDyeSpectra(MainWindow& window, const QString& out) {
-    window.DyeTable().UncheckAll();
-    window.Wls()->setEditText(QStringLiteral("488")); // the cursor goes there
+    lumora::support::Child<lumora::app::DyeTableView>(window).UncheckAll();
+    lumora::support::Child<lumora::app::WavelengthBox>(window).setEditText(
+        QStringLiteral("488")); // the cursor goes there
     CheckDyes(window, {"FITC"});
     return SavePlots(window, out + "/spectra-one-dye.png");
 }
@@ -201,14 +205,17 @@ bool SelectColorsOnInstrument(MainWindow& window, const QString& out) {
     const int device = LargestInstrument();
     if (device < 0)
         return true;
-    InstrumentPanel& panel = window.Instruments();
+    InstrumentPanel& panel = lumora::support::Child<lumora::app::InstrumentPanel>(window);
     panel.Tabs()->setCurrentIndex(0);
     panel.Devs()->setCurrentIndex(
         panel.Devs()->findText((*lumora::spectra::InstalledDevices())[device].DeviceName));
-    panel.SetSize()->setValue(6);
-    window.Commands().Action(Command::SelectColors)->trigger();
+    lumora::support::Child<QSpinBox>(panel, "SetSize").setValue(6);
+    lumora::support::Child<lumora::app::CommandSet>(window)
+        .Action(Command::SelectColors)
+        ->trigger();
     bool ok = SavePlots(window, out + "/signal-bars.png");
-    TSpillOverMatrixForm* spillover = window.SpillOver();
+    TSpillOverMatrixForm* spillover =
+        &lumora::support::Child<lumora::app::TSpillOverMatrixForm>(window);
     if (!spillover || spillover->isHidden()) {
         std::fprintf(stderr, "the spillover window did not open\n");
         return false;
@@ -260,8 +267,9 @@ int main(int argc, char** argv) {
         CheckDyes(window, {"FITC", "PE", "APC", "BV421"});
         ok &= Save(window, out + "/main-window.png");
         ok &= SavePlots(window, out + "/spectra-emission.png");
-        ok &= Save(window.DyeTable(), out + "/dye-table.png");
-        if (const lumora::spectra::TLumoraList* library = window.Library()) {
+        ok &=
+            Save(lumora::support::Child<lumora::app::DyeTableView>(window), out + "/dye-table.png");
+        if (const lumora::spectra::TLumoraList* library = window.State().Library()) {
             ok &= TestDataWindow(out, *library);
             ok &= TrainingDialog(out, *library);
             ok &= DyeEditor(out, *library);

@@ -1,5 +1,7 @@
 #include "app/dye_table/dye_table_view.h"
 
+#include "app/state/app_state.h"
+
 #include "app/commands/commands.h"
 #include "app/dye_table/dye_table_delegate.h"
 #include "common/ansi_codepage.h"
@@ -198,6 +200,14 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
 }
 
 // ---------------------------------------------------------------------------- filling
+
+void DyeTableView::Follow(const AppState& state) {
+    connect(&state, &AppState::LibraryReplaced, this,
+            [this](spectra::TLumoraList* library) { SetLibrary(library); });
+    connect(&state, &AppState::DyesChanged, this, [this] { Fill(); });
+    connect(&state, &AppState::CursorMoved, this,
+            [this](float wavelength) { model_.SetCursorWL(wavelength); });
+}
 
 void DyeTableView::SetLibrary(spectra::TLumoraList* list) {
     model_.SetLibrary(list);

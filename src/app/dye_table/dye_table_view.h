@@ -22,6 +22,7 @@ class TSuggestEdit;
 
 namespace lumora::app {
 
+class AppState;
 class CommandSet;
 
 inline constexpr int kCheckColumnWidth = 23;
@@ -35,13 +36,14 @@ public:
     DyeTableModel& Model() { return model_; }
     const DyeTableModel& Model() const { return model_; }
     QTableView* Table() const { return table_; }
-    common::TSuggestEdit* FindBox() const { return find_; }
-    QCheckBox* Solo() const { return solo_; }
     QMenu* RowMenu() const { return rowMenu_; }
     QLabel* SelectedCountLabel() const { return selectedCount_; }
     // The row the row menu was opened on (-1: none).
     int RightClickRow() const { return rightClickRow_; }
 
+    // Follows the window's state from now on: shows its library, refills when its dyes change,
+    // takes the cursor's wavelength for the excitation column. state must outlive the table.
+    void Follow(const AppState& state);
     // A new library to show (nullptr: none); not owned. Fills the table.
     void SetLibrary(spectra::TLumoraList* list);
     // Sorts and shows the whole library again, sizes the columns and asks for the width they need.

@@ -2,10 +2,9 @@
 
 #include "app/commands/commands.h"
 #include "app/dye_table/dye_edit_form.h"
-#include "app/dye_table/dye_table_view.h"
 #include "app/library/library_files.h"
 #include "app/library/select_dir_form.h"
-#include "app/shell/main_window.h"
+#include "app/state/app_state.h"
 #include "common/error.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
@@ -53,9 +52,23 @@ QString DataDir() {
 
 } // namespace
 
-LibraryCommands::LibraryCommands(MainWindow& window) : QObject(&window), window_(window) {}
+namespace {
 
-void LibraryCommands::Bind(CommandSet& commands) {
+// The first checked dye's index, or -1.
+int FirstChecked(const spectra::TLumoraList& library) {
+    for (int i = 0; i < library.Count(); ++i)
+        if (library[i].Checked)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+LibraryCommands::LibraryCommands(AppState& state, QWidget& window)
+    : QObject(&window), state_(state), window_(window) {}
+
+void LibraryCommands::Bind(CommandSet& commands, QComboBox& subsets) {
+    subsets_ = &subsets;
     commands.Bind(Command::OpenDb, [this] { OpenDbBtnClick(); });
     commands.Bind(Command::SaveDb, [this] { SaveBtnClick(); });
     commands.Bind(Command::NewDb, [this] { NewDbClick(); });
@@ -64,7 +77,7 @@ void LibraryCommands::Bind(CommandSet& commands) {
     commands.Bind(Command::AddSubset, [this] { AddSetbtnClick(); });
     commands.Bind(Command::EditDye, [this] { EditBtnClick(); });
     // "Del Set" stays without a behaviour.
-    connect(window_.Subsets(), &QComboBox::currentIndexChanged, this,
+    connect(subsets_, &QComboBox::currentIndexChanged, this,
             common::Guarded([this] { SubsetsChange(); }));
 }
 
@@ -77,15 +90,15 @@ bool LibraryCommands::ReplaceLibrary(const QString& fileName, const QStringList&
     if (!common::ReportErrors([&] { list = LoadDyeDatabase(fileName); }))
         return false;
     list->Check(checkNames);
-    window_.SetLibrary(std::move(list));
+    state_.SetLibrary(std::move(list));
     ShowFileInSubsetsBox();
-    window_.PlotSelected();
+    state_.NotifyCheckedChanged();
     return true;
 }
 
 void LibraryCommands::ShowFileInSubsetsBox() {
-    QComboBox* box = window_.Subsets();
-    const spectra::TLumoraList* library = window_.Library();
+    QComboBox* box = subsets_;
+    const spectra::TLumoraList* library = state_.Library();
     int shown = -1;
     if (library && SameFile(library->DBFile, Folders().DB)) {
         shown = 0;
@@ -100,7 +113,7 @@ void LibraryCommands::ShowFileInSubsetsBox() {
 }
 
 void LibraryCommands::FillSubsets() {
-    QComboBox* box = window_.Subsets();
+    QComboBox* box = subsets_;
     const int k = box->currentIndex();
     const QSignalBlocker quiet(box);
     box->clear();
@@ -117,7 +130,7 @@ void LibraryCommands::OpenDbBtnClick() {
 }
 
 void LibraryCommands::SaveBtnClick() {
-    spectra::TLumoraList* list = window_.Library();
+    spectra::TLumoraList* list = state_.Library();
     if (!list)
         return;
     const std::optional<QString> file = AskLibraryFile(list->DBFile);
@@ -128,10 +141,10 @@ void LibraryCommands::SaveBtnClick() {
     common::ReportErrors([&] {
         list->SaveToFile(*file);
         list->DBFile = *file;
-        window_.UpdateCaption();
+        state_.NotifyLibraryFileChanged();
         ShowFileInSubsetsBox();
     });
-    window_.DyeTable().Fill();
+    state_.NotifyDyesChanged();
 }
 
 bool LibraryCommands::BuildDatabaseFromFolder(spectra::TLumoraList& list) {
@@ -187,7 +200,7 @@ void LibraryCommands::NewDbClick() {
 void LibraryCommands::UpdateDBbtnClick() {
     common::ReportErrors([&] {
         spectra::TLumoraList list;
-        list.Assign(window_.Library()); // "Source is nil" without a library
+        list.Assign(state_.Library()); // "Source is nil" without a library
         if (BuildDatabaseFromFolder(list))
             ReplaceLibrary(list.DBFile);
     });
@@ -200,7 +213,7 @@ void LibraryCommands::ReadSVGClick() {
         return;
     common::ReportErrors([&] {
         spectra::TLumoraList list;
-        list.Assign(window_.Library()); // "Source is nil" without a library
+        list.Assign(state_.Library()); // "Source is nil" without a library
         QStringList unusable;
         int imported = 0;
         for (const QString& file : *files) {
@@ -231,7 +244,7 @@ void LibraryCommands::ReadSVGClick() {
 }
 
 void LibraryCommands::AddSetbtnClick() {
-    spectra::TLumoraList* library = window_.Library();
+    spectra::TLumoraList* library = state_.Library();
     if (!library)
         return;
     const QStringList names = library->CheckedDyesArray();
@@ -258,7 +271,7 @@ void LibraryCommands::AddSetbtnClick() {
         if (!ReplaceLibrary(path, names))
             return;
         FillSubsets();
-        QComboBox* box = window_.Subsets();
+        QComboBox* box = subsets_;
         const QSignalBlocker quiet(box); // the subset is shown already
         box->setCurrentIndex(box->findText(QFileInfo(path).completeBaseName()));
     });
@@ -267,7 +280,7 @@ void LibraryCommands::AddSetbtnClick() {
 void LibraryCommands::SubsetsChange() {
     if (common::BusSuspended())
         return;
-    QComboBox* box = window_.Subsets();
+    QComboBox* box = subsets_;
     const int k = box->currentIndex();
     QString file;
     if (k >= 1) {
@@ -279,16 +292,16 @@ void LibraryCommands::SubsetsChange() {
     } else {
         return;
     }
-    const spectra::TLumoraList* library = window_.Library();
+    const spectra::TLumoraList* library = state_.Library();
     if (!ReplaceLibrary(file, library ? library->CheckedDyesArray() : QStringList()))
         ShowFileInSubsetsBox(); // back to the library still shown
 }
 
 void LibraryCommands::EditBtnClick() {
-    spectra::TLumoraList* library = window_.Library();
+    spectra::TLumoraList* library = state_.Library();
     if (!library)
         return;
-    const int i = window_.DyeTable().Model().FirstCheckedIndex();
+    const int i = FirstChecked(*library);
     if (i < 0)
         return;
     spectra::TQZSpectrum& dye = (*library)[i];
@@ -296,7 +309,6 @@ void LibraryCommands::EditBtnClick() {
     if (!TDyeEditForm::Execute(&window_, dye))
         return;
     dye.CompactSynonyms();
-    window_.DrawStructure();
 
     // Every copy of the dye on disk gets the edit; a subset that cannot be written is named, the
     // others are still written. When the library file itself keeps the old text, no subset gets
@@ -320,10 +332,10 @@ void LibraryCommands::EditBtnClick() {
             failures << QStringLiteral("reference library: %1").arg(QString::fromUtf8(e.what()));
         }
     }
-    window_.DyeTable().Fill();
+    state_.NotifyDyesChanged();
     if (libraryWritten)
         failures += PropagateDye(dye, oldName, Folders().SubSets, structures_, DataDir());
-    window_.PlotSelected();
+    state_.NotifyCheckedChanged();
     if (!failures.isEmpty())
         Ui().ShowMessage(QStringLiteral("The edit of %1 could not be written to:\n%2")
                              .arg(dye.Dye(), failures.join(u'\n')),

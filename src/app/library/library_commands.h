@@ -4,7 +4,8 @@
 // through to the library file, the subsets that hold the dye and the reference library). A
 // command that makes the window show another library loads it first; only a library that could
 // be read replaces the window's one. Failures are shown through the UI services and leave the
-// window's library as it was. Main thread only.
+// window's library as it was. The library shown is the window's state; the commands replace it
+// there and say what they changed, and the window follows. Main thread only.
 #include "app/dye_table/structure_table.h"
 
 #include <QObject>
@@ -12,22 +13,26 @@
 #include <QStringList>
 #include <memory>
 
+class QComboBox;
+class QWidget;
+
 namespace lumora::spectra {
 class TLumoraList;
 }
 
 namespace lumora::app {
 
+class AppState;
 class CommandSet;
-class MainWindow;
 
 class LibraryCommands : public QObject {
     Q_OBJECT
 public:
-    explicit LibraryCommands(MainWindow& window);
+    // window is the parent of the commands' dialogs and of this object.
+    LibraryCommands(AppState& state, QWidget& window);
 
-    // Binds the commands and the subsets box.
-    void Bind(CommandSet& commands);
+    // Binds the commands and the subsets box, which must outlive this object.
+    void Bind(CommandSet& commands, QComboBox& subsets);
 
     // The library file with the structures its dyes lack (see library_files.h).
     std::unique_ptr<spectra::TLumoraList> LoadDyeDatabase(const QString& fileName);
@@ -60,7 +65,9 @@ private:
     // of the subsets folder), or no item for any other file; loads nothing.
     void ShowFileInSubsetsBox();
 
-    MainWindow& window_;
+    AppState& state_;
+    QWidget& window_;
+    QComboBox* subsets_ = nullptr;
     TDyeStructureTable structures_;
 };
 

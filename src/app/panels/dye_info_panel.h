@@ -25,11 +25,6 @@ class DyeInfoPanel : public QWidget {
 public:
     explicit DyeInfoPanel(QWidget* parent = nullptr);
 
-    QLabel* DyeName() const { return dyeName_; }
-    QLabel* Iupac() const { return iupac_; }
-    QLabel* Smiles() const { return dyeSmile_; }
-    QLabel* Picture() const { return image_; }
-    QToolButton* Snapshot() const { return snapshot_; }
     // The link the name opens; empty when it is none.
     const QString& Link() const { return link_; }
 

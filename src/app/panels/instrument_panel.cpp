@@ -2,9 +2,9 @@
 
 #include "app/commands/commands.h"
 #include "common/gui/update_block.h"
+#include "app/state/app_state.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
-#include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 
 #include <QAbstractItemView>
@@ -88,6 +88,11 @@ InstrumentPanel::InstrumentPanel(CommandSet& commands, QWidget* parent) : QWidge
     setFixedWidth(160);
 }
 
+void InstrumentPanel::Follow(const AppState& state) {
+    connect(&state, &AppState::DeviceFunctionsReplaced, this,
+            [this](const spectra::TDeviceFunctions* functions) { FillMyDevGrid(functions); });
+}
+
 void InstrumentPanel::SetInstruments(spectra::TDevices* devices) {
     QStringList names;
     if (devices)
@@ -123,23 +128,17 @@ const spectra::TDeviceFunction* InstrumentPanel::SelectedDeviceFunction() const 
     return tabs_->currentIndex() == 1 && row >= 0 ? functions_->Items(row) : nullptr;
 }
 
-bool InstrumentPanel::StokesOnlyChecked() const {
-    return stokesOnly_->isChecked();
+SignalChoice InstrumentPanel::Choice() const {
+    SignalChoice choice;
+    choice.Function = SelectedDeviceFunction();
+    if (!choice.Function)
+        choice.Instrument = ChosenInstrument();
+    choice.StokesOnly = stokesOnly_->isChecked();
+    return choice;
 }
 
-bool InstrumentPanel::SelectColors(spectra::TLumoraList& library) const {
-    const int n = setSize_->value();
-    if (const spectra::TDeviceFunction* f = SelectedDeviceFunction()) {
-        library.CheckAll(false);
-        library.Check(f->FindSubset(library, n));
-        return true;
-    }
-    if (const spectra::TDeviceInfo* device = ChosenInstrument()) {
-        library.CheckAll(false);
-        library.Check(device->FindSubset(library, n, StokesOnlyChecked()));
-        return true;
-    }
-    return false;
+int InstrumentPanel::SetSizeValue() const {
+    return setSize_->value();
 }
 
 void InstrumentPanel::DevsChange() {

@@ -2,11 +2,13 @@
 // The side panel beside the chart: Select Colors with the number of dyes to pick, Training, and
 // two tabs: the installed instruments (Devs, Stokes Only, one check box per laser of the chosen
 // instrument) and the trained device functions (My Devs, a grid of device and serial number).
-// It decides what the signal plots and Select Colors look through: the chosen instrument with
-// its checked lasers, or the selected device function. The instrument list and the device
-// functions are not owned; a laser box writes its laser's Checked flag into the shared
+// It decides what the signal plots and Select Colors look through (Choice): the chosen
+// instrument with its checked lasers, or the selected device function. The instrument list and the
+// device functions are not owned; a laser box writes its laser's Checked flag into the shared
 // instrument list, so the choice of lasers lasts from one instrument choice to the next.
 // Main thread only.
+#include "app/panels/signal_choice.h"
+
 #include <QWidget>
 #include <vector>
 
@@ -23,11 +25,11 @@ class TDeviceFunctions;
 class TDeviceInfo;
 class TDevices;
 class TLaserList;
-class TLumoraList;
 } // namespace lumora::spectra
 
 namespace lumora::app {
 
+class AppState;
 class CommandSet;
 
 class InstrumentPanel : public QWidget {
@@ -36,14 +38,11 @@ public:
     InstrumentPanel(CommandSet& commands, QWidget* parent = nullptr);
 
     QComboBox* Devs() const { return devs_; }
-    QCheckBox* StokesOnly() const { return stokesOnly_; }
-    QSpinBox* SetSize() const { return setSize_; }
     QTabWidget* Tabs() const { return tabs_; }
-    QTableWidget* MyDevGrid() const { return myDevGrid_; }
-    QWidget* Lasers() const { return lasers_; }
-    // The check boxes of the chosen instrument's lasers, in the instrument's order.
-    const std::vector<QCheckBox*>& LaserBoxes() const { return laserBoxes_; }
 
+    // Lists the state's device functions whenever they are replaced. state must outlive the
+    // panel.
+    void Follow(const AppState& state);
     // The instruments box: "None" and the instruments of the list (nullptr: "None" only).
     void SetInstruments(spectra::TDevices* devices);
     // Lists the device functions (nullptr: none) and selects row select (-1: keeps the current
@@ -58,12 +57,11 @@ public:
     spectra::TDeviceInfo* ChosenInstrument() const;
     // The selected function when the "My Devs" tab is active, else nullptr.
     const spectra::TDeviceFunction* SelectedDeviceFunction() const;
-    bool StokesOnlyChecked() const;
-
-    // Select Colors: unchecks the library and checks the SetSize best-separated dyes of the
-    // selected device function or, else, of the chosen instrument. False (nothing changed) with
-    // neither. A failure of the selection is raised after the library was unchecked.
-    bool SelectColors(spectra::TLumoraList& library) const;
+    // What the signals are looked at through now: the selected device function or, else, the
+    // chosen instrument (with Stokes Only).
+    SignalChoice Choice() const;
+    // How many dyes Select Colors picks.
+    int SetSizeValue() const;
 
     // One check box per laser (none: the boxes go, the panel keeps its height).
     void CreateLaserBoxes(const spectra::TLaserList* lasers);

@@ -1,15 +1,16 @@
 #include "app/panels/spectra_plots.h"
 
-#include "app/dye_table/dye_table_model.h"
 #include "app/panels/instrument_panel.h"
+#include "app/panels/signal_choice.h"
 #include "app/spillover/spillover_matrix_form.h"
+#include "app/state/app_state.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"
 #include "chart/chart_series.h"
 #include "chart/kw_chart.h"
 #include "common/gui/ui_services.h"
-#include "common/math_tools.h"
 #include "common/rounding.h"
+#include "common/signature_similarity.h"
 #include "spectra/device_functions/device_function.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
@@ -43,11 +44,15 @@ void AddCurve(chart::TKwChart& chart, common::TAlphaColor color, const std::vect
 
 } // namespace
 
-SpectraPlots::SpectraPlots(chart::TKwChart& chart, const DyeTableModel& table,
+SpectraPlots::SpectraPlots(chart::TKwChart& chart, const AppState& state,
                            const InstrumentPanel& instruments, TSpillOverMatrixForm& spillover,
-                           std::function<spectra::TLumoraList*()> library, QObject* parent)
-    : QObject(parent), chart_(chart), table_(table), instruments_(instruments),
-      spillover_(spillover), library_(std::move(library)) {}
+                           QObject* parent)
+    : QObject(parent), chart_(chart), state_(state), instruments_(instruments),
+      spillover_(spillover) {}
+
+spectra::TLumoraList* SpectraPlots::Library() const {
+    return state_.Library();
+}
 
 void SpectraPlots::SetUpChart(chart::TKwChart& chart) {
     chart.setObjectName(QStringLiteral("Chart"));
@@ -57,11 +62,6 @@ void SpectraPlots::SetUpChart(chart::TKwChart& chart) {
     chart.SetShowGrid(true);
     chart.Range.SetXSuperMax(false);
     chart.Range.SetYSuperMax(false);
-}
-
-void SpectraPlots::SetCursor(float wavelength, bool show) {
-    cursorWL_ = wavelength;
-    showCursor_ = show;
 }
 
 void SpectraPlots::BeginPlot(bool legend) {
@@ -82,8 +82,8 @@ void SpectraPlots::AddCursor() {
     try {
         auto* cursor = chart_.AddTool<chart::TKwHorCursorTool>();
         cursor->SetColor(kCursorColor);
-        cursor->XValue = cursorWL_;
-        cursor->OnMove = [this](int64_t, int64_t, double x, double) { emit CursorMoved(x); };
+        cursor->XValue = state_.CursorWL();
+        cursor->OnMove = [this](int64_t, int64_t, double x, double) { emit CursorDragged(x); };
     } catch (const std::exception& e) {
         // The plot is complete without the cursor.
         common::Ui().ShowMessage(QString::fromUtf8(e.what()), common::MessageKind::Error);
@@ -94,22 +94,22 @@ void SpectraPlots::PlotChecked() {
     spectra::TLumoraList* const library = Library();
     if (!library)
         return;
-    const int n = table_.CheckedCount();
-    if (n == 0) {
+    const std::vector<spectra::TQZSpectrum*> checked = library->CheckedToArray();
+    if (checked.empty()) {
         const ChartUpdate update(chart_);
         chart_.SeriesClear();
         chart_.Tools.Clear();
         chart_.Style.Title = QString();
         return;
     }
-    if (instruments_.InstrumentChosen() || instruments_.SelectedDeviceFunction()) {
-        PlotSignatures();
+    // The side panel is read once per refresh; the signals are built once from it.
+    const SignalChoice choice = instruments_.Choice();
+    if (choice.Any()) {
+        PlotSignatures(choice);
         return;
     }
-    if (n == 1) {
-        const int i = table_.SoleCheckedIndex();
-        if (i >= 0 && i < library->Count())
-            PlotDyeSpectra((*library)[i].Dye());
+    if (checked.size() == 1) {
+        PlotDyeSpectra(*checked.front());
         return;
     }
     PlotEmissionSpectra();
@@ -117,8 +117,6 @@ void SpectraPlots::PlotChecked() {
 
 void SpectraPlots::PlotEmissionSpectra() {
     spectra::TLumoraList* const library = Library();
-    if (!library)
-        return;
     const ChartUpdate update(chart_);
     BeginPlot(true);
     SpectraRange(*library);
@@ -133,57 +131,26 @@ void SpectraPlots::PlotEmissionSpectra() {
     AddCursor();
 }
 
-void SpectraPlots::PlotDyeSpectra(const QString& dye) {
-    spectra::TLumoraList* const library = Library();
-    if (!library)
-        return;
-    if (instruments_.InstrumentChosen() || instruments_.SelectedDeviceFunction()) {
-        PlotSignatures();
-        return;
-    }
+void SpectraPlots::PlotDyeSpectra(const spectra::TQZSpectrum& dye) {
     const ChartUpdate update(chart_);
     BeginPlot(false);
-    SpectraRange(*library);
-    const int i = library->IndexOf(dye);
-    if (i >= 0) {
-        const spectra::TQZSpectrum& d = (*library)[i];
-        AddCurve(chart_, kExcitationColor, d.ex.XValues(), d.ex.YValues());
-        AddCurve(chart_, kEmissionColor, d.em.XValues(), d.em.YValues());
-        chart_.Style.Title = QStringLiteral("Exitation/Emission Spectra of ") + dye;
-        AddCursor();
-    }
+    SpectraRange(*Library());
+    AddCurve(chart_, kExcitationColor, dye.ex.XValues(), dye.ex.YValues());
+    AddCurve(chart_, kEmissionColor, dye.em.XValues(), dye.em.YValues());
+    chart_.Style.Title = QStringLiteral("Exitation/Emission Spectra of ") + dye.Dye();
+    AddCursor();
 }
 
-void SpectraPlots::PlotSignatures() {
+void SpectraPlots::PlotSignatures(const SignalChoice& choice) {
     spectra::TLumoraList* const library = Library();
-    if (!library)
-        return;
-    const spectra::TDeviceFunction* f = instruments_.SelectedDeviceFunction();
-    const spectra::TDeviceInfo* device = f ? nullptr : instruments_.ChosenInstrument();
-    if (!f && !device)
-        return;
     const std::vector<spectra::TQZSpectrum*> dyes = library->CheckedToArray();
-    if (dyes.empty())
-        return;
     const ChartUpdate update(chart_);
     chart_.SeriesClear();
     chart_.Tools.Clear();
     chart_.SetXAutoScale(true);
-    QString title;
+    const QString title = choice.Title();
     QStringList labels;
-    common::DoubleMatrix m;
-    if (f) {
-        title = f->Caption() + QStringLiteral(" (device function)");
-        m = f->SpectrumMatrix(std::vector<const spectra::TQZSpectrum*>(dyes.begin(), dyes.end()));
-        labels = f->Pars;
-    } else {
-        title = device->DeviceName;
-        for (int i = 0; i < device->Lasers.Count(); ++i)
-            if (device->Lasers[i].Checked)
-                title +=
-                    QStringLiteral(" ") + QString::number(common::Round(device->Lasers[i].LaserWL));
-        m = device->SpectrumMatrix(dyes, labels, instruments_.StokesOnlyChecked());
-    }
+    const common::DoubleMatrix m = choice.Signals(dyes, labels);
     chart_.Style.Title = title;
     for (size_t d = 0; d < dyes.size() && d < m.size(); ++d) {
         auto* bars = chart_.AddSeries<chart::TKwBarSeries>();
@@ -192,14 +159,14 @@ void SpectraPlots::PlotSignatures() {
         bars->Caption = dyes[d]->Dye();
         bars->AddBars(labels, m[d]);
     }
-    m = common::NormalizeRows(m);
     if (m.size() < 2) {
         spillover_.hide();
         return;
     }
     if (spillover_.isHidden())
         spillover_.show();
-    spillover_.ShowSignatures(library->CheckedDyesArray(), library->CheckedColors(), m, title);
+    spillover_.ShowSimilarity(library->CheckedDyesArray(), library->CheckedColors(),
+                              common::CompareSignatures(m), title);
 }
 
 void SpectraPlots::PlotUnitedSpectrum() {

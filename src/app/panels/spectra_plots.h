@@ -2,15 +2,14 @@
 // What the main window's chart shows of the checked dyes: nothing, one dye's excitation and
 // emission curves, the emission curves of several dyes with a legend, the signal of each dye in
 // each detector channel as bars (with the instrument or device function of the side panel, and
-// the spillover window filled beside), or the summed spectra of the whole library. The spectra
-// plots carry the excitation cursor; dragging it is reported through CursorMoved. Nothing is
-// owned: the chart, the table model, the side panel and the spillover window belong to the main
-// window, the library to whoever set it. Main thread only.
+// the spillover window filled beside), or the summed spectra of the whole library. The library
+// and the cursor come from the window's state; the spectra plots carry the excitation cursor, and
+// dragging it is reported through CursorDragged. Nothing is owned: the chart, the state, the side
+// panel and the spillover window belong to the main window. Main thread only.
 #include "common/alpha_color.h"
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 namespace lumora::chart {
 class TKwChart;
@@ -18,12 +17,14 @@ class TKwChart;
 
 namespace lumora::spectra {
 class TLumoraList;
+class TQZSpectrum;
 } // namespace lumora::spectra
 
 namespace lumora::app {
 
-class DyeTableModel;
+class AppState;
 class InstrumentPanel;
+struct SignalChoice;
 class TSpillOverMatrixForm;
 
 inline constexpr common::TAlphaColor kExcitationColor = 0xFF00BFFFu;
@@ -34,43 +35,41 @@ inline constexpr common::TAlphaColor kCursorColor = 0xFFD3D3D3u;
 class SpectraPlots : public QObject {
     Q_OBJECT
 public:
-    // library gives the library plotted at the moment of plotting (nullptr: none; every plot
-    // then does nothing).
-    SpectraPlots(chart::TKwChart& chart, const DyeTableModel& table,
-                 const InstrumentPanel& instruments, TSpillOverMatrixForm& spillover,
-                 std::function<spectra::TLumoraList*()> library, QObject* parent = nullptr);
+    SpectraPlots(chart::TKwChart& chart, const AppState& state, const InstrumentPanel& instruments,
+                 TSpillOverMatrixForm& spillover, QObject* parent = nullptr);
 
     // Black background, white text, grid, no legend: the look of every plot.
     static void SetUpChart(chart::TKwChart& chart);
 
-    // Where the spectra plots put the cursor, and whether they show it at all.
-    void SetCursor(float wavelength, bool show);
+    // Whether the spectra plots show the cursor at all (at the state's wavelength).
+    void ShowCursor(bool show) { showCursor_ = show; }
 
     // The plot for what is checked and chosen now: nothing, one dye's spectra, the emission
     // spectra of several dyes, or their signals on the chosen instrument or device function.
+    // Nothing without a library.
     void PlotChecked();
-    void PlotDyeSpectra(const QString& dye);
-    void PlotEmissionSpectra();
-    void PlotSignatures();
     // The summed excitation and emission spectra of every dye of the library.
     void PlotUnitedSpectrum();
 
 signals:
     // The user dragged the cursor to wavelength (nm).
-    void CursorMoved(double wavelength);
+    void CursorDragged(double wavelength);
 
 private:
-    spectra::TLumoraList* Library() const { return library_ ? library_() : nullptr; }
+    spectra::TLumoraList* Library() const;
+    void PlotDyeSpectra(const spectra::TQZSpectrum& dye);
+    void PlotEmissionSpectra();
+    // The signals of the checked dyes through choice, bars per dye, and the spillover window
+    // beside for two or more dyes.
+    void PlotSignatures(const SignalChoice& choice);
     void BeginPlot(bool legend);
     void SpectraRange(const spectra::TLumoraList& library);
     void AddCursor();
 
     chart::TKwChart& chart_;
-    const DyeTableModel& table_;
+    const AppState& state_;
     const InstrumentPanel& instruments_;
     TSpillOverMatrixForm& spillover_;
-    std::function<spectra::TLumoraList*()> library_;
-    float cursorWL_ = 440;
     bool showCursor_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "app/shell/main_window.h"
 
 #include "app/shell/lumora_application.h"
+#include "app/state/app_state.h"
 
 #include "app/commands/commands.h"
 #include "app/dye_table/dye_table_view.h"
@@ -63,6 +64,7 @@ void KeepMinimum(QWidget* w) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QZForm"));
     setWindowTitle(QStringLiteral("Lumora"));
+    state_ = new AppState(this);
     commands_ = new CommandSet(this);
     addActions(commands_->Actions()); // their shortcuts work anywhere in the window
 
@@ -186,33 +188,39 @@ QWidget* MainWindow::BuildPlotArea() {
 
 void MainWindow::Wire() {
     using common::Guarded;
-    connect(dyeTable_, &DyeTableView::CheckedChanged, this, Guarded([this] { PlotSelected(); }));
+    // Everything that changes what is checked or chosen ends in the one refresh.
+    auto refresh = [this] { state_->NotifyCheckedChanged(); };
+    connect(state_, &AppState::CheckedChanged, this, Guarded([this] { PlotSelected(); }));
+    connect(dyeTable_, &DyeTableView::CheckedChanged, this, refresh);
     connect(dyeTable_, &DyeTableView::AllUnchecked, this, Guarded([this] {
                 PlotSelected();
                 DrawStructure();
             }));
+    connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this, refresh);
+    connect(instruments_, &InstrumentPanel::ChoiceChanged, this, refresh);
+
+    dyeTable_->Follow(*state_);
+    instruments_->Follow(*state_);
+    connect(state_, &AppState::LibraryReplaced, this, [this] { UpdateCaption(); });
+    connect(state_, &AppState::LibraryFileChanged, this, [this] { UpdateCaption(); });
     connect(dyeTable_, &DyeTableView::LibraryChanged, this, [this] { UpdateCaption(); });
+    connect(state_, &AppState::CursorMoved, this, [this](float wl) { ShowRaman(wl); });
     connect(dyeTable_, &DyeTableView::PreferredWidthChanged, this,
             [this](int width) { FitTableWidth(width); });
-    connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this,
-            Guarded([this] { PlotSelected(); }));
 }
 
 void MainWindow::BindPlotCommands() {
     spillover_ = new TSpillOverMatrixForm(this);
     common::PlaceBesideOnEveryShow(spillover_, this, topBar_);
-    plots_ = new SpectraPlots(
-        *chart_, dyeTable_->Model(), *instruments_, *spillover_, [this] { return qzList_.get(); },
-        this);
+    plots_ = new SpectraPlots(*chart_, *state_, *instruments_, *spillover_, this);
     using common::Guarded;
-    connect(plots_, &SpectraPlots::CursorMoved, this, Guarded([this](double x) { CursorMove(x); }));
+    connect(plots_, &SpectraPlots::CursorDragged, this,
+            Guarded([this](double x) { CursorMove(x); }));
     chartEdit_ = new chart::TKwChartEdit(this);
     chart_->Events.OnDblClick = [this](chart::ChartCore*) {
         common::ReportErrors([this] { chartEdit_->Execute(*chart_); });
     };
     connect(wls_, &WavelengthBox::Changed, this, Guarded([this] { WlsChange(); }));
-    connect(instruments_, &InstrumentPanel::ChoiceChanged, this,
-            Guarded([this] { PlotSelected(); }));
     commands_->Bind(Command::AddWavelength, [this] { wls_->AddWLClick(); });
     commands_->Bind(Command::DeleteWavelength, [this] { wls_->DelWLClick(); });
     commands_->Bind(Command::UnitedSpectrum, [this] { plots_->PlotUnitedSpectrum(); });
@@ -221,22 +229,23 @@ void MainWindow::BindPlotCommands() {
 
 void MainWindow::WlsChange() {
     if (common::IsDigitString(wls_->currentText()))
-        SetCursorWL(static_cast<float>(WavelengthFromBox(440)));
+        state_->SetCursorWL(static_cast<float>(wls_->WavelengthFromBox(440)));
     dyeTable_->Fill();
     PlotSelected();
 }
 
 void MainWindow::CursorMove(double wavelength) {
-    SetCursorWL(static_cast<float>(wavelength));
-    RefreshExColumn();
+    state_->SetCursorWL(static_cast<float>(wavelength));
+    dyeTable_->RefreshExColumn(state_->CursorWL());
 }
 
 void MainWindow::SelectColorsClick() {
-    if (!qzList_)
+    spectra::TLumoraList* library = state_->Library();
+    if (!library)
         return;
     bool chosen = false;
     try {
-        chosen = instruments_->SelectColors(*qzList_);
+        chosen = instruments_->Choice().SelectColors(*library, instruments_->SetSizeValue());
     } catch (...) {
         // The library is unchecked by now: the table and the chart show that, then the message.
         ReportCurrentExceptionLater();
@@ -245,24 +254,24 @@ void MainWindow::SelectColorsClick() {
     if (!chosen)
         return;
     dyeTable_->FillAfterChecks();
-    PlotSelected();
+    state_->NotifyCheckedChanged();
 }
 
 void MainWindow::BindWindowCommands() {
     training_ = new DeviceTrainingCommand(this);
     connect(training_, &DeviceTrainingCommand::FunctionTrained, this,
             common::Guarded([this](int index) {
-                FillMyDevGrid(index);
+                instruments_->FillMyDevGrid(state_->DeviceFunctions(), index);
                 instruments_->Tabs()->setCurrentIndex(1); // the new function is what the plots show
                 PlotSelected();
             }));
     commands_->Bind(Command::Training, [this] {
-        if (!devFns_)
+        if (!state_->DeviceFunctions())
             return;
         training_->Run(
             common::Folders().SpectrumDB,
-            DeviceTrainingCommand::TrainingLibrary(spectra::ReferenceLibrary(), qzList_.get()),
-            *devFns_);
+            DeviceTrainingCommand::TrainingLibrary(spectra::ReferenceLibrary(), state_->Library()),
+            *state_->DeviceFunctions());
     });
     commands_->Bind(Command::EditPanel, [this] {
         if (!panelEdit_)
@@ -287,8 +296,8 @@ void MainWindow::BindWindowCommands() {
 }
 
 void MainWindow::BindLibraryCommands() {
-    libraryCommands_ = new LibraryCommands(*this);
-    libraryCommands_->Bind(*commands_);
+    libraryCommands_ = new LibraryCommands(*state_, *this);
+    libraryCommands_->Bind(*commands_, *subsets_);
 }
 
 void MainWindow::BindDataCommands() {
@@ -337,13 +346,11 @@ void MainWindow::FormCreate() {
         if (!subSets.isEmpty() && !QDir(subSets).exists())
             QDir().mkdir(subSets);
         if (!Folders().DB.isEmpty() && QFileInfo::exists(Folders().DB)) {
-            qzList_ = LoadDyeDatabase(Folders().DB);
-            UpdateCaption();
-            dyeTable_->SetLibrary(qzList_.get());
-            FillSubsets();
+            state_->SetLibrary(libraryCommands_->LoadDyeDatabase(Folders().DB));
+            libraryCommands_->FillSubsets();
         }
-        if (!LoadLaserList())
-            SaveLaserList();
+        if (!wls_->LoadLaserList())
+            wls_->SaveLaserList();
     } catch (...) {
         // Start-up goes on with what could be read.
     }
@@ -358,71 +365,33 @@ void MainWindow::FormCreate() {
 void MainWindow::CreateInstrumentsAndCursor() {
     using common::Folders;
     instruments_->SetInstruments(spectra::InstalledDevices());
-    devFns_ = std::make_unique<spectra::TDeviceFunctions>(Folders().DataDir +
-                                                          QStringLiteral("DeviceFunctions"));
-    devFns_->Load();
-    FillMyDevGrid();
-    showWL_ = true;
-    SetCursorWL(static_cast<float>(WavelengthFromBox(440)));
+    auto functions = std::make_unique<spectra::TDeviceFunctions>(Folders().DataDir +
+                                                                 QStringLiteral("DeviceFunctions"));
+    functions->Load();
+    state_->SetDeviceFunctions(std::move(functions));
+    plots_->ShowCursor(true);
+    state_->SetCursorWL(static_cast<float>(wls_->WavelengthFromBox(440)));
     // The table was filled before the cursor had its wavelength: show the column at it.
-    if (qzList_)
-        RefreshExColumn();
+    if (state_->Library())
+        dyeTable_->RefreshExColumn(state_->CursorWL());
 }
 
 void MainWindow::UpdateCaption() {
-    if (!qzList_)
+    const spectra::TLumoraList* library = state_->Library();
+    if (!library)
         return;
     // The file name without folder and extension, once: "a.b.stream" is "a.b".
-    setWindowTitle(originalCaption_ + QStringLiteral(" Current DB: ") + qzList_->DBFileName() +
-                   QStringLiteral(" Dyes Count = ") + QString::number(qzList_->Count()));
+    setWindowTitle(originalCaption_ + QStringLiteral(" Current DB: ") + library->DBFileName() +
+                   QStringLiteral(" Dyes Count = ") + QString::number(library->Count()));
 }
 
-std::unique_ptr<spectra::TLumoraList> MainWindow::LoadDyeDatabase(const QString& fileName) {
-    return libraryCommands_->LoadDyeDatabase(fileName);
-}
-
-void MainWindow::SetLibrary(std::unique_ptr<spectra::TLumoraList> list) {
-    // The table lets go of the old library before it is freed.
-    dyeTable_->SetLibrary(nullptr);
-    qzList_ = std::move(list);
-    if (qzList_)
-        qzList_->SetExValue(fCursorWL_);
-    UpdateCaption();
-    dyeTable_->SetLibrary(qzList_.get());
-}
-
-void MainWindow::FillSubsets() {
-    libraryCommands_->FillSubsets();
-}
-
-bool MainWindow::LoadLaserList() {
-    return wls_->LoadLaserList();
-}
-
-void MainWindow::SaveLaserList() {
-    wls_->SaveLaserList();
-}
-
-double MainWindow::WavelengthFromBox(double defaultValue) const {
-    return wls_->WavelengthFromBox(defaultValue);
-}
-
-void MainWindow::SetCursorWL(float wl) {
-    fCursorWL_ = wl;
+void MainWindow::ShowRaman(float wl) {
     ramanLbl_->setText(QStringLiteral("Raman ") +
                        QString::number(common::Round(common::WaterRamanWavelength(wl))));
-    dyeTable_->Model().SetCursorWL(wl);
-    plots_->SetCursor(wl, showWL_);
-    if (qzList_)
-        qzList_->SetExValue(wl);
-}
-
-void MainWindow::RefreshExColumn() {
-    dyeTable_->RefreshExColumn(fCursorWL_);
 }
 
 void MainWindow::PlotSelected() {
-    if (common::BusSuspended() || !qzList_)
+    if (common::BusSuspended() || !state_->Library())
         return;
     dyeTable_->ShowSelectedCount(dyeTable_->Model().CheckedCount());
     plots_->PlotChecked();
@@ -430,14 +399,11 @@ void MainWindow::PlotSelected() {
 }
 
 void MainWindow::DrawStructure() {
-    if (!qzList_)
+    const spectra::TLumoraList* library = state_->Library();
+    if (!library)
         return;
     const int i = dyeTable_->Model().SoleCheckedIndex();
-    dyeInfo_->ShowDye(i >= 0 && i < qzList_->Count() ? qzList_->Items(i) : nullptr);
-}
-
-void MainWindow::FillMyDevGrid(int select) {
-    instruments_->FillMyDevGrid(devFns_.get(), select);
+    dyeInfo_->ShowDye(i >= 0 && i < library->Count() ? library->Items(i) : nullptr);
 }
 
 } // namespace lumora::app

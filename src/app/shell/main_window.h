@@ -1,9 +1,9 @@
 #pragma once
 // The program's main window: lays out the components (the command bar on top, the dye table
 // panel on the left, the instrument panel, the chart and the dye-information panel on the right)
-// and wires them together. It owns the dye library shown and the device functions; the
-// components own their own widgets and behaviour.
-#include "app/panels/wavelength_box.h"
+// and wires them together. What the window shows (the library, the cursor, the device functions)
+// is held by its AppState, which the components read and follow; the components own their own
+// widgets and behaviour.
 #include "common/ini_file.h"
 
 #include <QMainWindow>
@@ -20,13 +20,9 @@ class TKwChart;
 class TKwChartEdit;
 } // namespace lumora::chart
 
-namespace lumora::spectra {
-class TLumoraList;
-class TDeviceFunctions;
-} // namespace lumora::spectra
-
 namespace lumora::app {
 
+class AppState;
 class CommandSet;
 class DeviceTrainingCommand;
 class DyeExportCommand;
@@ -39,6 +35,7 @@ class LibraryCommands;
 class TISACProbes;
 class TSpillOverMatrixForm;
 class TPanelEdit;
+class WavelengthBox;
 
 // The version the update check compares with the server's.
 inline constexpr const char* kProgramVersion = "2.26";
@@ -49,45 +46,20 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // --- the components ---
-    CommandSet& Commands() const { return *commands_; }
-    DyeTableView& DyeTable() const { return *dyeTable_; }
-    InstrumentPanel& Instruments() const { return *instruments_; }
-    DyeInfoPanel& DyeInfo() const { return *dyeInfo_; }
-    WavelengthBox* Wls() const { return wls_; }
-    QComboBox* Subsets() const { return subsets_; }
-    QLabel* RamanLabel() const { return ramanLbl_; }
-    chart::TKwChart* Chart() const { return chart_; }
-    SpectraPlots& Plots() const { return *plots_; }
-    TSpillOverMatrixForm* SpillOver() const { return spillover_; }
-    // The program's chart editor, opened by a double click on the chart.
-    chart::TKwChartEdit* ChartEditor() const { return chartEdit_; }
-
-    // --- the library and the cursor ---
-    spectra::TLumoraList* Library() const { return qzList_.get(); }
-    void SetLibrary(std::unique_ptr<spectra::TLumoraList> list);
-    std::unique_ptr<spectra::TLumoraList> LoadDyeDatabase(const QString& fileName);
-    spectra::TDeviceFunctions* DevFns() const { return devFns_.get(); }
-    float CursorWL() const { return fCursorWL_; }
-    void SetCursorWL(float wl);
-    // The excitation column of the dye table at the cursor wavelength.
-    void RefreshExColumn();
+    // What the window shows; the components follow it.
+    AppState& State() const { return *state_; }
+    // The caption without the library's name and count.
     const QString& OriginalCaption() const { return originalCaption_; }
-    void UpdateCaption();
 
-    LibraryCommands& LibraryFiles() const { return *libraryCommands_; }
-    void FillSubsets();
-    bool LoadLaserList();
-    void SaveLaserList();
-    double WavelengthFromBox(double defaultValue) const;
+private:
     // The one refresh after what is checked or chosen changed: the count, the chart (spectra or
     // signals, with the spillover window) and the dye-information panel. Waits while the message
     // bus is suspended (during start-up); nothing without a library.
     void PlotSelected();
     void DrawStructure();
-    void FillMyDevGrid(int select = -1);
-
-private:
+    void UpdateCaption();
+    // The water Raman line excited at the cursor's wavelength.
+    void ShowRaman(float wl);
     QWidget* BuildTopBar();
     QWidget* BuildPlotArea();
     void Wire();
@@ -109,6 +81,7 @@ private:
     void CreateInstrumentsAndCursor();
     void FitTableWidth(int width);
 
+    AppState* state_ = nullptr;
     CommandSet* commands_ = nullptr;
     DyeTableView* dyeTable_ = nullptr;
     InstrumentPanel* instruments_ = nullptr;
@@ -125,10 +98,6 @@ private:
     chart::TKwChartEdit* chartEdit_ = nullptr;
 
     QString originalCaption_;
-    std::unique_ptr<spectra::TLumoraList> qzList_;
-    bool showWL_ = false;
-    float fCursorWL_ = 440;
-    std::unique_ptr<spectra::TDeviceFunctions> devFns_;
     std::unique_ptr<common::IniFile> windowIni_;
     DeviceTrainingCommand* training_ = nullptr;
     LibraryCommands* libraryCommands_ = nullptr;

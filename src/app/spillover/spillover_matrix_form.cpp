@@ -5,7 +5,6 @@
 #include "common/gui/fixed_column_grid.h"
 #include "common/gui/ui_services.h"
 #include "common/gui/update_block.h"
-#include "common/matrix_algebra.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
 
@@ -31,15 +30,19 @@ TSpillOverMatrixForm::TSpillOverMatrixForm(QWidget* parent) : QWidget(parent, Qt
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFixedHeight(25);
     label1_ = new QLabel(QStringLiteral("Show"), panel);
+    label1_->setObjectName(QStringLiteral("ShowLabel"));
     label1_->setGeometry(111, 4, 41, 17);
     comboBox_ = new QComboBox(panel);
+    comboBox_->setObjectName(QStringLiteral("ViewBox"));
     comboBox_->addItems({QStringLiteral("Cosine matrix"), QStringLiteral("Angle matrix")});
     comboBox_->setCurrentIndex(0);
     comboBox_->move(160, 1);
     comboBox_->resize(comboBox_->sizeHint().width(), 23);
     maxLbl_ = new QLabel(panel);
+    maxLbl_->setObjectName(QStringLiteral("MaxLabel"));
     maxLbl_->setGeometry(272, 4, 120, 17);
     exportBtn_ = new QPushButton(QStringLiteral("Export"), panel);
+    exportBtn_->setObjectName(QStringLiteral("ExportButton"));
     exportBtn_->setGeometry(400, 2, 80, 21);
     exportBtn_->setToolTip(QStringLiteral("Write the matrix out as a CSV file"));
     layout->addWidget(panel);
@@ -59,7 +62,14 @@ void TSpillOverMatrixForm::FillGrid(const QStringList& pars,
                                     const common::DoubleMatrix& cosine,
                                     const common::DoubleVector& linDep, const QString& title,
                                     const QString& exportDirectory) {
-    model_->SetMatrix(pars, colors, cosine, linDep);
+    ShowFigures(pars, colors, common::SimilarityOfCosines(cosine, linDep), title, exportDirectory);
+}
+
+void TSpillOverMatrixForm::ShowFigures(const QStringList& pars,
+                                       const std::vector<common::TAlphaColor>& colors,
+                                       const common::SignatureSimilarity& figures,
+                                       const QString& title, const QString& exportDirectory) {
+    model_->SetMatrix(pars, colors, figures);
     setWindowTitle(title);
     exportDir_ = exportDirectory;
     label1_->setVisible(true);
@@ -77,13 +87,19 @@ void TSpillOverMatrixForm::FillGrid(const QStringList& pars, const common::Doubl
     ShowMatrix();
 }
 
+void TSpillOverMatrixForm::ShowSimilarity(const QStringList& names,
+                                          const std::vector<common::TAlphaColor>& colors,
+                                          const common::SignatureSimilarity& figures,
+                                          const QString& title) {
+    ShowFigures(names, colors, figures, title, QString());
+    SetEffectiveRank(figures.EffectiveRank);
+}
+
 void TSpillOverMatrixForm::ShowSignatures(const QStringList& names,
                                           const std::vector<common::TAlphaColor>& colors,
-                                          const common::DoubleMatrix& unitSignatures,
+                                          const common::DoubleMatrix& signatures,
                                           const QString& title) {
-    FillGrid(names, colors, common::GramMatrix(unitSignatures),
-             common::LinearDependency(unitSignatures), title, QString());
-    SetEffectiveRank(common::EffectiveRank(unitSignatures));
+    ShowSimilarity(names, colors, common::CompareSignatures(signatures), title);
 }
 
 void TSpillOverMatrixForm::SetEffectiveRank(double rank) {

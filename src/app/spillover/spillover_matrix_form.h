@@ -33,11 +33,13 @@ public:
     // The plain matrix without colours, dependencies or view choice.
     void FillGrid(const QStringList& pars, const common::DoubleMatrix& matrix, const QString& title,
                   const QString& exportDirectory);
-    // Everything the main window hands over for signatures (one row per dye, rows of unit
-    // length): the cosine matrix, the dependencies and "E-RANK = " with the effective rank in
-    // the names column's header.
+    // The figures of the signatures (see common/signature_similarity.h): the cosine matrix, the
+    // dependencies and "E-RANK = " with the effective rank in the names column's header.
+    void ShowSimilarity(const QStringList& names, const std::vector<common::TAlphaColor>& colors,
+                        const common::SignatureSimilarity& figures, const QString& title);
+    // ShowSimilarity of the signatures' figures (one row per dye, any scale).
     void ShowSignatures(const QStringList& names, const std::vector<common::TAlphaColor>& colors,
-                        const common::DoubleMatrix& unitSignatures, const QString& title);
+                        const common::DoubleMatrix& signatures, const QString& title);
     // "E-RANK = " and the rank rounded to two decimals, in the user's locale.
     void SetEffectiveRank(double rank);
 
@@ -47,13 +49,13 @@ public:
 
     common::TFCStringGrid* Grid() const { return grid_; }
     SpilloverMatrixModel* Model() const { return model_; }
-    QComboBox* ComboBox() const { return comboBox_; }
-    QLabel* MaxLbl() const { return maxLbl_; }
-    QLabel* ShowLabel() const { return label1_; }
-    QPushButton* ExportBtn() const { return exportBtn_; }
     const QString& ExportDir() const { return exportDir_; }
 
 private:
+    void ShowFigures(const QStringList& pars, const std::vector<common::TAlphaColor>& colors,
+                     const common::SignatureSimilarity& figures, const QString& title,
+                     const QString& exportDirectory);
+
     QLabel* label1_ = nullptr;
     QComboBox* comboBox_ = nullptr;
     QLabel* maxLbl_ = nullptr;

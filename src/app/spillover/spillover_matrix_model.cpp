@@ -3,7 +3,6 @@
 #include "common/colour_tools.h"
 #include "common/error.h"
 #include "common/math_tools.h"
-#include "common/matrix_algebra.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
 
@@ -42,15 +41,16 @@ QString SpilloverMatrixModel::NumberText(double value) {
 
 void SpilloverMatrixModel::SetMatrix(const QStringList& pars,
                                      const std::vector<TAlphaColor>& colors,
-                                     const DoubleMatrix& cosine, const DoubleVector& linDep) {
-    CheckSquare(pars, cosine);
-    if (colors.size() != size_t(pars.size()) || linDep.size() != size_t(pars.size()))
+                                     const common::SignatureSimilarity& figures) {
+    CheckSquare(pars, figures.Cosine);
+    CheckSquare(pars, figures.Angle);
+    if (colors.size() != size_t(pars.size()) || figures.Dependency.size() != size_t(pars.size()))
         throw lumora::Error(QStringLiteral("One colour and one dependency per name are needed"));
     pars_ = pars;
     colors_ = colors;
-    cosine_ = cosine;
-    angle_ = common::AngleMatrix(cosine);
-    linDep_ = linDep;
+    cosine_ = figures.Cosine;
+    angle_ = figures.Angle;
+    linDep_ = figures.Dependency;
     basic_ = false;
 }
 

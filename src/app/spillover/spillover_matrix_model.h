@@ -6,6 +6,7 @@
 #include "common/alpha_color.h"
 #include "common/colour_scale.h"
 #include "common/numeric_arrays.h"
+#include "common/signature_similarity.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -20,10 +21,10 @@ class SpilloverMatrixModel : public QAbstractTableModel {
 public:
     explicit SpilloverMatrixModel(QObject* parent = nullptr);
 
-    // The full matrix with colours and dependencies; the angle matrix is derived from cosine.
-    // Raises lumora::Error when the sizes do not agree.
+    // The full matrix with colours and dependencies. Raises lumora::Error when the sizes do not
+    // agree.
     void SetMatrix(const QStringList& pars, const std::vector<common::TAlphaColor>& colors,
-                   const common::DoubleMatrix& cosine, const common::DoubleVector& linDep);
+                   const common::SignatureSimilarity& figures);
     // The plain matrix alone (no view choice, no colours, no dependency column).
     void SetBasicMatrix(const QStringList& pars, const common::DoubleMatrix& matrix);
     // Recomputes the colour ranges for the view and shows it; returns the label text ("Max = "

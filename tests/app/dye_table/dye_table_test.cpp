@@ -8,6 +8,7 @@
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "gtest_qt.h"
+#include "support/find_child.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 
@@ -246,20 +247,20 @@ TEST_F(DyeTableTest, ClickGestures) {
     Click(4, Qt::ControlModifier);
     EXPECT_EQ(CheckedRows(), std::vector<int>{4});
 
-    QTest::mouseClick(view->Solo(), Qt::LeftButton);
-    EXPECT_TRUE(view->Solo()->isChecked());
+    QTest::mouseClick(&support::Child<QCheckBox>(*view, "Solo"), Qt::LeftButton);
+    EXPECT_TRUE(support::Child<QCheckBox>(*view, "Solo").isChecked());
     for (int row : {7, 2, 2}) {
         Click(row, row == 2 ? Qt::ShiftModifier : Qt::KeyboardModifiers{});
         EXPECT_EQ(CheckedRows(), std::vector<int>{row});
     }
     // Turning Solo on keeps the first checked row only.
-    view->Solo()->setChecked(false);
+    support::Child<QCheckBox>(*view, "Solo").setChecked(false);
     SetChecked({3, 8});
-    QTest::mouseClick(view->Solo(), Qt::LeftButton);
+    QTest::mouseClick(&support::Child<QCheckBox>(*view, "Solo"), Qt::LeftButton);
     EXPECT_EQ(CheckedRows(), std::vector<int>{3});
 
     // The X of the check column's header unchecks everything.
-    view->Solo()->setChecked(false);
+    support::Child<QCheckBox>(*view, "Solo").setChecked(false);
     SetChecked({0, 1});
     QSignalSpy cleared(view.get(), &DyeTableView::AllUnchecked);
     QTest::mouseClick(Grid().horizontalHeader()->viewport(), Qt::LeftButton, {},
@@ -304,14 +305,15 @@ TEST_F(DyeTableTest, TypingInTheTableSearchesInTheFindBox) {
     Show();
     Grid().setFocus();
     QTest::keyClick(&Grid(), Qt::Key_A);
-    EXPECT_EQ(view->FindBox()->text(), "a");
-    EXPECT_TRUE(view->FindBox()->hasFocus());
-    QTest::keyClick(view->FindBox(), Qt::Key_F);
-    EXPECT_EQ(view->FindBox()->text(), "af");
-    EXPECT_EQ(view->FindBox()->Suggestions(), QStringList{"Alexa Fluor 488,AF488"});
-    EXPECT_TRUE(view->FindBox()->DroppedDown());
-    QTest::keyClick(view->FindBox(), Qt::Key_Down);
-    QTest::keyClick(view->FindBox(), Qt::Key_Return);
+    EXPECT_EQ(support::Child<lumora::common::TSuggestEdit>(*view, "Find").text(), "a");
+    EXPECT_TRUE(support::Child<lumora::common::TSuggestEdit>(*view, "Find").hasFocus());
+    QTest::keyClick(&support::Child<lumora::common::TSuggestEdit>(*view, "Find"), Qt::Key_F);
+    EXPECT_EQ(support::Child<lumora::common::TSuggestEdit>(*view, "Find").text(), "af");
+    EXPECT_EQ(support::Child<lumora::common::TSuggestEdit>(*view, "Find").Suggestions(),
+              QStringList{"Alexa Fluor 488,AF488"});
+    EXPECT_TRUE(support::Child<lumora::common::TSuggestEdit>(*view, "Find").DroppedDown());
+    QTest::keyClick(&support::Child<lumora::common::TSuggestEdit>(*view, "Find"), Qt::Key_Down);
+    QTest::keyClick(&support::Child<lumora::common::TSuggestEdit>(*view, "Find"), Qt::Key_Return);
     const int row = RowOf("Alexa Fluor 488");
     EXPECT_EQ(CheckedRows(), std::vector<int>{row});
     EXPECT_EQ(Grid().currentIndex().row(), row);
@@ -365,11 +367,11 @@ TEST_F(DyeTableTest, CheckListFile) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("F.I.T.C.\r\nNoSuchDye\r\n");
     f.close();
-    view->Solo()->setChecked(true);
+    support::Child<QCheckBox>(*view, "Solo").setChecked(true);
     ui->QueueAnswer(std::optional<QString>(file));
     QTest::mouseClick(view->findChild<QWidget*>("CheckList"), Qt::LeftButton);
     EXPECT_EQ(CheckedRows(), std::vector<int>{RowOf("FITC")});
-    EXPECT_FALSE(view->Solo()->isChecked());
+    EXPECT_FALSE(support::Child<QCheckBox>(*view, "Solo").isChecked());
     ASSERT_EQ(ui->Calls().size(), 2u);
     EXPECT_EQ(ui->Calls()[1].name, "ShowMessage");
     EXPECT_EQ(ui->Calls()[1].args.front(), "Wanted NoSuchDye\n");

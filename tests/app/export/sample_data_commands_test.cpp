@@ -8,6 +8,7 @@
 #include "app/panels/instrument_panel.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
+#include "app/state/app_state.h"
 #include "app/table_library.h"
 #include "common/program_folders.h"
 #include "fcs/fcs_dataset.h"
@@ -17,6 +18,7 @@
 #include "fcs/test_data_writer.h"
 #include "gtest_qt.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/find_child.h"
 #include "support/python_csv.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
@@ -52,8 +54,8 @@ protected:
         OpenWindow({1400, 800});
         ASSERT_GT(Model().rowCount(), 100);
     }
-    app::DyeTableModel& Model() override { return window->DyeTable().Model(); }
-    QComboBox& MainDevs() { return *window->Instruments().Devs(); }
+    app::DyeTableModel& Model() override { return support::Child<lumora::app::DyeTableView>(*window).Model(); }
+    QComboBox& MainDevs() { return *support::Child<lumora::app::InstrumentPanel>(*window).Devs(); }
     // Clicks a button of the window by its name.
     void Click(const char* button) {
         auto* b = window->findChild<QPushButton*>(button);
@@ -105,12 +107,12 @@ TEST_F(SampleDataCommandsTest, TheMainWindowsInstrumentIsPreselected) {
 
 TEST_F(SampleDataCommandsTest, TheWindowListsTheCheckedDyesInTableOrder) {
     for (int row : {7, 2, 4})
-        window->DyeTable().CheckRow(row);
+        support::Child<lumora::app::DyeTableView>(*window).CheckRow(row);
     QStringList listed;
     OpenTestWindow([&](fcs::TTestUnmix& test) { listed = ListedDyes(test); });
-    EXPECT_EQ(listed,
-              QStringList({window->Library()->Items(2)->Dye(), window->Library()->Items(4)->Dye(),
-                           window->Library()->Items(7)->Dye()}));
+    EXPECT_EQ(listed, QStringList({window->State().Library()->Items(2)->Dye(),
+                                   window->State().Library()->Items(4)->Dye(),
+                                   window->State().Library()->Items(7)->Dye()}));
 }
 
 TEST_F(SampleDataCommandsTest, TestDataFilesReadBackByOurReaderAndByTheNpmReader) {
@@ -118,13 +120,13 @@ TEST_F(SampleDataCommandsTest, TestDataFilesReadBackByOurReaderAndByTheNpmReader
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     QStringList checked;
     for (const QString& name : {"PE", "FITC", "APC"}) {
-        const int row = window->Library()->IndexOf(name);
+        const int row = window->State().Library()->IndexOf(name);
         ASSERT_GE(row, 0) << name.toStdString();
-        window->DyeTable().CheckRow(row);
+        support::Child<lumora::app::DyeTableView>(*window).CheckRow(row);
     }
     for (int row = 0; row < Model().rowCount(); ++row)
         if (Model().IsChecked(row))
-            checked << window->Library()->Items(row)->Dye();
+            checked << window->State().Library()->Items(row)->Dye();
     // The largest sample instrument.
     int device = 1;
     for (int i = 1; i < MainDevs().count(); ++i)
@@ -193,7 +195,7 @@ TEST_F(SampleDataCommandsTest, TestDataFilesReadBackByOurReaderAndByTheNpmReader
 TEST_F(SampleDataCommandsTest, ExportedTableReadsBackAsShown) {
     const QString folder = home.path() + "/Exports";
     ASSERT_TRUE(QDir().mkpath(folder));
-    window->DyeTable().HeaderClick(7); // sorted by "Em Peak"
+    support::Child<lumora::app::DyeTableView>(*window).HeaderClick(7); // sorted by "Em Peak"
     WhenModal([&](QWidget* w) {
         auto* dlg = qobject_cast<app::TExportDlg*>(w);
         ASSERT_NE(dlg, nullptr);

@@ -11,6 +11,7 @@
 #include "app/panels/dir_tree_frame.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
+#include "app/state/app_state.h"
 #include "app/table_library.h"
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
@@ -19,6 +20,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "support/dye_curves.h"
 #include "support/files.h"
+#include "support/find_child.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 #include "support/when_modal.h"
@@ -120,9 +122,9 @@ protected:
         MakeLibrary(defs)->SaveToFile(SubSets() + name + ".stream");
     }
     void Start() { OpenWindow(); }
-    void Run(Command command) { window->Commands().Action(command)->trigger(); }
-    spectra::TLumoraList& Lib() const { return *window->Library(); }
-    app::DyeTableModel& Model() const { return window->DyeTable().Model(); }
+    void Run(Command command) { support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger(); }
+    spectra::TLumoraList& Lib() const { return *window->State().Library(); }
+    app::DyeTableModel& Model() const { return support::Child<lumora::app::DyeTableView>(*window).Model(); }
     QStringList CheckedNames() const { return Lib().CheckedDyesArray(); }
     void Check(const QString& name) {
         const int i = Lib().IndexOf(name);
@@ -150,7 +152,8 @@ protected:
 TEST_F(LibraryCommandsTest, SaveThenOpenGivesTheSameLibrary) {
     InstallLibrary();
     Start();
-    window->DyeTable().HeaderClick(7); // the table sorted by emission peak
+    support::Child<lumora::app::DyeTableView>(*window).HeaderClick(
+        7); // the table sorted by emission peak
     Check("PE");
     const QStringList tableOrder = [&] {
         QStringList names;
@@ -197,14 +200,14 @@ TEST_F(LibraryCommandsTest, SaveThenOpenGivesTheSameLibrary) {
 TEST_F(LibraryCommandsTest, OpeningAFileThatIsNoLibraryKeepsTheShownOne) {
     InstallLibrary();
     Start();
-    const spectra::TLumoraList* before = window->Library();
+    const spectra::TLumoraList* before = window->State().Library();
     const QString caption = window->windowTitle();
     ASSERT_TRUE(support::WriteFile(home.path() + "/notes.stream", "not a library at all"));
     ui->QueueAnswer(std::optional<QString>(home.path() + "/notes.stream"));
     Run(Command::OpenDb);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0][1], "Error");
-    EXPECT_EQ(window->Library(), before);
+    EXPECT_EQ(window->State().Library(), before);
     EXPECT_EQ(window->windowTitle(), caption);
     EXPECT_EQ(Model().rowCount(), 10);
 }
@@ -261,7 +264,7 @@ TEST_F(LibraryCommandsTest, NewDbFromTheSampleDyesExportedAsCsvEqualsTheOriginal
     });
     ui->QueueAnswer(std::optional<QString>(DataDir() + "Built.stream"));
     Run(Command::NewDb);
-    ASSERT_NE(window->Library(), nullptr);
+    ASSERT_NE(window->State().Library(), nullptr);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Lib().DBFile, DataDir() + "Built.stream");
     EXPECT_EQ(Settings().ReadString(u"Main", u"SpectraDir", ""), folder);
@@ -332,7 +335,7 @@ TEST_F(LibraryCommandsTest, CommandsThatCopyTheLibraryNeedOne) {
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[0][0], "Source is nil");
     EXPECT_EQ(Messages()[1][0], "Source is nil");
-    EXPECT_EQ(window->Library(), nullptr);
+    EXPECT_EQ(window->State().Library(), nullptr);
 }
 
 TEST_F(LibraryCommandsTest, NewDbWithoutSpectraInTheFolderWritesNothing) {
@@ -340,12 +343,12 @@ TEST_F(LibraryCommandsTest, NewDbWithoutSpectraInTheFolderWritesNothing) {
     const QString folder = home.path() + "/empty";
     QDir().mkpath(folder);
     Start();
-    const spectra::TLumoraList* before = window->Library();
+    const spectra::TLumoraList* before = window->State().Library();
     const auto files = Snapshot(home.path());
     Settings().WriteString(u"Main", u"SpectraDir", folder);
     support::WhenModal([](QWidget* w) { qobject_cast<app::TSelDirForm*>(w)->OkBtn->click(); });
     Run(Command::NewDb);
-    EXPECT_EQ(window->Library(), before);
+    EXPECT_EQ(window->State().Library(), before);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(Messages()[0][0].startsWith("No spectra found in"));
     for (const auto& call : ui->Calls())
@@ -445,7 +448,7 @@ TEST_F(LibraryCommandsTest, ReadSvgSkipsChartsWithoutADyeAndSaysWhich) {
 TEST_F(LibraryCommandsTest, ReadSvgWithoutAnyDyeOffersNoSave) {
     InstallLibrary();
     Start();
-    const spectra::TLumoraList* before = window->Library();
+    const spectra::TLumoraList* before = window->State().Library();
     const QString blank = home.path() + "/blank.svg";
     ASSERT_TRUE(support::WriteFile(blank, "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"));
     ui->QueueAnswer(std::optional<QString>(blank));
@@ -455,7 +458,7 @@ TEST_F(LibraryCommandsTest, ReadSvgWithoutAnyDyeOffersNoSave) {
     EXPECT_EQ(ui->Calls()[1],
               (common::RecordingUiServices::Call{
                   "ShowMessage", {"No dye spectra found in:\n" + blank, "Warning"}}));
-    EXPECT_EQ(window->Library(), before);
+    EXPECT_EQ(window->State().Library(), before);
 }
 
 // ------------------------------------------------------------------------ subsets
@@ -467,7 +470,7 @@ TEST_F(LibraryCommandsTest, TheSubsetsBoxFollowsTheShownFile) {
     const QString elsewhere = home.path() + "/Other.stream";
     MakeLibrary({{{"PE"}, 565, 578}})->SaveToFile(elsewhere);
     Start();
-    QComboBox* box = window->Subsets();
+    QComboBox* box = &support::Child<QComboBox>(*window, "Subsets");
     box->setCurrentIndex(1);
     ASSERT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Set A Dyes Count = 1");
 
@@ -510,14 +513,15 @@ TEST_F(LibraryCommandsTest, AddSetShowsTheNewSubsetAndDefaultDbBringsTheChecksBa
     ui->QueueAnswer(std::optional<QString>("Set A"));
     Run(Command::AddSubset);
     ASSERT_TRUE(QFileInfo::exists(SubSets() + "Set A.stream"));
-    QComboBox* box = window->Subsets();
+    QComboBox* box = &support::Child<QComboBox>(*window, "Subsets");
     EXPECT_EQ(box->currentText(), "Set A");
     EXPECT_EQ(box->itemText(0), "Default DB");
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: Set A Dyes Count = 3");
     ASSERT_EQ(Model().rowCount(), 3);
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE(Model().IsChecked(r));
-    EXPECT_EQ(window->DyeTable().SelectedCountLabel()->text(), "Selected 3");
+    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
+              "Selected 3");
 
     // Back to the whole library: the dyes checked in the subset are checked there.
     box->setCurrentIndex(0);
@@ -555,7 +559,7 @@ TEST_F(LibraryCommandsTest, AddSetAsksBeforeOverwritingAndKeepsTypedNamesInsideT
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/Documents/escaped"));
     const QStringList sets = app::SubsetNames(SubSets());
     EXPECT_EQ(sets.size(), 2);
-    EXPECT_EQ(window->Library()->Count(), 1);
+    EXPECT_EQ(window->State().Library()->Count(), 1);
     EXPECT_EQ(QFileInfo(Lib().DBFile).absolutePath() + "/", SubSets());
 
     // "../escape": one file in the folder, named in the caption and the box alike.
@@ -565,7 +569,7 @@ TEST_F(LibraryCommandsTest, AddSetAsksBeforeOverwritingAndKeepsTypedNamesInsideT
     EXPECT_TRUE(QFileInfo::exists(SubSets() + ".._escape.stream"));
     EXPECT_FALSE(QFileInfo::exists(DataDir() + "escape.stream"));
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: .._escape Dyes Count = 1");
-    EXPECT_EQ(window->Subsets()->currentText(), ".._escape");
+    EXPECT_EQ(support::Child<QComboBox>(*window, "Subsets").currentText(), ".._escape");
     // A dot in a name stays in the caption.
     Check("PE");
     ui->QueueAnswer(std::optional<QString>("v1.2"));
@@ -585,15 +589,15 @@ TEST_F(LibraryCommandsTest, ASubsetThatCannotBeReadKeepsTheLibraryAndTheBoxChoic
     QDir().mkpath(SubSets());
     ASSERT_TRUE(support::WriteFile(SubSets() + "Broken.stream", "not a library"));
     Start();
-    const spectra::TLumoraList* before = window->Library();
-    QComboBox* box = window->Subsets();
+    const spectra::TLumoraList* before = window->State().Library();
+    QComboBox* box = &support::Child<QComboBox>(*window, "Subsets");
     ASSERT_EQ(box->itemText(1), "Broken");
     box->setCurrentIndex(1);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0][1], "Error");
     EXPECT_TRUE(Messages()[0][0].contains(SubSets() + "Broken.stream"))
         << Messages()[0][0].toStdString();
-    EXPECT_EQ(window->Library(), before);
+    EXPECT_EQ(window->State().Library(), before);
     EXPECT_EQ(box->currentIndex(), 0);
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 10");
 }
@@ -603,9 +607,9 @@ TEST_F(LibraryCommandsTest, DelSetDoesNothing) {
     WriteSubset("Keep", {{{"Cy5"}, 649, 666}});
     Start();
     const auto files = Snapshot(home.path());
-    const spectra::TLumoraList* before = window->Library();
+    const spectra::TLumoraList* before = window->State().Library();
     Run(Command::DeleteSubset);
-    EXPECT_EQ(window->Library(), before);
+    EXPECT_EQ(window->State().Library(), before);
     EXPECT_EQ(Snapshot(home.path()), files);
     EXPECT_TRUE(ui->Calls().empty());
 }
@@ -621,7 +625,7 @@ TEST_F(LibraryCommandsTest, CancellingAnyDialogChangesNothing) {
     Start();
     Settings().WriteString(u"Main", u"SpectraDir", folder);
     Check("FITC");
-    const spectra::TLumoraList* library = window->Library();
+    const spectra::TLumoraList* library = window->State().Library();
     const QString caption = window->windowTitle();
     const QByteArray libraryBytes = [&] {
         QBuffer b;
@@ -687,7 +691,7 @@ TEST_F(LibraryCommandsTest, CancellingAnyDialogChangesNothing) {
         Run(c.command);
         EXPECT_TRUE(ui->AllAnswersUsed());
         EXPECT_TRUE(Messages().empty());
-        EXPECT_EQ(window->Library(), library);
+        EXPECT_EQ(window->State().Library(), library);
         EXPECT_EQ(window->windowTitle(), caption);
         QBuffer b;
         b.open(QIODevice::WriteOnly);
@@ -889,7 +893,7 @@ TEST_F(LibraryCommandsTest, OpeningAFileThatIsNoLibraryNamesItAndKeepsUnsavedCha
     Check("PE");
     Check("APC");
     Model().DeleteRow(Lib().IndexOf("DAPI"));
-    const spectra::TLumoraList* before = window->Library();
+    const spectra::TLumoraList* before = window->State().Library();
     const QString caption = window->windowTitle();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -902,7 +906,7 @@ TEST_F(LibraryCommandsTest, OpeningAFileThatIsNoLibraryNamesItAndKeepsUnsavedCha
         EXPECT_EQ(Messages()[0][1], "Error");
         EXPECT_TRUE(Messages()[0][0].startsWith("\"" + file + "\" is not a dye library"))
             << Messages()[0][0].toStdString();
-        EXPECT_EQ(window->Library(), before);
+        EXPECT_EQ(window->State().Library(), before);
         EXPECT_EQ(window->windowTitle(), caption);
         EXPECT_EQ(Model().rowCount(), 9);
         EXPECT_EQ(Lib().IndexOf("DAPI"), -1);
@@ -954,7 +958,7 @@ TEST_F(LibraryCommandsTest, SaveDialogsAskBeforeReplacingALibraryTypedWithoutIts
         ASSERT_TRUE(QFile::remove(mine) && support::WriteFile(mine, kept));
         ui->QueueAnswer(std::optional<QString>(DefaultFile()));
         Run(Command::OpenDb);
-        const spectra::TLumoraList* shown = window->Library();
+        const spectra::TLumoraList* shown = window->State().Library();
         for (const DialogAnswer answer : {DialogAnswer::No, DialogAnswer::Yes}) {
             ui->ClearCalls();
             c.before();
@@ -972,7 +976,7 @@ TEST_F(LibraryCommandsTest, SaveDialogsAskBeforeReplacingALibraryTypedWithoutIts
             EXPECT_EQ(*(save + 1), question);
             if (answer == DialogAnswer::No) {
                 EXPECT_EQ(support::ReadFile(mine), kept);
-                EXPECT_EQ(window->Library(), shown);
+                EXPECT_EQ(window->State().Library(), shown);
             } else {
                 EXPECT_EQ(Load(mine)->Count(), c.dyes);
                 EXPECT_EQ(Lib().DBFile, mine);

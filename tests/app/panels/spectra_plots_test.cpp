@@ -11,6 +11,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/spillover/spillover_matrix_form.h"
+#include "app/state/app_state.h"
 #include "app/table_library.h"
 #include "chart/chart_bar_series.h"
 #include "chart/chart_cursor_tool.h"
@@ -28,6 +29,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
+#include "support/find_child.h"
 #include "support/recording_ui_scope.h"
 #include "support/shots.h"
 #include "support/synthetic_dye.h"
@@ -79,23 +81,30 @@ protected:
         OpenWindow({1400, 800});
         QApplication::processEvents();
     }
-    app::DyeTableModel& Model() { return window->DyeTable().Model(); }
-    spectra::TLumoraList& Library() { return *window->Library(); }
+    app::DyeTableModel& Model() {
+        return support::Child<lumora::app::DyeTableView>(*window).Model();
+    }
+    spectra::TLumoraList& Library() { return *window->State().Library(); }
     int RowOf(const QString& name) { return Library().IndexOf(name); }
     void Check(const QStringList& names) {
         for (const QString& n : names) {
             const int row = RowOf(n);
             ASSERT_GE(row, 0) << n.toStdString();
-            window->DyeTable().CheckRow(row);
+            support::Child<lumora::app::DyeTableView>(*window).CheckRow(row);
         }
-        window->PlotSelected(); // as the table's gestures do
+        window->State().NotifyCheckedChanged(); // as the table's gestures do
     }
     void Uncheck(const QString& name) {
-        window->DyeTable().UncheckRow(RowOf(name));
-        window->PlotSelected();
+        support::Child<lumora::app::DyeTableView>(*window).UncheckRow(RowOf(name));
+        window->State().NotifyCheckedChanged();
     }
-    chart::TKwChart& Chart() { return *window->Chart(); }
-    app::InstrumentPanel& Panel() { return window->Instruments(); }
+    chart::TKwChart& Chart() { return *&support::Child<lumora::chart::TKwChart>(*window, "Chart"); }
+    app::InstrumentPanel& Panel() { return support::Child<lumora::app::InstrumentPanel>(*window); }
+    // The check boxes of the chosen instrument's lasers, in the instrument's order.
+    QList<QCheckBox*> LaserBoxes() {
+        return support::Child<QWidget>(Panel(), "Lasers")
+            .findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly);
+    }
     void ChooseInstrument(int item) {
         Panel().Tabs()->setCurrentIndex(0);
         Panel().Devs()->setCurrentIndex(item);
@@ -113,7 +122,9 @@ protected:
                 return c;
         return nullptr;
     }
-    void Trigger(app::Command command) { window->Commands().Action(command)->trigger(); }
+    void Trigger(app::Command command) {
+        support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger();
+    }
     // The library indexes of the checked dyes, ascending.
     std::vector<int> CheckedIndexes() {
         std::vector<int> checked;
@@ -139,12 +150,14 @@ TEST_F(SpectraPlotsTest, ChartHasTheDarkLookAndIsEmptyWithNothingChecked) {
     EXPECT_FALSE(Chart().Style.ShowLegend);
     EXPECT_TRUE(Chart().Style.ShowGrid);
     Check({"FITC"});
-    window->DyeTable().UncheckAll();
-    window->PlotSelected();
+    support::Child<lumora::app::DyeTableView>(*window).UncheckAll();
+    window->State().NotifyCheckedChanged();
     EXPECT_EQ(Chart().Series.Count(), 0);
     EXPECT_EQ(Chart().Tools.Count(), 0);
     EXPECT_EQ(Chart().Style.Title, "");
-    EXPECT_EQ(window->DyeInfo().DyeName()->text(), "");
+    EXPECT_EQ(support::Child<QLabel>(support::Child<lumora::app::DyeInfoPanel>(*window), "DyeName")
+                  .text(),
+              "");
 }
 
 TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
@@ -164,11 +177,13 @@ TEST_F(SpectraPlotsTest, OneDyeShowsItsTwoCurvesWithTheCursor) {
     EXPECT_FLOAT_EQ(Chart().Range.MinX, Library().MinWL());
     EXPECT_FLOAT_EQ(Chart().Range.MaxX, Library().MaxWL());
     ASSERT_NE(Cursor(), nullptr);
-    EXPECT_FLOAT_EQ(Cursor()->XValue, window->CursorWL());
+    EXPECT_FLOAT_EQ(Cursor()->XValue, window->State().CursorWL());
     EXPECT_EQ(Cursor()->Color(), app::kCursorColor);
-    EXPECT_EQ(window->DyeInfo().DyeName()->text(), "FITC");
+    EXPECT_EQ(support::Child<QLabel>(support::Child<lumora::app::DyeInfoPanel>(*window), "DyeName")
+                  .text(),
+              "FITC");
     // A spectra plot leaves the spillover window as it is.
-    EXPECT_TRUE(window->SpillOver()->isHidden());
+    EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isHidden());
 }
 
 TEST_F(SpectraPlotsTest, SeveralDyesShowTheirEmissionCurvesInTableOrderWithALegend) {
@@ -184,7 +199,9 @@ TEST_F(SpectraPlotsTest, SeveralDyesShowTheirEmissionCurvesInTableOrderWithALege
     EXPECT_EQ(Chart().Series[2]->Caption, "Alexa Fluor 488,AF488");
     EXPECT_EQ(Chart().Series[0]->Color(), Library()[RowOf("PE")].Color());
     EXPECT_NE(Cursor(), nullptr);
-    EXPECT_EQ(window->DyeInfo().DyeName()->text(), ""); // several: no single dye to show
+    EXPECT_EQ(support::Child<QLabel>(support::Child<lumora::app::DyeInfoPanel>(*window), "DyeName")
+                  .text(),
+              ""); // several: no single dye to show
 }
 
 TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
@@ -194,9 +211,9 @@ TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
     ASSERT_EQ(Panel().Devs()->count(), 3);
     EXPECT_EQ(Panel().Devs()->itemText(1), "Test 3L");
     ChooseInstrument(1);
-    ASSERT_EQ(Panel().LaserBoxes().size(), 3u);
-    EXPECT_EQ(Panel().LaserBoxes()[1]->text(), "488");
-    Panel().LaserBoxes()[2]->setChecked(false);
+    ASSERT_EQ(LaserBoxes().size(), 3);
+    EXPECT_EQ(LaserBoxes()[1]->text(), "488");
+    LaserBoxes()[2]->setChecked(false);
     Check({"FITC", "PE"});
     EXPECT_EQ(Chart().Style.Title, "Test 3L 405 488");
     const auto bars = Bars();
@@ -209,7 +226,7 @@ TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
     EXPECT_EQ(bars[0]->Caption, "PE");
     EXPECT_EQ(bars[0]->Color(), Library()[RowOf("PE")].Color());
     EXPECT_EQ(Cursor(), nullptr);
-    app::TSpillOverMatrixForm* spill = window->SpillOver();
+    app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     EXPECT_TRUE(spill->isVisible());
     EXPECT_EQ(spill->Grid()->RowCount(), 2);
     EXPECT_EQ(spill->windowTitle(), "Test 3L 405 488");
@@ -232,29 +249,29 @@ TEST_F(SpectraPlotsTest, LaserChoiceRedrawsAndLastsAcrossInstrumentChoices) {
     EXPECT_EQ(Chart().Style.Title, "Test 3L 405 488 640");
     ASSERT_EQ(Bars().size(), 2u);
     EXPECT_EQ(Bars()[0]->Count(), 9);
-    Panel().LaserBoxes()[0]->setChecked(false);
+    LaserBoxes()[0]->setChecked(false);
     EXPECT_EQ(Chart().Style.Title, "Test 3L 488 640");
     EXPECT_EQ(Bars()[0]->Count(), 6);
     EXPECT_FALSE((*spectra::InstalledDevices())[0].Lasers[0].Checked);
 
     ChooseInstrument(2);
-    ASSERT_EQ(Panel().LaserBoxes().size(), 1u);
+    ASSERT_EQ(LaserBoxes().size(), 1);
     EXPECT_EQ(Chart().Style.Title, "Test 1L 561");
     ChooseInstrument(1);
-    ASSERT_EQ(Panel().LaserBoxes().size(), 3u);
-    EXPECT_FALSE(Panel().LaserBoxes()[0]->isChecked());
-    EXPECT_TRUE(Panel().LaserBoxes()[1]->isChecked());
+    ASSERT_EQ(LaserBoxes().size(), 3);
+    EXPECT_FALSE(LaserBoxes()[0]->isChecked());
+    EXPECT_TRUE(LaserBoxes()[1]->isChecked());
     EXPECT_EQ(Chart().Style.Title, "Test 3L 488 640");
 
     // Stokes Only drops the bands below their laser line: 488's are all above, so nothing here
     // changes but the plot is redrawn.
     Chart().Style.Title = "stale";
-    Panel().StokesOnly()->setChecked(true);
+    support::Child<QCheckBox>(Panel(), "StokesOnly").setChecked(true);
     EXPECT_EQ(Chart().Style.Title, "Test 3L 488 640");
 
     // None: the boxes go and the plot falls back to the spectra.
     Panel().Devs()->setCurrentIndex(0);
-    EXPECT_TRUE(Panel().LaserBoxes().empty());
+    EXPECT_TRUE(LaserBoxes().empty());
     EXPECT_EQ(Chart().Style.Title, "Emission Spectra of Selected Dyes");
     EXPECT_TRUE(Bars().empty());
     // The instrument files are never written.
@@ -280,11 +297,11 @@ TEST_F(SpectraPlotsTest, CursorMoveSetsTheWavelengthRamanLabelAndExColumn) {
     ASSERT_NE(Cursor(), nullptr);
     ASSERT_TRUE(Cursor()->OnMove);
     Cursor()->OnMove(0, 0, 488, 0);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
-    EXPECT_EQ(window->RamanLabel()->text(), "Raman 585");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
     EXPECT_TRUE(Model().headerData(5, Qt::Horizontal).toString().contains("488"));
     // The box's text does not follow the cursor.
-    EXPECT_EQ(window->Wls()->currentText(), "349");
+    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).currentText(), "349");
 }
 
 TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
@@ -295,7 +312,7 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     const float x0 = Chart().Map().XValueToScreen(Cursor()->XValue);
     const float y = Chart().Height() / 2;
     const float x1 = Chart().Map().XValueToScreen(500);
-    QWidget* w = window->Chart();
+    QWidget* w = &support::Child<lumora::chart::TKwChart>(*window, "Chart");
     auto move = [w](float x, float y, Qt::MouseButtons buttons) {
         QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::NoButton,
                       buttons, Qt::NoModifier);
@@ -305,28 +322,29 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     QTest::mousePress(w, Qt::LeftButton, {}, QPoint(int(x0 + 1), int(y)));
     move(x1, y, Qt::LeftButton);
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(int(x1), int(y)));
-    EXPECT_NEAR(window->CursorWL(), 500, 3);
-    EXPECT_TRUE(window->RamanLabel()->text().startsWith("Raman "));
+    EXPECT_NEAR(window->State().CursorWL(), 500, 3);
+    EXPECT_TRUE(support::Child<QLabel>(*window, "RamanLbl").text().startsWith("Raman "));
 }
 
 TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
     InstallLibrary();
     Start();
     Check({"FITC"});
-    window->Wls()->setEditText("488");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
-    EXPECT_EQ(window->RamanLabel()->text(), "Raman 585");
+    support::Child<lumora::app::WavelengthBox>(*window).setEditText("488");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
     ASSERT_NE(Cursor(), nullptr);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
 
     Chart().Style.Title = "stale";
-    window->Wls()->setEditText("488.5");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488); // not a digit string: the cursor stays
+    support::Child<lumora::app::WavelengthBox>(*window).setEditText("488.5");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488); // not a digit string: the cursor stays
     EXPECT_EQ(Chart().Style.Title, "Exitation/Emission Spectra of FITC"); // but the plot is redrawn
 
     // Choosing an item works as typing it.
-    window->Wls()->setCurrentIndex(window->Wls()->findText("640"));
-    EXPECT_FLOAT_EQ(window->CursorWL(), 640);
+    support::Child<lumora::app::WavelengthBox>(*window).setCurrentIndex(
+        support::Child<lumora::app::WavelengthBox>(*window).findText("640"));
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 640);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 640);
 }
 
@@ -337,34 +355,34 @@ TEST_F(SpectraPlotsTest, TypedWavelengthsMoveTheCursorWhenComplete) {
     Start();
     QApplication::setActiveWindow(window.get());
     Check({"FITC"});
-    app::WavelengthBox& box = *window->Wls();
+    app::WavelengthBox& box = *&support::Child<lumora::app::WavelengthBox>(*window);
     QSignalSpy changes(&box, &app::WavelengthBox::Changed);
-    const float start = window->CursorWL();
+    const float start = window->State().CursorWL();
     box.setFocus();
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), "488");
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_FLOAT_EQ(window->CursorWL(), start);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), start);
     QTest::keyClick(box.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
 
     // A pause completes the number.
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), "561");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 488);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
     QTest::qWait(app::WavelengthBox::kTypingPauseMs + 300);
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 561);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 561);
 
     // Leaving the box completes it too.
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), "405");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 561);
-    window->DyeTable().Table()->setFocus();
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 561);
+    support::Child<lumora::app::DyeTableView>(*window).Table()->setFocus();
     EXPECT_EQ(changes.count(), 3);
-    EXPECT_FLOAT_EQ(window->CursorWL(), 405);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 405);
     QTest::qWait(app::WavelengthBox::kTypingPauseMs + 300);
     EXPECT_EQ(changes.count(), 3); // reported once
 }
@@ -378,7 +396,7 @@ TEST_F(SpectraPlotsTest, TheSpilloverWindowNeverCoversTheTopBar) {
     const QRect area = window->screen()->availableGeometry();
     const QWidget* bar = window->findChild<QWidget*>("TopBar");
     ASSERT_NE(bar, nullptr);
-    app::TSpillOverMatrixForm* spill = window->SpillOver();
+    app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     auto expectPlaced = [&] {
         ASSERT_TRUE(spill->isVisible());
         const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -398,7 +416,7 @@ TEST_F(SpectraPlotsTest, TheSpilloverWindowNeverCoversTheTopBar) {
 TEST_F(SpectraPlotsTest, AddAndDeleteWavelengthsKeepTheSortedListInTheSettings) {
     InstallLibrary();
     Start();
-    app::WavelengthBox& box = *window->Wls();
+    app::WavelengthBox& box = *&support::Child<lumora::app::WavelengthBox>(*window);
     box.setEditText("1064");
     Trigger(app::Command::AddWavelength);
     const QStringList expected = {"1064", "349", "405", "445", "488",
@@ -432,8 +450,8 @@ TEST_F(SpectraPlotsTest, AddAndDeleteWavelengthsKeepTheSortedListInTheSettings) 
     window.reset();
     modules.reset();
     Start();
-    EXPECT_EQ(window->Wls()->Items().front(), "1064");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 1064);
+    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).Items().front(), "1064");
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 1064);
 }
 
 TEST_F(SpectraPlotsTest, UnitedSpectrumSumsTheLibrary) {
@@ -447,7 +465,7 @@ TEST_F(SpectraPlotsTest, UnitedSpectrumSumsTheLibrary) {
     EXPECT_GT(Chart().Series[1]->Count(), 100);
     EXPECT_TRUE(Chart().Range.XAutoScale);
 
-    window->SetLibrary(std::make_unique<spectra::TLumoraList>());
+    window->State().SetLibrary(std::make_unique<spectra::TLumoraList>());
     Trigger(app::Command::UnitedSpectrum);
     EXPECT_EQ(Chart().Style.Title, "Sum of 0 Spectra");
     for (const auto& s : Chart().Series)
@@ -466,7 +484,7 @@ TEST_F(SpectraPlotsTest, SelectColorsWithNoneChosenDoesNothing) {
     Check({"FITC", "PE"});
     Panel().Tabs()->setCurrentIndex(0);
     Panel().Devs()->setCurrentIndex(0);
-    Panel().SetSize()->setValue(4);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(4);
     Trigger(app::Command::SelectColors);
     EXPECT_EQ(CheckedNames(), QStringList({"PE", "FITC"}));
 }
@@ -481,7 +499,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionChecksExactlyItsPicks) {
     Check({"DAPI"});
     Panel().Tabs()->setCurrentIndex(1);
     ASSERT_NE(Panel().SelectedDeviceFunction(), nullptr);
-    Panel().SetSize()->setValue(4);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(4);
     std::vector<int> expected = Panel().SelectedDeviceFunction()->FindSubset(Library(), 4);
     std::sort(expected.begin(), expected.end());
     Trigger(app::Command::SelectColors);
@@ -490,8 +508,8 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionChecksExactlyItsPicks) {
     EXPECT_EQ(Bars().size(), 4u);
     EXPECT_EQ(Chart().Style.Title, "Dev 1 (device function)");
     EXPECT_EQ(Bars()[0]->Count(), 12);
-    EXPECT_EQ(window->SpillOver()->Grid()->RowCount(), 4);
-    EXPECT_TRUE(window->SpillOver()->isVisible());
+    EXPECT_EQ(support::Child<lumora::app::TSpillOverMatrixForm>(*window).Grid()->RowCount(), 4);
+    EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isVisible());
 }
 
 TEST_F(SpectraPlotsTest, SelectColorsFailureLeavesTheLibraryUncheckedAndSaysWhy) {
@@ -500,11 +518,12 @@ TEST_F(SpectraPlotsTest, SelectColorsFailureLeavesTheLibraryUncheckedAndSaysWhy)
     Start();
     Check({"FITC"});
     ChooseInstrument(2); // one laser at 561: few dyes give a signal
-    Panel().SetSize()->setValue(10);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(10);
     Trigger(app::Command::SelectColors);
     QApplication::processEvents(); // the message comes through the event loop
     EXPECT_TRUE(CheckedNames().isEmpty());
-    EXPECT_EQ(window->DyeTable().SelectedCountLabel()->text(), "Selected 0");
+    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
+              "Selected 0");
     ASSERT_FALSE(ui->Calls().empty());
     EXPECT_TRUE(ui->Calls().back().args.value(0).contains("Not enough non-zero vectors"))
         << ui->Calls().back().args.value(0).toStdString();
@@ -516,10 +535,10 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     Library()[RowOf("FITC")].PubChem = "https://pubchem.ncbi.nlm.nih.gov/compound/16850";
     Library()[RowOf("PE")].PubChem = "file:///etc/passwd";
     Check({"FITC"});
-    app::DyeInfoPanel& info = window->DyeInfo();
-    EXPECT_TRUE(info.DyeName()->font().underline());
-    EXPECT_EQ(info.DyeName()->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseClick(info.DyeName(), Qt::LeftButton);
+    app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
+    EXPECT_TRUE(support::Child<QLabel>(info, "DyeName").font().underline());
+    EXPECT_EQ(support::Child<QLabel>(info, "DyeName").cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&support::Child<QLabel>(info, "DyeName"), Qt::LeftButton);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].name, "OpenUrl");
     EXPECT_EQ(ui->Calls()[0].args.value(0), "https://pubchem.ncbi.nlm.nih.gov/compound/16850");
@@ -527,7 +546,7 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     ui->ClearCalls();
     Uncheck("FITC");
     Check({"PE"});
-    QTest::mouseClick(info.DyeName(), Qt::LeftButton);
+    QTest::mouseClick(&support::Child<QLabel>(info, "DyeName"), Qt::LeftButton);
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].name, "ShowMessage");
     EXPECT_TRUE(ui->Calls()[0].args.value(0).contains("file:///etc/passwd"));
@@ -535,8 +554,8 @@ TEST_F(SpectraPlotsTest, DyeNameOpensOnlyWebLinks) {
     ui->ClearCalls();
     Uncheck("PE");
     Check({"APC"}); // no link: plain name, a click does nothing
-    EXPECT_FALSE(info.DyeName()->font().underline());
-    QTest::mouseClick(info.DyeName(), Qt::LeftButton);
+    EXPECT_FALSE(support::Child<QLabel>(info, "DyeName").font().underline());
+    QTest::mouseClick(&support::Child<QLabel>(info, "DyeName"), Qt::LeftButton);
     EXPECT_TRUE(ui->Calls().empty());
 }
 
@@ -548,28 +567,29 @@ TEST_F(SpectraPlotsTest, OneDyeWithAStructureShowsItsNamesFormulaAndPicture) {
     fitc.Formula = "C21H11NO5S";
     fitc.Smiles = "C1=CC2=C(C=C1N=C=S)C(=O)OC23C4=C(C=C(C=C4)O)OC5=C3C=CC(=C5)O";
     Check({"FITC"});
-    app::DyeInfoPanel& info = window->DyeInfo();
-    EXPECT_EQ(info.DyeName()->text(), "FITC");
-    EXPECT_EQ(info.Iupac()->text(), fitc.IUPAC);
-    const QPixmap formula = info.Smiles()->pixmap();
+    app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
+    EXPECT_EQ(support::Child<QLabel>(info, "DyeName").text(), "FITC");
+    EXPECT_EQ(support::Child<QLabel>(info, "IUPAC").text(), fitc.IUPAC);
+    const QPixmap formula = support::Child<QLabel>(info, "DyeSmile").pixmap();
     ASSERT_FALSE(formula.isNull());
     EXPECT_GT(formula.width(), 40);
     EXPECT_EQ(formula.height(), 32);
-    const QPixmap picture = info.Picture()->pixmap();
+    const QPixmap picture = support::Child<QLabel>(info, "Image").pixmap();
     ASSERT_FALSE(picture.isNull());
     // The picture follows the panel's size.
     window->resize(window->width(), window->height() + 100);
     QApplication::processEvents();
-    EXPECT_EQ(info.Picture()->pixmap().size(), info.Picture()->size());
+    EXPECT_EQ(support::Child<QLabel>(info, "Image").pixmap().size(),
+              support::Child<QLabel>(info, "Image").size());
     const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty())
         window->grab().save(shots + "/main_dye_info.png");
 
     // Nothing or several checked: empty labels, white pictures.
     Check({"PE"});
-    EXPECT_EQ(info.DyeName()->text(), "");
-    EXPECT_EQ(info.Iupac()->text(), "");
-    const QImage white = info.Picture()->pixmap().toImage();
+    EXPECT_EQ(support::Child<QLabel>(info, "DyeName").text(), "");
+    EXPECT_EQ(support::Child<QLabel>(info, "IUPAC").text(), "");
+    const QImage white = support::Child<QLabel>(info, "Image").pixmap().toImage();
     ASSERT_FALSE(white.isNull());
     EXPECT_EQ(white.pixel(white.width() / 2, white.height() / 2), qRgb(255, 255, 255));
 }
@@ -582,13 +602,16 @@ TEST_F(SpectraPlotsTest, DoubleClickOpensTheProgramsChartEditorOnTheChart) {
     QWidget* shown = nullptr;
     support::WhenModal([&](QWidget* w) {
         shown = w;
-        seen = window->ChartEditor()->Chart();
+        seen = support::Child<lumora::chart::TKwChartEdit>(*window).Chart();
         w->close();
     });
-    QTest::mouseDClick(window->Chart(), Qt::LeftButton, {}, window->Chart()->rect().center());
-    EXPECT_EQ(shown, window->ChartEditor());
-    EXPECT_EQ(seen, window->Chart());
-    EXPECT_EQ(window->ChartEditor()->Chart(), nullptr); // holds no chart between runs
+    QTest::mouseDClick(&support::Child<lumora::chart::TKwChart>(*window, "Chart"), Qt::LeftButton,
+                       {},
+                       support::Child<lumora::chart::TKwChart>(*window, "Chart").rect().center());
+    EXPECT_EQ(shown, &support::Child<lumora::chart::TKwChartEdit>(*window));
+    EXPECT_EQ(seen, &support::Child<lumora::chart::TKwChart>(*window, "Chart"));
+    EXPECT_EQ(support::Child<lumora::chart::TKwChartEdit>(*window).Chart(),
+              nullptr); // holds no chart between runs
     EXPECT_EQ(Chart().Series.Count(), 2);
 }
 
@@ -596,20 +619,21 @@ TEST_F(SpectraPlotsTest, SnapshotCopiesTheDyePanelIntoItsOwnWindow) {
     InstallLibrary();
     Start();
     Check({"FITC"});
-    app::DyeInfoPanel& info = window->DyeInfo();
-    QTest::mouseClick(info.Snapshot(), Qt::LeftButton);
+    app::DyeInfoPanel& info = support::Child<lumora::app::DyeInfoPanel>(*window);
+    QTest::mouseClick(&support::Child<QToolButton>(info, "SnapBtn"), Qt::LeftButton);
     const auto forms = window->findChildren<chart::TSnapForm*>();
     ASSERT_EQ(forms.size(), 1);
     chart::TSnapForm* form = forms.front();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->isWindow());
     EXPECT_EQ(form->Box->Bitmap().size(), info.size());
-    EXPECT_TRUE(info.Snapshot()->isVisible()); // back after the picture was taken
+    EXPECT_TRUE(support::Child<QToolButton>(info, "SnapBtn")
+                    .isVisible()); // back after the picture was taken
     const QImage clip = QGuiApplication::clipboard()->image();
     if (!clip.isNull()) // the offscreen clipboard may keep no pictures
         EXPECT_EQ(clip.size(), info.size());
     // Every click makes another window; they go with the main window.
-    QTest::mouseClick(info.Snapshot(), Qt::LeftButton);
+    QTest::mouseClick(&support::Child<QToolButton>(info, "SnapBtn"), Qt::LeftButton);
     EXPECT_EQ(window->findChildren<chart::TSnapForm*>().size(), 2);
 }
 
@@ -632,7 +656,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
             k = i;
     ASSERT_GT(k, 0);
     ChooseInstrument(k);
-    Panel().SetSize()->setValue(8);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(8);
     Trigger(app::Command::SelectColors);
 
     const spectra::TDeviceInfo& device = (*spectra::InstalledDevices())[k - 1];
@@ -643,12 +667,13 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     EXPECT_EQ(CheckedIndexes(), expected);
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), 64);
-    app::TSpillOverMatrixForm* spill = window->SpillOver();
+    app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     EXPECT_TRUE(spill->isVisible());
     EXPECT_EQ(spill->Grid()->RowCount(), 8);
     EXPECT_EQ(spill->Grid()->ColumnCount(), 9);
     EXPECT_TRUE(spill->Grid()->Heads(-1).startsWith("E-RANK = "));
-    EXPECT_EQ(window->DyeTable().SelectedCountLabel()->text(), "Selected 8");
+    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
+              "Selected 8");
 
     // Pictures to look at: LUMORA_SCREENSHOT_DIR=<folder>.
     const QString shots = lumora::support::ShotFolder();
@@ -660,7 +685,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     Panel().Tabs()->setCurrentIndex(1); // back to the spectra
     QApplication::processEvents();
     window->grab().save(shots + "/main_emission.png");
-    window->DyeTable().UncheckAll();
+    support::Child<lumora::app::DyeTableView>(*window).UncheckAll();
     Check({Library()[expected[2]].Dye()});
     QApplication::processEvents();
     window->grab().save(shots + "/main_one_dye.png");
@@ -700,7 +725,7 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) 
     Panel().Tabs()->setCurrentIndex(1);
     const spectra::TDeviceFunction* f = Panel().SelectedDeviceFunction();
     ASSERT_NE(f, nullptr);
-    Panel().SetSize()->setValue(8);
+    support::Child<QSpinBox>(Panel(), "SetSize").setValue(8);
     std::vector<int> expected = f->FindSubset(Library(), 8);
     std::sort(expected.begin(), expected.end());
     Trigger(app::Command::SelectColors);
@@ -708,8 +733,8 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) 
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), f->ChannelCount());
     EXPECT_EQ(Chart().Style.Title, f->Caption() + " (device function)");
-    EXPECT_EQ(window->SpillOver()->Grid()->RowCount(), 8);
-    EXPECT_TRUE(window->SpillOver()->isVisible());
+    EXPECT_EQ(support::Child<lumora::app::TSpillOverMatrixForm>(*window).Grid()->RowCount(), 8);
+    EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isVisible());
 }
 
 } // namespace

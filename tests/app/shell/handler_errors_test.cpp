@@ -9,6 +9,7 @@
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/staining_panel/panel_editor.h"
+#include "app/state/app_state.h"
 #include "app/table_library.h"
 #include "common/error.h"
 #include "common/gui/ui_services.h"
@@ -17,6 +18,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
+#include "support/find_child.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
 
@@ -64,10 +66,10 @@ public:
         QDir().mkpath(home.DataDir() + "QZSubSets");
         app_test::MakeLibrary(app_test::kDyes)->SaveToFile(LibraryFile());
         OpenWindow();
-        ASSERT_NE(window->Library(), nullptr);
+        ASSERT_NE(window->State().Library(), nullptr);
         ui->ClearCalls();
     }
-    void Run(Command command) { window->Commands().Action(command)->trigger(); }
+    void Run(Command command) { support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger(); }
 };
 
 struct WindowCase {
@@ -86,7 +88,7 @@ class MainWindowErrorCase : public MainWindowErrors,
                             public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(MainWindowErrorCase, ShowsTheErrorOnceAndTheWindowGoesOn) {
-    const QString libraryBefore = window->Library()->DBFile;
+    const QString libraryBefore = window->State().Library()->DBFile;
     ASSERT_NO_THROW(GetParam().act(*this, *ui));
     const auto shown = Messages(*ui);
     ASSERT_EQ(shown.size(), 1u);
@@ -96,14 +98,14 @@ TEST_P(MainWindowErrorCase, ShowsTheErrorOnceAndTheWindowGoesOn) {
     EXPECT_EQ(shown[0].value(1), "Error");
     // Nothing was half replaced: the library shown is the one from before, and the window
     // still opens a library.
-    ASSERT_NE(window->Library(), nullptr);
-    EXPECT_EQ(window->Library()->DBFile, libraryBefore);
+    ASSERT_NE(window->State().Library(), nullptr);
+    EXPECT_EQ(window->State().Library()->DBFile, libraryBefore);
     ui->ClearCalls();
     ui->QueueAnswer(std::optional<QString>(LibraryFile()));
     Run(Command::OpenDb);
     EXPECT_TRUE(Messages(*ui).empty());
-    ASSERT_NE(window->Library(), nullptr);
-    EXPECT_EQ(window->Library()->Count(), int(app_test::kDyes.size()));
+    ASSERT_NE(window->State().Library(), nullptr);
+    EXPECT_EQ(window->State().Library()->Count(), int(app_test::kDyes.size()));
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -129,22 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
         WindowCase{"CheckListOfMissingFile",
                    [](MainWindowErrors& t, RecordingUiServices& ui) {
                        ui.QueueAnswer(std::optional<QString>(t.home.path() + "/missing.txt"));
-                       auto* button = t.window->DyeTable().findChild<QPushButton*>("CheckList");
+                       auto* button = support::Child<lumora::app::DyeTableView>(*t.window)
+                                          .findChild<QPushButton*>("CheckList");
                        ASSERT_NE(button, nullptr);
                        button->click();
                    },
                    "Cannot open file"},
-        WindowCase{"SortOrderIntoUnwritableSettings",
-                   [](MainWindowErrors& t, RecordingUiServices&) {
-                       // A folder where the settings file was: it cannot be written.
-                       const QString ini = common::Folders().DefaultIni->FileName();
-                       ASSERT_TRUE(QFile::remove(ini));
-                       ASSERT_TRUE(QDir().mkpath(ini));
-                       QHeaderView* header = t.window->DyeTable().Table()->horizontalHeader();
-                       const int sorted = t.window->DyeTable().Model().SortColumn();
-                       emit header->sectionClicked(sorted); // the other way round
-                   },
-                   "Cannot write file \""}),
+        WindowCase{
+            "SortOrderIntoUnwritableSettings",
+            [](MainWindowErrors& t, RecordingUiServices&) {
+                // A folder where the settings file was: it cannot be written.
+                const QString ini = common::Folders().DefaultIni->FileName();
+                ASSERT_TRUE(QFile::remove(ini));
+                ASSERT_TRUE(QDir().mkpath(ini));
+                QHeaderView* header = support::Child<lumora::app::DyeTableView>(*t.window)
+                                          .Table()
+                                          ->horizontalHeader();
+                const int sorted =
+                    support::Child<lumora::app::DyeTableView>(*t.window).Model().SortColumn();
+                emit header->sectionClicked(sorted); // the other way round
+            },
+            "Cannot write file \""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------------ any bound command

@@ -2,11 +2,14 @@
 #include "app/dye_table/dye_table_view.h"
 #include "app/isac/isac_probes_window.h"
 #include "app/main_window_fixture.h"
+#include "app/library/library_commands.h"
 #include "app/panels/instrument_panel.h"
+#include "app/panels/wavelength_box.h"
 #include "app/services/update_check.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
 #include "app/staining_panel/panel_editor.h"
+#include "app/state/app_state.h"
 #include "app/table_library.h"
 #include "app/training/device_train_form.h"
 #include "app/update/update_command.h"
@@ -19,6 +22,7 @@
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/dyes/dye_library.h"
 #include "support/files.h"
+#include "support/find_child.h"
 #include "support/offline_update_transport.h"
 #include "support/recording_ui_scope.h"
 #include "support/temp_home.h"
@@ -72,15 +76,19 @@ protected:
         OpenWindow({1400, 800});
         QApplication::setActiveWindow(window.get());
     }
-    QTableView& Grid() { return *window->DyeTable().Table(); }
-    app::DyeTableModel& Model() override { return window->DyeTable().Model(); }
+    QTableView& Grid() { return *support::Child<lumora::app::DyeTableView>(*window).Table(); }
+    app::DyeTableModel& Model() override {
+        return support::Child<lumora::app::DyeTableView>(*window).Model();
+    }
     void Click(int row, Qt::KeyboardModifiers mods = {}, int col = 2,
                Qt::MouseButton button = Qt::LeftButton) {
         const QRect r = Grid().visualRect(Model().index(row, col));
         QTest::mouseClick(Grid().viewport(), button, mods, r.center());
     }
     // The selected-count label changes only when the checked dyes are plotted.
-    QString SelectedCount() { return window->DyeTable().SelectedCountLabel()->text(); }
+    QString SelectedCount() {
+        return support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text();
+    }
 };
 
 TEST_F(MainWindowTest, FirstStartWithoutADataFolder) {
@@ -89,12 +97,12 @@ TEST_F(MainWindowTest, FirstStartWithoutADataFolder) {
     EXPECT_TRUE(QDir(DataDir() + "QZSubSets").exists());
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26");
     EXPECT_EQ(Model().rowCount(), 0);
-    EXPECT_EQ(window->Library(), nullptr);
+    EXPECT_EQ(window->State().Library(), nullptr);
     common::IniFile ini(common::Folders().OldIni);
     EXPECT_EQ(ini.ReadString(u"QZLasers", u"WLs", ""), "349,405,445,488,532,561,594,640,785");
-    EXPECT_FLOAT_EQ(window->CursorWL(), 349);
-    EXPECT_EQ(window->Instruments().Devs()->itemText(0), "None");
-    QTabWidget* tabs = window->Instruments().Tabs();
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 349);
+    EXPECT_EQ(support::Child<lumora::app::InstrumentPanel>(*window).Devs()->itemText(0), "None");
+    QTabWidget* tabs = support::Child<lumora::app::InstrumentPanel>(*window).Tabs();
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "My Devs");
     EXPECT_EQ(SelectedCount(), "Selected");
     EXPECT_TRUE(ui->Calls().empty());
@@ -123,9 +131,9 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     EXPECT_EQ(Cell(5, af), "90"); // exp(-0.5 (7/15)^2)
     EXPECT_EQ(Cell(6, af), "489 - 599");
     EXPECT_EQ(Cell(7, af), "519");
-    EXPECT_EQ(window->Wls()->count(), 2);
-    EXPECT_EQ(window->RamanLabel()->text(), "Raman 585");
-    EXPECT_EQ(window->Subsets()->itemText(0), "Default DB");
+    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).count(), 2);
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
+    EXPECT_EQ(support::Child<QComboBox>(*window, "Subsets").itemText(0), "Default DB");
     EXPECT_EQ(SelectedCount(), "Selected"); // the plot waits while the window is being made
 }
 
@@ -141,17 +149,20 @@ TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSilent) {
     EXPECT_TRUE(ui->Calls().empty());
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26");
     EXPECT_EQ(Model().rowCount(), 0);
-    EXPECT_EQ(window->Subsets()->count(), 0);
-    EXPECT_EQ(window->Wls()->count(), 9); // the stored list is not read either
+    EXPECT_EQ(support::Child<QComboBox>(*window, "Subsets").count(), 0);
+    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).count(),
+              9); // the stored list is not read either
     // Nothing holds the damaged file's name, so no Save can replace that file.
-    EXPECT_EQ(window->Library(), nullptr);
-    EXPECT_THROW(window->LoadDyeDatabase(DataDir() + "LumoraDB.stream"), lumora::Error);
+    EXPECT_EQ(window->State().Library(), nullptr);
+    EXPECT_THROW(support::Child<lumora::app::LibraryCommands>(*window).LoadDyeDatabase(
+                     DataDir() + "LumoraDB.stream"),
+                 lumora::Error);
 }
 
 TEST_F(MainWindowTest, WavelengthBoxThatIsNoNumberGives440) {
     WriteSettings("[QZLasers]\nWLs=laser\n");
     Start();
-    EXPECT_FLOAT_EQ(window->CursorWL(), 440);
+    EXPECT_FLOAT_EQ(window->State().CursorWL(), 440);
 }
 
 TEST_F(MainWindowTest, StoredFlagTurnsTheExcitationSort) {
@@ -159,13 +170,13 @@ TEST_F(MainWindowTest, StoredFlagTurnsTheExcitationSort) {
     WriteSharedSettings("[Lumora]\nSortOrder3=0\n");
     WriteSettings("[QZLasers]\nWLs=488\n");
     Start();
-    window->DyeTable().HeaderClick(5);
+    support::Child<lumora::app::DyeTableView>(*window).HeaderClick(5);
     EXPECT_EQ(Header(5), QString::fromUtf8("\u2193 Ex % at 488"));
     EXPECT_EQ(Cell(5, 0), "0");
     EXPECT_EQ(Names().back(), "PerCP"); // most excited at 488 at the bottom
     // Moving the cursor re-sorts and renames the column.
-    window->SetCursorWL(405);
-    window->RefreshExColumn();
+    window->State().SetCursorWL(405);
+    support::Child<lumora::app::DyeTableView>(*window).RefreshExColumn(window->State().CursorWL());
     EXPECT_EQ(Header(5), QString::fromUtf8("\u2193 Ex % at 405"));
     EXPECT_EQ(Names().back(), "BV421");
     EXPECT_EQ(Cell(5, Model().rowCount() - 1), "100");
@@ -179,16 +190,16 @@ TEST_F(MainWindowTest, TableGesturesReachThePlotAndTheCaption) {
     Click(1, {}, 6); // any column toggles
     EXPECT_EQ(SelectedCount(), "Selected 0");
     Click(0, {}, 2, Qt::RightButton);
-    EXPECT_EQ(window->DyeTable().RightClickRow(), 0);
-    window->DyeTable().RowMenu()->close();
+    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).RightClickRow(), 0);
+    support::Child<lumora::app::DyeTableView>(*window).RowMenu()->close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
-    window->DyeTable().DeleteDyeClick();
+    support::Child<lumora::app::DyeTableView>(*window).DeleteDyeClick();
     EXPECT_EQ(Names(), QStringList{"APC"});
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 1");
     Click(0, {}, 2, Qt::RightButton);
-    window->DyeTable().RowMenu()->close();
+    support::Child<lumora::app::DyeTableView>(*window).RowMenu()->close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
-    window->DyeTable().DeleteDyeClick();
+    support::Child<lumora::app::DyeTableView>(*window).DeleteDyeClick();
     EXPECT_EQ(Model().rowCount(), 0); // no stale rows
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 0");
 }
@@ -257,14 +268,15 @@ TEST_F(MainWindowTest, CommandsAreOneActionEachShownAsButtons) {
     EXPECT_EQ(open->text(), "Open DB");
     EXPECT_EQ(open->toolTip(), "Open a spectrum database file");
     int opened = 0;
-    window->Commands().Bind(app::Command::OpenDb, [&] { ++opened; });
+    support::Child<lumora::app::CommandSet>(*window).Bind(app::Command::OpenDb, [&] { ++opened; });
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
-    window->Commands().SetEnabled(app::Command::OpenDb, false);
+    support::Child<lumora::app::CommandSet>(*window).SetEnabled(app::Command::OpenDb, false);
     EXPECT_FALSE(open->isEnabled());
     // A second binding replaces the first.
-    window->Commands().Bind(app::Command::OpenDb, [&] { opened += 10; });
-    window->Commands().Action(app::Command::OpenDb)->setEnabled(true);
+    support::Child<lumora::app::CommandSet>(*window).Bind(app::Command::OpenDb,
+                                                          [&] { opened += 10; });
+    support::Child<lumora::app::CommandSet>(*window).Action(app::Command::OpenDb)->setEnabled(true);
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_EQ(opened, 11);
     EXPECT_EQ(window->findChild<QPushButton*>("DelSetBtn")->toolTip(), "");
@@ -372,9 +384,9 @@ TEST_F(MainWindowTest, TrainingWithoutAMeasuredSpectraDatabaseSaysSoAndTrainsNot
     InstallLibrary();
     Start();
     ui->ClearCalls();
-    const int before = window->DevFns()->Count();
+    const int before = window->State().DeviceFunctions()->Count();
     QTest::mouseClick(window->findChild<QPushButton*>("TrainBtn"), Qt::LeftButton);
-    EXPECT_EQ(window->DevFns()->Count(), before);
+    EXPECT_EQ(window->State().DeviceFunctions()->Count(), before);
     // One error naming the database file looked for; no dialog, no file, no database made.
     const QString database = DataDir() + "SpectrumDB.DB";
     const std::vector<common::RecordingUiServices::Call> told = {
@@ -395,14 +407,15 @@ TEST_F(MainWindowTest, MyDevsListsTheStoredDeviceFunctions) {
         f.SaveToFile(DataDir() + "DeviceFunctions/" + device + ".devfn");
     }
     Start();
-    QTableWidget* grid = window->Instruments().MyDevGrid();
+    QTableWidget* grid = &support::Child<QTableWidget>(
+        support::Child<lumora::app::InstrumentPanel>(*window), "MyDevGrid");
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(0, 0)->text(), "Analyzer A");
     EXPECT_EQ(grid->item(1, 0)->text(), "Cytometer B");
     EXPECT_EQ(grid->item(1, 1)->text(), "SN2");
     EXPECT_EQ(grid->currentRow(), 0);
     EXPECT_EQ(SelectedCount(), "Selected"); // the selection's plot waits during creation
-    EXPECT_EQ(window->DevFns()->Count(), 2);
+    EXPECT_EQ(window->State().DeviceFunctions()->Count(), 2);
 }
 
 TEST_F(MainWindowTest, MyDevsShowsBothColumnsWithoutScrollingAndPlotsNothingWithoutALibrary) {
@@ -416,8 +429,9 @@ TEST_F(MainWindowTest, MyDevsShowsBothColumnsWithoutScrollingAndPlotsNothingWith
         f.SaveToFile(DataDir() + "DeviceFunctions/" + QString(device) + ".devfn");
     }
     Start(); // no default library file
-    QTableWidget* grid = window->Instruments().MyDevGrid();
-    window->Instruments().Tabs()->setCurrentIndex(1);
+    QTableWidget* grid = &support::Child<QTableWidget>(
+        support::Child<lumora::app::InstrumentPanel>(*window), "MyDevGrid");
+    support::Child<lumora::app::InstrumentPanel>(*window).Tabs()->setCurrentIndex(1);
     QCoreApplication::processEvents();
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);

@@ -7,6 +7,7 @@
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
+#include "support/find_child.h"
 #include "support/locale_guard.h"
 #include "support/python_csv.h"
 #include "support/recording_ui_scope.h"
@@ -55,11 +56,12 @@ QColor PaintedColor(TSpillOverMatrixForm& form, int row, int column) {
 TEST(SpilloverMatrixFormTest, StartsEmptyAndCaptionedSpillover) {
     TSpillOverMatrixForm form;
     EXPECT_EQ(form.windowTitle(), "Spillover");
-    EXPECT_EQ(form.ComboBox()->count(), 2);
-    EXPECT_EQ(form.ComboBox()->currentText(), "Cosine matrix");
-    EXPECT_EQ(form.ComboBox()->itemText(1), "Angle matrix");
-    EXPECT_EQ(form.ExportBtn()->text(), "Export");
-    EXPECT_EQ(form.ExportBtn()->toolTip(), "Write the matrix out as a CSV file");
+    EXPECT_EQ(support::Child<QComboBox>(form, "ViewBox").count(), 2);
+    EXPECT_EQ(support::Child<QComboBox>(form, "ViewBox").currentText(), "Cosine matrix");
+    EXPECT_EQ(support::Child<QComboBox>(form, "ViewBox").itemText(1), "Angle matrix");
+    EXPECT_EQ(support::Child<QPushButton>(form, "ExportButton").text(), "Export");
+    EXPECT_EQ(support::Child<QPushButton>(form, "ExportButton").toolTip(),
+              "Write the matrix out as a CSV file");
     EXPECT_EQ(form.Grid()->RowCount(), 0);
 }
 
@@ -88,9 +90,9 @@ TEST(SpilloverMatrixFormTest, TwoDyesInTheCosineView) {
     EXPECT_EQ(grid.Colors(0), kColors[0]);
     EXPECT_EQ(grid.Colors(1), kColors[1]);
     EXPECT_EQ(grid.Colors(2), kWhite);
-    EXPECT_EQ(form.MaxLbl()->text(), "Max = 0.1235");
-    EXPECT_TRUE(form.ShowLabel()->isVisible());
-    EXPECT_TRUE(form.ComboBox()->isVisible());
+    EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Max = 0.1235");
+    EXPECT_TRUE(support::Child<QLabel>(form, "ShowLabel").isVisible());
+    EXPECT_TRUE(support::Child<QComboBox>(form, "ViewBox").isVisible());
 
     // Diagonal white; off-diagonal from the matrix scale; dependencies from their own scale.
     SpilloverMatrixModel& model = *form.Model();
@@ -113,23 +115,23 @@ TEST(SpilloverMatrixFormTest, AngleViewPaintsTheZeroDiagonalRedAndSwitchesBack) 
     form.resize(640, 480);
     form.show();
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", "");
-    form.ComboBox()->setCurrentIndex(1);
+    support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
     TFCStringGrid& grid = *form.Grid();
     const double angle = std::acos(0.123456) * 180 / M_PI;
     const QString angleText = SpilloverMatrixModel::NumberText(angle);
     EXPECT_EQ(angleText, QLocale().toString(std::nearbyint(angle * 1e4) / 1e4, 'g', 15));
     EXPECT_EQ(grid.Cells(0, 0), "0");
     EXPECT_EQ(grid.Cells(1, 0), angleText);
-    EXPECT_EQ(form.MaxLbl()->text(), "Min = " + angleText);
+    EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Min = " + angleText);
     EXPECT_EQ(form.Model()->CellColor(0, 1), kRed);
     EXPECT_EQ(form.Model()->CellColor(1, 2), kRed);
     QApplication::processEvents();
     EXPECT_EQ(PaintedColor(form, 0, 1), QColor(Qt::red));
 
-    form.ComboBox()->setCurrentIndex(0);
+    support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(0);
     EXPECT_EQ(grid.Cells(1, 0), "0.1235");
-    EXPECT_EQ(form.MaxLbl()->text(), "Max = 0.1235");
-    form.ComboBox()->setCurrentIndex(1);
+    EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Max = 0.1235");
+    support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
     EXPECT_EQ(grid.Cells(1, 0), angleText);
 }
 
@@ -140,7 +142,7 @@ TEST(SpilloverMatrixFormTest, AngleViewReversesTheScaleSoSmallAnglesLookLikeLarg
     form.FillGrid(names, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u}, cosine, {0.1, 0.2, 0.3}, "t", "");
     const TAlphaColor mostSimilarCosine = form.Model()->CellColor(0, 2);
     const TAlphaColor leastSimilarCosine = form.Model()->CellColor(0, 3);
-    form.ComboBox()->setCurrentIndex(1);
+    support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
     EXPECT_EQ(form.Model()->CellColor(0, 2), mostSimilarCosine);
     EXPECT_EQ(form.Model()->CellColor(0, 3), leastSimilarCosine);
     EXPECT_NE(mostSimilarCosine, leastSimilarCosine);
@@ -158,10 +160,10 @@ TEST(SpilloverMatrixFormTest, BasicFormHasNoViewChoiceNoDependencyAndItsOwnScale
     TSpillOverMatrixForm form;
     form.show();
     form.FillGrid(kNames, kCosine, "basic", "");
-    EXPECT_FALSE(form.ShowLabel()->isVisible());
-    EXPECT_FALSE(form.ComboBox()->isVisible());
+    EXPECT_FALSE(support::Child<QLabel>(form, "ShowLabel").isVisible());
+    EXPECT_FALSE(support::Child<QComboBox>(form, "ViewBox").isVisible());
     EXPECT_EQ(form.Grid()->ColumnCount(), 2);
-    EXPECT_EQ(form.MaxLbl()->text(), "Max = 0.1235");
+    EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Max = 0.1235");
     common::TGammaScale ssm(false);
     ssm.SetMinColor(kWhite);
     ssm.SetMaxColor(0xFFFF961Fu);
@@ -169,7 +171,7 @@ TEST(SpilloverMatrixFormTest, BasicFormHasNoViewChoiceNoDependencyAndItsOwnScale
     EXPECT_EQ(form.Model()->CellColor(0, 2), ssm.GetColor(0.1235));
     // A full fill shows the choice again.
     form.FillGrid(kNames, kColors, kCosine, kDep, "full", "");
-    EXPECT_TRUE(form.ComboBox()->isVisible());
+    EXPECT_TRUE(support::Child<QComboBox>(form, "ViewBox").isVisible());
     EXPECT_EQ(form.Grid()->ColumnCount(), 3);
 }
 
@@ -188,7 +190,7 @@ TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
     EXPECT_EQ(ui->Calls()[0].args.value(1), QDir(dir.path()).filePath("Cosine matrix.csv"));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
-    form.ComboBox()->setCurrentIndex(1);
+    support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
     ui->ClearCalls();
     ui->QueueAnswer(std::optional<QString>(dir.filePath("angles")));
     form.ExportBtnClick();
@@ -209,7 +211,7 @@ TEST(SpilloverMatrixFormTest, CommaLocaleShowsCommasAndQuotesEveryExportedNumber
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());
     form.SetEffectiveRank(1.5);
     EXPECT_EQ(form.Grid()->Cells(0, 1), "0,1235");
-    EXPECT_EQ(form.MaxLbl()->text(), "Max = 0,1235");
+    EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Max = 0,1235");
     // The colour comes from the number read back in the same locale.
     common::TColorScale dep;
     dep.SetMinMax(0.25, 0.75);
@@ -289,7 +291,7 @@ TEST(SpilloverMatrixFormTest, EightSampleDyesOnTheSixtyFourBandInstrument) {
     const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty()) {
         form.grab().save(shots + "/spillover_cosine.png");
-        form.ComboBox()->setCurrentIndex(1);
+        support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
         QApplication::processEvents();
         form.grab().save(shots + "/spillover_angle.png");
     }
