@@ -1,8 +1,8 @@
 #include "app/panels/instrument_panel.h"
 
 #include "app/commands/commands.h"
-#include "common/gui/update_block.h"
 #include "app/state/app_state.h"
+#include "common/gui/update_block.h"
 #include "common/rounding.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/instruments/device_spectra.h"

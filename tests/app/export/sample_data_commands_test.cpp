@@ -54,7 +54,9 @@ protected:
         OpenWindow({1400, 800});
         ASSERT_GT(Model().rowCount(), 100);
     }
-    app::DyeTableModel& Model() override { return support::Child<lumora::app::DyeTableView>(*window).Model(); }
+    app::DyeTableModel& Model() override {
+        return support::Child<lumora::app::DyeTableView>(*window).Model();
+    }
     QComboBox& MainDevs() { return *support::Child<lumora::app::InstrumentPanel>(*window).Devs(); }
     // Clicks a button of the window by its name.
     void Click(const char* button) {

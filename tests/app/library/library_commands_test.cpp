@@ -122,9 +122,13 @@ protected:
         MakeLibrary(defs)->SaveToFile(SubSets() + name + ".stream");
     }
     void Start() { OpenWindow(); }
-    void Run(Command command) { support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger(); }
+    void Run(Command command) {
+        support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger();
+    }
     spectra::TLumoraList& Lib() const { return *window->State().Library(); }
-    app::DyeTableModel& Model() const { return support::Child<lumora::app::DyeTableView>(*window).Model(); }
+    app::DyeTableModel& Model() const {
+        return support::Child<lumora::app::DyeTableView>(*window).Model();
+    }
     QStringList CheckedNames() const { return Lib().CheckedDyesArray(); }
     void Check(const QString& name) {
         const int i = Lib().IndexOf(name);

@@ -69,7 +69,9 @@ public:
         ASSERT_NE(window->State().Library(), nullptr);
         ui->ClearCalls();
     }
-    void Run(Command command) { support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger(); }
+    void Run(Command command) {
+        support::Child<lumora::app::CommandSet>(*window).Action(command)->trigger();
+    }
 };
 
 struct WindowCase {
