@@ -23,7 +23,7 @@
 #include "app/update/update_dialog.h"
 #include "app/update/update_transport.h"
 #include "common/program_folders.h"
-#include "fcs/gui/test_unmix.h"
+#include "fcs/gui/synthetic_data_window.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/device_functions/training_data.h"

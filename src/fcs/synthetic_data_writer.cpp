@@ -1,4 +1,4 @@
-#include "fcs/test_data_writer.h"
+#include "fcs/synthetic_data_writer.h"
 
 #include "common/ascii_text.h"
 #include "common/number_text.h"
