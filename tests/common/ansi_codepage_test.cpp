@@ -1,5 +1,8 @@
 #include "common/ansi_codepage.h"
+#include "common/error.h"
 #include "gtest_qt.h"
+#include "support/files.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lumora::common;
@@ -56,4 +59,33 @@ TEST(DecodeTextFile, ChoosesTheEncoding) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeTextFile(c.bytes), c.expected) << c.bytes.toHex().toStdString();
+}
+
+TEST(SplitLines, EndsALineAtEachKindOfBreak) {
+    struct Case {
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("a\nb"), {"a", "b"}},
+        {QStringLiteral("a\r\nb\r\n"), {"a", "b"}},
+        {QStringLiteral("a\rb\r"), {"a", "b"}},
+        // LF then CR are two breaks; an empty line between breaks stays.
+        {QStringLiteral("a\n\rb"), {"a", "", "b"}},
+        {QStringLiteral("a\r\n\r\nb"), {"a", "", "b"}},
+        {QStringLiteral("\n"), {""}},
+        {QStringLiteral("only"), {"only"}},
+        {QString(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitLines(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(ReadTextLines, DecodesTheFileThenSplitsIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    ASSERT_TRUE(lumora::support::WriteFile(path, QByteArray("caf\xE9\r\n\xE2\x82\xAC?\r\n")));
+    // Not valid UTF-8 as a whole, so the bytes are Windows-1252: "€" is three characters.
+    EXPECT_EQ(ReadTextLines(path),
+              QStringList({QString::fromUtf16(u"café"), QString::fromUtf16(u"â‚¬?")}));
+    EXPECT_THROW(ReadTextLines(dir.filePath(QStringLiteral("missing.txt"))), lumora::Error);
 }

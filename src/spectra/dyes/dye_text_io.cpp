@@ -22,29 +22,6 @@ namespace lumora::spectra {
 
 using namespace lumora::common;
 
-QStringList ReadTextLines(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QString text = DecodeTextFile(file.readAll());
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
 void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
     const QStringList fields = common::SplitCsvLine(line);
     f1 = TrimControl(fields.value(0));

@@ -27,8 +27,6 @@ void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3);
 using common::TryParseNumber;
 // Scales the values so that the largest becomes target (nothing when it is 0).
 void ScaleToMax(std::vector<float>& values, float target);
-// The lines of a text file: a byte-order mark or valid UTF-8 decides, else Windows-1252.
-QStringList ReadTextLines(const QString& fileName);
 // A number of the exported CSV file: rounded to 5 significant digits, written with the given
 // decimals and "." as separator (scientific notation from 100000 on).
 QString FormatCsvNumber(double value, int decimals);
