@@ -1,5 +1,6 @@
 #include "common/ansi_codepage.h"
 
+#include "common/csv_fields.h"
 #include "common/error.h"
 
 #include <QFile>
@@ -85,24 +86,6 @@ QString ReadTextFile(const QString& fileName) {
         throw lumora::Error(
             QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
     return DecodeTextFile(bytes);
-}
-
-QStringList SplitLines(QStringView text) {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start).toString());
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start).toString());
-    return lines;
 }
 
 QStringList ReadTextLines(const QString& fileName) {

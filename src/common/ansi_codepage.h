@@ -29,10 +29,8 @@ QByteArray EncodeTextFile(QStringView text);
 // ("Cannot open file …" / "Cannot read file …") when the file cannot be read.
 QString ReadTextFile(const QString& fileName);
 
-// The lines of a text: a line ends at CR, LF or CR LF; a break at the very end ends the last
-// line and starts no empty one.
-QStringList SplitLines(QStringView text);
-// The lines of a whole text file, read as ReadTextFile reads it (and raising as it does).
+// The lines of a whole text file (SplitLines in csv_fields.h), read as ReadTextFile reads it
+// and raising as it does.
 QStringList ReadTextLines(const QString& fileName);
 
 } // namespace lumora::common

@@ -2,6 +2,7 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
+#include "common/csv_fields.h"
 #include "common/error.h"
 #include "common/number_text.h"
 #include "common/whole_file_writer.h"

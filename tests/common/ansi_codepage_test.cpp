@@ -61,25 +61,6 @@ TEST(DecodeTextFile, ChoosesTheEncoding) {
         EXPECT_EQ(DecodeTextFile(c.bytes), c.expected) << c.bytes.toHex().toStdString();
 }
 
-TEST(SplitLines, EndsALineAtEachKindOfBreak) {
-    struct Case {
-        QString text;
-        QStringList expected;
-    } cases[] = {
-        {QStringLiteral("a\nb"), {"a", "b"}},
-        {QStringLiteral("a\r\nb\r\n"), {"a", "b"}},
-        {QStringLiteral("a\rb\r"), {"a", "b"}},
-        // LF then CR are two breaks; an empty line between breaks stays.
-        {QStringLiteral("a\n\rb"), {"a", "", "b"}},
-        {QStringLiteral("a\r\n\r\nb"), {"a", "", "b"}},
-        {QStringLiteral("\n"), {""}},
-        {QStringLiteral("only"), {"only"}},
-        {QString(), {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitLines(c.text), c.expected) << c.text.toStdString();
-}
-
 TEST(ReadTextLines, DecodesTheFileThenSplitsIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lines.txt"));
