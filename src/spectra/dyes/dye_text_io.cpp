@@ -22,7 +22,7 @@ namespace lumora::spectra {
 
 using namespace lumora::common;
 
-void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
+void FirstThreeCsvFields(QStringView line, QString& f1, QString& f2, QString& f3) {
     const QStringList fields = common::SplitCsvLine(line);
     f1 = TrimControl(fields.value(0));
     f2 = TrimControl(fields.value(1));
@@ -32,7 +32,7 @@ void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
 bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em) {
     wl = ex = em = 0.0;
     QString fields[3];
-    SplitCsvLine(line, fields[0], fields[1], fields[2]);
+    FirstThreeCsvFields(line, fields[0], fields[1], fields[2]);
     double* targets[3] = {&wl, &ex, &em};
     for (int i = 0; i < 3; ++i)
         if (!fields[i].isEmpty() && !TryParseNumber(fields[i], *targets[i]))

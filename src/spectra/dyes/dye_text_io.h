@@ -22,7 +22,7 @@ bool ReadSpectrumCsv(const QString& fileName, std::vector<common::TPointF>& abs,
 bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em);
 // The first three fields of a CSV line (double quotes group, "" inside quotes is a quote),
 // trimmed; missing fields are empty.
-void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3);
+void FirstThreeCsvFields(QStringView line, QString& f1, QString& f2, QString& f3);
 // Numbers of the text files read with either decimal separator (common/number_text.h).
 using common::TryParseNumber;
 // Scales the values so that the largest becomes target (nothing when it is 0).

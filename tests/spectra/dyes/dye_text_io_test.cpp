@@ -34,11 +34,11 @@ QByteArray ReadFile(const QString& path) {
 
 TEST(DyeTextIo, SplitAndParseCsvLines) {
     QString a, b, c;
-    SplitCsvLine(u"\"500\",\"0,5\",1", a, b, c);
+    FirstThreeCsvFields(u"\"500\",\"0,5\",1", a, b, c);
     EXPECT_EQ((QStringList{a, b, c}), (QStringList{"500", "0,5", "1"}));
-    SplitCsvLine(u" 1 , \"say \"\"hi\"\"\" ,3,4", a, b, c);
+    FirstThreeCsvFields(u" 1 , \"say \"\"hi\"\"\" ,3,4", a, b, c);
     EXPECT_EQ((QStringList{a, b, c}), (QStringList{"1", "say \"hi\"", "3"}));
-    SplitCsvLine(u"7", a, b, c);
+    FirstThreeCsvFields(u"7", a, b, c);
     EXPECT_EQ((QStringList{a, b, c}), (QStringList{"7", "", ""}));
 
     double wl, ex, em;
