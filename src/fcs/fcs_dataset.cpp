@@ -5,6 +5,7 @@
 #include "common/error_log.h"
 #include "common/number_text.h"
 #include "common/text_helpers.h"
+#include "fcs/fcs_date_keywords.h"
 #include "fcs/fcs_error.h"
 #include "fcs/fcs_stream.h"
 #include "fcs/fcs_writer.h"
@@ -149,8 +150,8 @@ common::TDateTime TDataSet::DateTime() const {
     if (!Text)
         return 0;
     const auto dateAndTime = [this] {
-        return common::ParseFcsDateTime(Text->GetValue(QStringLiteral("$DATE")),
-                                        Text->GetValue(QStringLiteral("$BTIM")));
+        return ParseFcsDateTime(Text->GetValue(QStringLiteral("$DATE")),
+                                Text->GetValue(QStringLiteral("$BTIM")));
     };
     if (Version.compare(QLatin1String("3.2"), Qt::CaseInsensitive) == 0) {
         const common::TDateTime begin =
