@@ -7,7 +7,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
-#include "fcs/whole_file.h"
+#include "common/whole_file_writer.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -86,11 +86,10 @@ const QStringList& TFCSWrite::CompensationKeywords() {
 
 TFCSWrite::TFCSWrite(const QString& filename, const QString& version)
     : TFCSWrite(nullptr, version) {
-    ownFile_ = std::make_unique<WholeFile>(filename);
-    if (!ownFile_->Open())
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2")
-                .arg(QFileInfo(filename).absoluteFilePath(), ownFile_->ErrorString()));
+    // Not forced to disk: the generator writes many large files in a row.
+    ownFile_ =
+        std::make_unique<common::WholeFileWriter>(QFileInfo(filename).absoluteFilePath(), false);
+    ownFile_->Open();
     Stream = &ownFile_->Device();
     OwnStream = true;
     FileName = filename;
@@ -262,10 +261,7 @@ void TFCSWrite::EndData(int32_t EventCount) {
         throw lumora::Error("Stream write error");
     WriteBytes(front.constData(), front.size());
     if (ownFile_) {
-        if (!ownFile_->Commit())
-            throw lumora::Error(
-                QStringLiteral("Cannot write file \"%1\". %2")
-                    .arg(QFileInfo(FileName).absoluteFilePath(), ownFile_->ErrorString()));
+        ownFile_->Commit();
     } else if (!Stream->seek(datastop + 1)) {
         throw lumora::Error("Stream write error");
     }
