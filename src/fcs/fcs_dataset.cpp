@@ -8,6 +8,7 @@
 #include "fcs/fcs_date_keywords.h"
 #include "fcs/fcs_error.h"
 #include "fcs/fcs_stream.h"
+#include "fcs/fcs_text_keywords.h"
 #include "fcs/fcs_writer.h"
 #include "fcs/keyword_numbers.h"
 #include "fcs/raw_text.h"
@@ -117,7 +118,7 @@ void TDataSet::CheckSegments() {
 
 void TDataSet::SetEventCount(int32_t Value) {
     Text->tot = Value;
-    Text->Set_TOT(Value);
+    Set_TOT(*Text, Value);
 }
 
 void TDataSet::SetSize(int32_t EventCount) {
@@ -126,11 +127,11 @@ void TDataSet::SetSize(int32_t EventCount) {
 }
 
 void TDataSet::SetParShortName(int n, const QString& AValue) {
-    Text->Set_PnN(n, common::TrimControl(AValue));
+    Set_PnN(*Text, n, common::TrimControl(AValue));
 }
 
 void TDataSet::SetParLongName(int n, const QString& AValue) {
-    Text->Set_PnS(n, common::TrimControl(AValue));
+    Set_PnS(*Text, n, common::TrimControl(AValue));
 }
 
 void TDataSet::FillComboBox(QStringList& box) const {

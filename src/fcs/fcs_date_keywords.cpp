@@ -160,7 +160,7 @@ void FormatFcsDateTime(common::TDateTime Value, QString& DateText, QString& Time
                    .arg(t.second, 2, 10, QLatin1Char('0'));
 }
 
-void TText::CompleteDateTime(common::TDateTime Fallback) {
+void CompleteDateTime(TText& text, common::TDateTime Fallback) {
     using common::TDateTime;
     const TDateTime fallbackDay = std::trunc(Fallback);
 
@@ -168,10 +168,10 @@ void TText::CompleteDateTime(common::TDateTime Fallback) {
     TDateTime B = 0;
     QString Zb;
     bool fromFallback = false;
-    if (!ParseIsoDateTime(GetValue(QStringLiteral("$BEGINDATETIME")), B, Zb)) {
+    if (!ParseIsoDateTime(text.GetValue(QStringLiteral("$BEGINDATETIME")), B, Zb)) {
         TDateTime date = 0, time = 0;
-        const bool hasDate = ParseFcsDate(GetValue(QStringLiteral("$DATE")), date);
-        const bool hasTime = ParseFcsTime(GetValue(QStringLiteral("$BTIM")), time);
+        const bool hasDate = ParseFcsDate(text.GetValue(QStringLiteral("$DATE")), date);
+        const bool hasTime = ParseFcsTime(text.GetValue(QStringLiteral("$BTIM")), time);
         if (!hasDate && !hasTime) {
             B = Fallback;
             fromFallback = true;
@@ -183,9 +183,9 @@ void TText::CompleteDateTime(common::TDateTime Fallback) {
     // End: a run that ends on the next day has an $ETIM earlier than its begin.
     TDateTime E = 0;
     QString Ze;
-    if (!ParseIsoDateTime(GetValue(QStringLiteral("$ENDDATETIME")), E, Ze)) {
+    if (!ParseIsoDateTime(text.GetValue(QStringLiteral("$ENDDATETIME")), E, Ze)) {
         TDateTime time = 0;
-        if (ParseFcsTime(GetValue(QStringLiteral("$ETIM")), time)) {
+        if (ParseFcsTime(text.GetValue(QStringLiteral("$ETIM")), time)) {
             E = common::ComposeDateTime(std::trunc(B), time);
             if (E < B)
                 E = common::ComposeDateTime(std::trunc(B) + 1, time);
@@ -199,10 +199,10 @@ void TText::CompleteDateTime(common::TDateTime Fallback) {
             return common::FormatIso8601(x, 2);
         return common::FormatIso8601(x, 0) + (Zb.isEmpty() ? Ze : Zb);
     };
-    const auto fillEmpty = [this](const char* key, const QString& value) {
+    const auto fillEmpty = [&text](const char* key, const QString& value) {
         const QString k = QLatin1String(key);
-        if (GetValue(k).isEmpty())
-            SetValue(k, value);
+        if (text.GetValue(k).isEmpty())
+            text.SetValue(k, value);
     };
     fillEmpty("$BEGINDATETIME", stamp(B));
     fillEmpty("$ENDDATETIME", stamp(E));

@@ -12,6 +12,8 @@
 
 namespace lumora::fcs {
 
+class TText;
+
 // "JAN".."DEC" (trimmed, any case) -> 1..12; raises lumora::Error
 // "Invalid month in $DATE: <text>" otherwise.
 uint16_t FcsMonthNumber(QStringView text);
@@ -31,5 +33,10 @@ bool ParseFcsDate(const QString& text, common::TDateTime& Value);
 bool ParseFcsTime(const QString& text, common::TDateTime& Value);
 // "05-Mar-2026" and "14:03:59".
 void FormatFcsDateTime(common::TDateTime Value, QString& DateText, QString& TimeText);
+
+// Fills every missing date and time keyword ($BEGINDATETIME, $ENDDATETIME, $DATE, $BTIM, $ETIM)
+// of text from the others, Fallback standing in for a begin that none of them gives. A keyword
+// that holds a value is never overwritten.
+void CompleteDateTime(TText& text, common::TDateTime Fallback);
 
 } // namespace lumora::fcs

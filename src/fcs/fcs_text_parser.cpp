@@ -6,6 +6,7 @@
 #include "common/strict_float.h"
 #include "fcs/fcs_error.h"
 #include "fcs/fcs_text.h"
+#include "fcs/fcs_text_keywords.h"
 #include "fcs/text_source.h"
 
 #include <QStringDecoder>
@@ -179,7 +180,7 @@ TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t 
             SetValue(QStringLiteral("$SPILLOVER"),
                      RestrictSpillover(GetValue(QStringLiteral("$SPILLOVER")), ParList));
         par_Count_after = int32_t(inds.size());
-        Set_PAR(par_Count_after);
+        Set_PAR(*this, par_Count_after);
     }
     UpdateNameToIndAfter();
 
@@ -318,10 +319,10 @@ TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t 
 
     if (adecimate > 0) {
         tot = int32_t(int64_t(tot) / (int64_t(adecimate) + 1));
-        Set_TOT(tot);
+        Set_TOT(*this, tot);
     } else if (adecimate < 0 && -int64_t(adecimate) < tot) {
         tot = int32_t(-int64_t(adecimate));
-        Set_TOT(tot);
+        Set_TOT(*this, tot);
     }
 
     prizmpar = -1;
