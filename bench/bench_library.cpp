@@ -3,6 +3,7 @@
 // libraries of 500 to 5,000 dyes stand beside reading and safely writing the same bytes, the
 // floor they are measured against.
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_name_search.h"
 #include "support/dye_curves.h"
 
 #include <QBuffer>
@@ -247,7 +248,7 @@ void BM_Search(benchmark::State& state) {
         benchmark::DoNotOptimize(Library().IndexOf(QStringLiteral("SYN1999")));
         benchmark::DoNotOptimize(Library().Find(QStringLiteral("thetic 19"), 0));
         benchmark::DoNotOptimize(
-            Library().FindMatchCompactedIndex(QStringLiteral("synthetic-1999")));
+            FindMatchCompactedIndex(Library(), QStringLiteral("synthetic-1999")));
     }
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_name_search.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -518,7 +519,7 @@ void DyeTableView::CheckListClick() {
         const QStringList lines = common::ReadTextLines(*file);
         QString wanted;
         for (const QString& line : lines) {
-            const int i = list->FindMatchCompactedIndex(line);
+            const int i = FindMatchCompactedIndex(*list, line);
             if (i >= 0)
                 CheckRow(i);
             else

@@ -136,18 +136,18 @@ void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float s
     common::WriteWholeFile(path, bytes);
 }
 
-void TLumoraList::ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,
-                           std::span<const bool> mask) const {
-    for (size_t i = 0; i < items_.size(); ++i)
+void ExportTo(const TLumoraList& list, const QString& dir, float minWL, float maxWL, float step,
+              float scale, std::span<const bool> mask) {
+    for (size_t i = 0; i < size_t(list.Count()); ++i)
         if (mask.empty() || (i < mask.size() && mask[i]))
-            items_[i]->ExportTo(dir, minWL, maxWL, step, scale,
-                                QStringLiteral("Unnamed %1").arg(i + 1));
+            list.Items(int(i))->ExportTo(dir, minWL, maxWL, step, scale,
+                                         QStringLiteral("Unnamed %1").arg(i + 1));
 }
 
-void TLumoraList::ExEmPeaks(const QString& dye, QString& exPeak, QString& emPeak) const {
+void ExEmPeaks(const TLumoraList& list, const QString& dye, QString& exPeak, QString& emPeak) {
     exPeak.clear();
     emPeak.clear();
-    for (const TQZSpectrum* spectrum : items_) {
+    for (const TQZSpectrum* spectrum : list) {
         if (spectrum->Contains(dye)) {
             exPeak = spectrum->ex.PeakWL();
             emPeak = spectrum->em.PeakWL();
@@ -175,18 +175,18 @@ std::vector<TPointF> ReadCurveLines(const QString& fileName) {
 
 } // namespace
 
-bool TLumoraList::AddFile(const QString& fname) {
+bool AddFile(TLumoraList& list, const QString& fname) {
     const QFileInfo info(fname);
     TQZSpectrum* dye = nullptr;
     if (AsciiSameText(info.suffix(), u"csv")) {
         std::vector<TPointF> abs, ems;
         QString dyeName;
         if (ReadSpectrumCsv(fname, abs, ems, dyeName) && !ems.empty()) {
-            const int i = IndexOf(dyeName);
+            const int i = list.IndexOf(dyeName);
             if (i == -1) {
-                dye = items_[size_t(Add(std::make_unique<TQZSpectrum>(abs, ems, dyeName)))];
+                dye = list.Items(list.Add(std::make_unique<TQZSpectrum>(abs, ems, dyeName)));
             } else {
-                dye = items_[size_t(i)];
+                dye = list.Items(i);
                 dye->AssignSpectrum(abs, ems);
             }
         }
@@ -202,13 +202,13 @@ bool TLumoraList::AddFile(const QString& fname) {
         if (points.empty())
             return false;
         const QString name = m.captured(1);
-        const int i = IndexOf(name);
+        const int i = list.IndexOf(name);
         if (i == -1) {
             auto created = std::make_unique<TQZSpectrum>();
             created->SetDye(name);
-            dye = items_[size_t(Add(std::move(created)))];
+            dye = list.Items(list.Add(std::move(created)));
         } else {
-            dye = items_[size_t(i)];
+            dye = list.Items(i);
         }
         TQZPointList& target = AsciiSameText(m.captured(2), u"em") ? dye->em : dye->ex;
         target.Reset();
