@@ -2,9 +2,9 @@
 // sorting, summed spectra and the curve lookup behind every signal matrix. Loading and saving
 // libraries of 500 to 5,000 dyes stand beside reading and safely writing the same bytes, the
 // floor they are measured against.
+#include "dyelib/dye_curves.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_name_search.h"
-#include "support/dye_curves.h"
 
 #include <QBuffer>
 #include <QFile>

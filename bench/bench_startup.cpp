@@ -4,8 +4,8 @@
 #include "app/main_window.h"
 #include "app/module_startup.h"
 #include "common/gui/ui_services.h"
+#include "dyelib/dye_curves.h"
 #include "spectra/dyes/dye_library.h"
-#include "support/dye_curves.h"
 #include "support/temp_home.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The shipped sample library: every dye of the source table becomes a record whose curves peak
 // where the table says, survives the library file and is found by its names.
+#include "dyelib/dye_curves.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_name_search.h"
-#include "support/dye_curves.h"
 
 #include <QTemporaryDir>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "support/laser_shares.h"
+#include "dyelib/laser_shares.h"
 
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
