@@ -362,11 +362,11 @@ void TSimplehistogram::Shift(int n) {
         return;
     if (Shadow.size() != Yvalue.size()) {
         Shadow = Yvalue;
-        fFullShift = 0;
+        fullShift_ = 0;
     }
-    fFullShift += n;
+    fullShift_ += n;
     std::fill(Yvalue.begin(), Yvalue.end(), 0.0);
-    const int64_t s = fFullShift;
+    const int64_t s = fullShift_;
     for (int i = 0; i < count; ++i)
         if (i + s >= 0 && i + s < count)
             Yvalue[size_t(i + s)] = Shadow[size_t(i)];
@@ -382,7 +382,7 @@ std::unique_ptr<TSimplehistogram> TSimplehistogram::Clone() const {
     h->delta = delta;
     h->HistoPoints = HistoPoints;
     h->Shadow = Shadow;
-    h->fFullShift = fFullShift;
+    h->fullShift_ = fullShift_;
     if (Indices)
         h->Indices = std::make_unique<std::vector<TIndexList>>(*Indices);
     h->xmax = xmax;

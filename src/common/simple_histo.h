@@ -103,8 +103,8 @@ public:
     double MinXValue() const { return xmin; }
     double MaxXValue() const { return xmax; }
     double Step() const { return fstep; }
-    int FullShift() const { return fFullShift; }
-    void SetFullShift(int value) { Shift(value - fFullShift); }
+    int FullShift() const { return fullShift_; }
+    void SetFullShift(int value) { Shift(value - fullShift_); }
     float Average() const { return Total == 0 ? 0.0f : float(SumX / Total); }
     int Count() const { return int(Xvalue.size()); }
     float BinLeft(int i) const { return float(Xvalue[size_t(i)] - halfstep); }
@@ -116,7 +116,6 @@ public:
     double delta = 0;
     int32_t HistoPoints = 0;
     Doubles Shadow;
-    int32_t fFullShift = 0;
     std::unique_ptr<std::vector<TIndexList>> Indices; // only after CreateWithIndices
     double xmax = 0;
     double xmin = 0;
@@ -140,6 +139,8 @@ private:
     int BinOf(double p) const;
     void Raise(int k, double x);
     void AddSinglesRule(const Singles& v, int maxpoints, int size);
+
+    int32_t fullShift_ = 0; // bins shifted so far, summed
 };
 
 } // namespace lumora::common

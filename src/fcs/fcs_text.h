@@ -165,10 +165,10 @@ public:
     // True for little-endian integer list-mode data of one bit width; sets Mask and BytesPerPar.
     bool DataDoNotNeedConversion();
 
-    const QHash<QString, int32_t>& NameToIndBefore() const { return NameToIndBefore_; }
-    const QHash<QString, int32_t>& NameToIndAfter() const { return NameToIndAfter_; }
-    const std::vector<int32_t>& DeletedPars() const { return DeletedPars_; }
-    int32_t Decimate() const { return Decimate_; }
+    const QHash<QString, int32_t>& NameToIndBefore() const { return nameToIndBefore_; }
+    const QHash<QString, int32_t>& NameToIndAfter() const { return nameToIndAfter_; }
+    const std::vector<int32_t>& DeletedPars() const { return deletedPars_; }
+    int32_t Decimate() const { return decimate_; }
 
     // --- decoded description ---
     std::array<int32_t, 8> ByteOrd{};
@@ -200,10 +200,10 @@ private:
     const std::vector<int>& KeysOfNumber(int K) const;
     void FillFrom(const std::vector<std::pair<QString, QString>>& pairs);
 
-    int32_t Decimate_ = 0;
-    std::vector<int32_t> DeletedPars_;
-    QHash<QString, int32_t> NameToIndBefore_;
-    QHash<QString, int32_t> NameToIndAfter_;
+    int32_t decimate_ = 0;
+    std::vector<int32_t> deletedPars_;
+    QHash<QString, int32_t> nameToIndBefore_;
+    QHash<QString, int32_t> nameToIndAfter_;
 
     std::vector<std::pair<QString, QString>> pairs_;
     QHash<QString, int> index_; // key -> position in pairs_

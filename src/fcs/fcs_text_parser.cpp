@@ -134,7 +134,7 @@ void TText::ReadSpillover(std::vector<std::vector<double>>& Matrix,
     // The diagonal is a channel's own signal, whatever the file says.
     for (int i = 0; i < n; ++i)
         matrix[size_t(i)][size_t(i)] = 1;
-    for (int32_t d : DeletedPars_)
+    for (int32_t d : deletedPars_)
         for (int32_t& ind : inds)
             if (ind >= d)
                 --ind;
@@ -143,7 +143,7 @@ void TText::ReadSpillover(std::vector<std::vector<double>>& Matrix,
 }
 
 TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t adecimate)
-    : Decimate_(adecimate) {
+    : decimate_(adecimate) {
     if (len <= 0 || len > src.BytesLeft())
         throw EFCSBadFile("TEXT segment lies outside the file");
     QByteArray bytes(qsizetype(len), Qt::Uninitialized);
