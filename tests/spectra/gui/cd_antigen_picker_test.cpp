@@ -4,6 +4,7 @@
 #include "common/gui/grid_helpers.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
+#include "support/when_modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ QString Cell(const QTableWidget& grid, int col, int row) {
 
 // Answers the modal dialog that the next call opens: act runs on it once it shows.
 void WhenDialogShows(std::function<void(TParName_Dlg&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<TParName_Dlg*>(QApplication::activeModalWidget());
+    support::WhenModal([act](QWidget* w) {
+        auto* dialog = qobject_cast<TParName_Dlg*>(w);
         ASSERT_NE(dialog, nullptr);
         act(*dialog);
     });
