@@ -6,8 +6,6 @@
 // operations that take an argument n, From_n or To_n count parameters from 0 and address the
 // keywords of parameter number n + 1 ($P1N for n = 0); ParOfParValue and the three
 // ...ByIndexK operations take the number itself (from 1).
-#include "common/date_time.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
