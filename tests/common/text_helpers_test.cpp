@@ -2,12 +2,14 @@
 #include "common/error.h"
 #include "common/text_helpers.h"
 #include "gtest_qt.h"
+#include "support/date_at.h"
 #include "support/locale_guard.h"
 #include <QLocale>
 #include <ctime>
 #include <gtest/gtest.h>
 
 using namespace lumora::common;
+using lumora::support::At;
 
 namespace {
 
@@ -31,10 +33,6 @@ private:
     bool had_;
     QByteArray old_;
 };
-
-TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
-}
 
 QString Text(const char16_t* s) {
     return QString::fromUtf16(s);

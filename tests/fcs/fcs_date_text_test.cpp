@@ -2,23 +2,13 @@
 #include "common/error.h"
 #include "fcs/fcs_date_keywords.h"
 #include "gtest_qt.h"
+#include "support/date_at.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumora::common;
+using lumora::support::At;
 using namespace lumora::fcs;
-
-namespace {
-
-TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-    return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
-}
-
-QString Text(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
-
-} // namespace
 
 TEST(FcsDateText, FcsMonthNumber) {
     EXPECT_EQ(FcsMonthNumber(u"JAN"), 1);
@@ -66,11 +56,12 @@ TEST(FcsDateText, ParseFcsTime) {
     };
     for (const auto& c : cases) {
         uint16_t h = 9, m = 9, s = 9, ms = 9;
-        EXPECT_EQ(ParseFcsTime(c.text, h, m, s, ms), c.ok) << Text(c.text).toStdString();
+        EXPECT_EQ(ParseFcsTime(c.text, h, m, s, ms), c.ok)
+            << QString::fromUtf16(c.text).toStdString();
         if (c.ok) {
             EXPECT_EQ(std::tie(h, m, s, ms),
                       std::make_tuple(uint16_t(c.h), uint16_t(c.m), uint16_t(c.s), uint16_t(c.ms)))
-                << Text(c.text).toStdString();
+                << QString::fromUtf16(c.text).toStdString();
         }
     }
     uint16_t h, m, s, ms;
