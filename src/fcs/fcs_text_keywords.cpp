@@ -41,24 +41,30 @@ int32_t Get_PAR(const TText& text) {
     return common::TryStrToInt(value, number) ? number : 0;
 }
 
+namespace {
+
+// The value of key, or of other when that is empty.
+QString ValueOr(const TText& text, const QString& key, const QString& other) {
+    const QString value = text.GetValue(key);
+    return value.isEmpty() ? text.GetValue(other) : value;
+}
+
+} // namespace
+
 QString Get_BTIM(const TText& text) {
-    const QString value = text.GetValue(QStringLiteral("$BTIM"));
-    return value.isEmpty() ? text.GetValue(QStringLiteral("$BEGINDATETIME")) : value;
+    return ValueOr(text, QStringLiteral("$BTIM"), QStringLiteral("$BEGINDATETIME"));
 }
 
 QString Get_BEGINDATETIME(const TText& text) {
-    const QString value = text.GetValue(QStringLiteral("$BEGINDATETIME"));
-    return value.isEmpty() ? text.GetValue(QStringLiteral("$BTIM")) : value;
+    return ValueOr(text, QStringLiteral("$BEGINDATETIME"), QStringLiteral("$BTIM"));
 }
 
 QString Get_ETIM(const TText& text) {
-    const QString value = text.GetValue(QStringLiteral("$ETIM"));
-    return value.isEmpty() ? text.GetValue(QStringLiteral("$ENDDATETIME")) : value;
+    return ValueOr(text, QStringLiteral("$ETIM"), QStringLiteral("$ENDDATETIME"));
 }
 
 QString Get_ENDDATETIME(const TText& text) {
-    const QString value = text.GetValue(QStringLiteral("$ENDDATETIME"));
-    return value.isEmpty() ? text.GetValue(QStringLiteral("$ETIM")) : value;
+    return ValueOr(text, QStringLiteral("$ENDDATETIME"), QStringLiteral("$ETIM"));
 }
 
 } // namespace lumora::fcs
