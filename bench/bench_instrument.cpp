@@ -1,9 +1,9 @@
 // Select Colors on an instrument: the signal matrix of a 2,000-dye library over the 64 bands of
 // the sample spectral instrument, and the whole answer (matrix plus maximin selection) for N dyes.
+#include "dyelib/dye_curves.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/instruments/device_spectra.h"
-#include "support/dye_curves.h"
 
 #include <QDir>
 #include <QFile>

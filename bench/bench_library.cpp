@@ -2,8 +2,9 @@
 // sorting, summed spectra and the curve lookup behind every signal matrix. Loading and saving
 // libraries of 500 to 5,000 dyes stand beside reading and safely writing the same bytes, the
 // floor they are measured against.
+#include "dyelib/dye_curves.h"
 #include "spectra/dyes/dye_library.h"
-#include "support/dye_curves.h"
+#include "spectra/dyes/dye_name_search.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -247,7 +248,7 @@ void BM_Search(benchmark::State& state) {
         benchmark::DoNotOptimize(Library().IndexOf(QStringLiteral("SYN1999")));
         benchmark::DoNotOptimize(Library().Find(QStringLiteral("thetic 19"), 0));
         benchmark::DoNotOptimize(
-            Library().FindMatchCompactedIndex(QStringLiteral("synthetic-1999")));
+            FindMatchCompactedIndex(Library(), QStringLiteral("synthetic-1999")));
     }
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);

@@ -5,8 +5,8 @@
 #include "app/shell/module_startup.h"
 #include "app/state/app_state.h"
 #include "common/gui/ui_services.h"
+#include "dyelib/dye_curves.h"
 #include "spectra/dyes/dye_library.h"
-#include "support/dye_curves.h"
 #include "support/temp_home.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 // emission or excitation curve; the rest is the file.
 #include "fuzz_support.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_text_io.h"
 
 using namespace lumora;
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     spectra::TLumoraList list;
     fuzz::Rejecting([&] {
         // Summed spectra only over a plausible range (see fuzz_dye_library.cpp).
-        if (list.AddFile(path) && list.MinWL() >= -100000 && list.MaxWL() <= 100000)
+        if (AddFile(list, path) && list.MinWL() >= -100000 && list.MaxWL() <= 100000)
             list.TotalSpectrumEm();
     });
     return 0;

@@ -1,5 +1,6 @@
 #include "common/ansi_codepage.h"
 
+#include "common/csv_fields.h"
 #include "common/error.h"
 
 #include <QFile>
@@ -85,6 +86,10 @@ QString ReadTextFile(const QString& fileName) {
         throw lumora::Error(
             QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
     return DecodeTextFile(bytes);
+}
+
+QStringList ReadTextLines(const QString& fileName) {
+    return SplitLines(ReadTextFile(fileName));
 }
 
 } // namespace lumora::common

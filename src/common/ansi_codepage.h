@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace lumora::common {
@@ -27,5 +28,9 @@ QByteArray EncodeTextFile(QStringView text);
 // Reads a whole text file and decodes it as DecodeTextFile does. Raises lumora::Error
 // ("Cannot open file …" / "Cannot read file …") when the file cannot be read.
 QString ReadTextFile(const QString& fileName);
+
+// The lines of a whole text file (SplitLines in csv_fields.h), read as ReadTextFile reads it
+// and raising as it does.
+QStringList ReadTextLines(const QString& fileName);
 
 } // namespace lumora::common

@@ -51,6 +51,14 @@ QString NextTextLine(QStringView text, qsizetype& from) {
     return text.mid(start, i - start).toString();
 }
 
+QStringList SplitLines(QStringView text) {
+    QStringList lines;
+    qsizetype at = 0;
+    while (at < text.size())
+        lines.append(NextTextLine(text, at));
+    return lines;
+}
+
 QString NextCsvRecord(QStringView text, qsizetype& from) {
     const qsizetype start = from;
     const qsizetype n = text.size();

@@ -21,6 +21,9 @@ QStringList SplitCsvLine(QStringView record);
 QString NextCsvRecord(QStringView text, qsizetype& from);
 // The line of text that starts at from, without its line break, and from moved past that.
 QString NextTextLine(QStringView text, qsizetype& from);
+// Every line of the text, quotes or not: a line ends at CR, LF or CR LF; a break at the very end
+// ends the last line and starts no empty one.
+QStringList SplitLines(QStringView text);
 // Every record of the text; a line break at the very end starts no further record, an empty
 // text gives none.
 QStringList SplitCsvRecords(QStringView text);

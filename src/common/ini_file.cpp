@@ -2,6 +2,7 @@
 
 #include "common/ansi_codepage.h"
 #include "common/ascii_text.h"
+#include "common/csv_fields.h"
 #include "common/error.h"
 #include "common/number_text.h"
 #include "common/whole_file_writer.h"
@@ -56,13 +57,7 @@ void IniFile::Refresh() const {
     if (now.exists) {
         QFile file(fileName_);
         if (file.open(QIODevice::ReadOnly)) {
-            const QString text = DecodeTextFile(file.readAll());
-            lines_ = text.split(u'\n');
-            for (QString& line : lines_)
-                if (line.endsWith(u'\r'))
-                    line.chop(1);
-            if (!lines_.isEmpty() && lines_.last().isEmpty())
-                lines_.removeLast();
+            lines_ = SplitLines(DecodeTextFile(file.readAll()));
         }
     }
     stamp_ = now;

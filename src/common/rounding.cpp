@@ -22,6 +22,17 @@ int32_t Round(double value) {
 int64_t Round64(double value) {
     return CheckedToInt<int64_t>(std::nearbyint(value));
 }
+int32_t RoundCount(double v) {
+    if (!std::isfinite(v))
+        return 0;
+    const double r = std::nearbyint(v);
+    if (r >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (r <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(r);
+}
+
 int32_t Trunc(double value) {
     return CheckedToInt<int32_t>(std::trunc(value));
 }

@@ -18,6 +18,9 @@ int32_t Round(double value);
 int64_t Round64(double value);
 // Truncation toward zero, with the same checks.
 int32_t Trunc(double value);
+// Round to Int32, half to even, for a count or an index: NaN and infinities give 0 and values
+// beyond the Int32 range saturate, where Round would raise.
+int32_t RoundCount(double value);
 
 // value rounded to a decimal place, halves to even: digit -4 keeps four decimals (0.123456 ->
 // 0.1235), digit 2 rounds to hundreds. NaN and infinities pass through unchanged.

@@ -1,6 +1,7 @@
 #include "common/simple_histo.h"
 
 #include "common/error.h"
+#include "common/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +10,6 @@
 namespace lumora::common {
 
 namespace {
-
-// Round half to even for a count or an index. Not-a-number and infinities give 0 and values
-// beyond the Int32 range saturate, where a plain conversion would be undefined.
-int32_t RoundCount(double v) {
-    if (!std::isfinite(v))
-        return 0;
-    const double r = std::nearbyint(v);
-    if (r >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (r <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
 
 template <typename T> void VectorMinMax(const std::vector<T>& v, T& min, T& max) {
     min = 0;
@@ -374,11 +362,11 @@ void TSimplehistogram::Shift(int n) {
         return;
     if (Shadow.size() != Yvalue.size()) {
         Shadow = Yvalue;
-        fFullShift = 0;
+        fullShift_ = 0;
     }
-    fFullShift += n;
+    fullShift_ += n;
     std::fill(Yvalue.begin(), Yvalue.end(), 0.0);
-    const int64_t s = fFullShift;
+    const int64_t s = fullShift_;
     for (int i = 0; i < count; ++i)
         if (i + s >= 0 && i + s < count)
             Yvalue[size_t(i + s)] = Shadow[size_t(i)];
@@ -394,7 +382,7 @@ std::unique_ptr<TSimplehistogram> TSimplehistogram::Clone() const {
     h->delta = delta;
     h->HistoPoints = HistoPoints;
     h->Shadow = Shadow;
-    h->fFullShift = fFullShift;
+    h->fullShift_ = fullShift_;
     if (Indices)
         h->Indices = std::make_unique<std::vector<TIndexList>>(*Indices);
     h->xmax = xmax;
@@ -512,278 +500,6 @@ TSimplehistogram::Doubles TSimplehistogram::Equalized(const Doubles& values) {
     for (size_t i = 0; i < n; ++i)
         result[i] = (sums[i] - sums[0]) / (sums[n - 1] - sums[0]) * double(n - 1);
     return result;
-}
-
-// --- statistics --------------------------------------------------------------------------
-
-bool TSimplehistogram::Selection(double x1, double x2, int& first, int& last) const {
-    const int count = Count();
-    first = 0;
-    while (first < count && !(Xvalue[size_t(first)] >= x1))
-        ++first;
-    if (first >= count)
-        return false;
-    last = count - 1;
-    for (int i = first + 1; i < count; ++i)
-        if (Xvalue[size_t(i)] > x2) {
-            last = i - 1;
-            break;
-        }
-    return true;
-}
-
-double TSimplehistogram::RunningMeanSigma(int first, int last, double& sigma) const {
-    first = std::max(first, 0);
-    last = std::min(last, Count() - 1);
-    double w = 0, mean = 0, s = 0;
-    for (int i = first; i <= last; ++i) {
-        const double c = Yvalue[size_t(i)];
-        if (!(c > 0))
-            continue;
-        const double x = Xvalue[size_t(i)];
-        w += c;
-        const double d = x - mean;
-        mean += c / w * d;
-        s += c * d * (x - mean);
-    }
-    sigma = w > 1 ? std::sqrt(s / (w - 1)) : 0.0;
-    return mean;
-}
-
-double TSimplehistogram::IntervalMax(double x1, double x2, double& x0) const {
-    int best = -1;
-    for (int i = 0; i < Count(); ++i) {
-        const double c = Xvalue[size_t(i)];
-        if (x1 <= c && c <= x2 && (best < 0 || Yvalue[size_t(i)] > Yvalue[size_t(best)]))
-            best = i;
-    }
-    if (best < 0) {
-        x0 = x1;
-        return 0;
-    }
-    x0 = Xvalue[size_t(best)];
-    return Yvalue[size_t(best)];
-}
-
-void TSimplehistogram::GetInterval(double x1, double x2, Doubles& x0, Doubles& y0) const {
-    x0.clear();
-    y0.clear();
-    int first, last;
-    if (!Selection(x1, x2, first, last))
-        return;
-    x0.assign(Xvalue.begin() + first, Xvalue.begin() + last + 1);
-    y0.assign(Yvalue.begin() + first, Yvalue.begin() + last + 1);
-}
-
-TSimplehistogram::Doubles TSimplehistogram::GetSortedValues(double x1, double x2) const {
-    Doubles result{0.0};
-    int first, last;
-    if (!Selection(x1, x2, first, last))
-        return result;
-    for (int i = first; i <= last; ++i) {
-        const int32_t repeats = RoundCount(Yvalue[size_t(i)]);
-        for (int32_t r = 0; r < repeats; ++r)
-            result.push_back(Xvalue[size_t(i)]);
-    }
-    return result;
-}
-
-double TSimplehistogram::IntervalCount(double x1, double x2) const {
-    const int count = Count();
-    if (count == 0 || Total == 0)
-        return 0;
-    const double c0 = Xvalue.front(), cn = Xvalue.back();
-    if (count == 1 || c0 == cn)
-        return Yvalue[0];
-    const double lo = c0 > x1 ? c0 : x1;
-    const double hi = cn < x2 ? cn : x2;
-    const double p1 = (count - 1) * (lo - c0) / (cn - c0);
-    const double p2 = (count - 1) * (hi - c0) / (cn - c0);
-    if (!std::isfinite(p1) || !std::isfinite(p2))
-        return 0;
-    const int i1 = std::max(RoundCount(p1), 0);
-    const int i2 = std::min(RoundCount(p2), count - 1);
-    double sum = 0;
-    for (int i = i1; i <= i2; ++i)
-        sum += Yvalue[size_t(i)];
-    return sum;
-}
-
-double TSimplehistogram::IntervalPercent(double x1, double x2) const {
-    if (Total == 0)
-        return 0;
-    return IntervalCount(x1, x2) * 100 / Total;
-}
-
-double TSimplehistogram::IntervalAverage(double x1, double x2) const {
-    int first, last;
-    double sxc = 0, sc = 0;
-    if (Selection(x1, x2, first, last))
-        for (int i = first; i <= last; ++i) {
-            sxc += Xvalue[size_t(i)] * Yvalue[size_t(i)];
-            sc += Yvalue[size_t(i)];
-        }
-    return sc == 0 ? sxc : sxc / sc;
-}
-
-double TSimplehistogram::IntervalAverageAndSigma(int n1, int n2, double& sigma) const {
-    return RunningMeanSigma(n1, n2, sigma);
-}
-
-double TSimplehistogram::IntervalAverageAndSigma(double x1, double x2, double& sigma) const {
-    if (x1 > x2)
-        std::swap(x1, x2);
-    int first, last;
-    if (!Selection(x1, x2, first, last)) {
-        sigma = 0;
-        return 0;
-    }
-    return RunningMeanSigma(first, last, sigma);
-}
-
-double TSimplehistogram::IntervalAverageAndSigma1(int n1, int n2, double& sigma) const {
-    n1 = std::max(n1, 0);
-    n2 = std::min(n2, Count() - 1);
-    double w = 0, sxc = 0;
-    for (int i = n1; i <= n2; ++i) {
-        w += Yvalue[size_t(i)];
-        sxc += Xvalue[size_t(i)] * Yvalue[size_t(i)];
-    }
-    sigma = 0;
-    if (w <= 1)
-        return sxc;
-    const double mean = sxc / w;
-    double sq = 0;
-    for (int i = n1; i <= n2; ++i)
-        sq += (Xvalue[size_t(i)] - mean) * (Xvalue[size_t(i)] - mean) * Yvalue[size_t(i)];
-    sigma = std::sqrt(sq / (w - 1));
-    return mean;
-}
-
-void TSimplehistogram::IntervalStats(double x1, double x2, double& aCount, double& mean,
-                                     double& variance) const {
-    aCount = 0;
-    mean = 0;
-    variance = 0;
-    int first, last;
-    if (!Selection(x1, x2, first, last))
-        return;
-    for (int i = first; i <= last; ++i) {
-        aCount += Yvalue[size_t(i)];
-        mean += Xvalue[size_t(i)] * Yvalue[size_t(i)];
-    }
-    if (aCount > 1) {
-        mean /= aCount;
-        for (int i = first; i <= last; ++i)
-            variance += (Xvalue[size_t(i)] - mean) * (Xvalue[size_t(i)] - mean) * Yvalue[size_t(i)];
-        variance /= aCount - 1;
-    }
-}
-
-double TSimplehistogram::CV(double x1, double x2) const {
-    double sigma;
-    const double mean = IntervalAverageAndSigma(x1, x2, sigma);
-    return mean != 0 ? sigma / std::fabs(mean) : 0.0;
-}
-
-double TSimplehistogram::AutoCV(double percent, int& left, int& right) const {
-    const int count = Count();
-    left = 0;
-    right = 0;
-    if (count == 0)
-        return 0;
-    const double t = percent / 200 * (Total - Yvalue[0] - Yvalue[size_t(count - 1)]);
-    double s = 0;
-    int l = 1;
-    for (; l < count; ++l) {
-        s += Yvalue[size_t(l)];
-        if (s >= t) {
-            if (l > 0 && s - t > t - s + Yvalue[size_t(l - 1)])
-                --l;
-            break;
-        }
-    }
-    s = 0;
-    int r = count - 2;
-    for (; r >= 0; --r) {
-        s += Yvalue[size_t(r)];
-        if (s >= t) {
-            if (r < count - 1 && s - t > t - s + Yvalue[size_t(r + 1)])
-                ++r;
-            break;
-        }
-    }
-    left = l;
-    right = r;
-    if (r <= l)
-        return 0;
-    double sigma;
-    const double mean = RunningMeanSigma(l, r, sigma);
-    return mean > 0 ? sigma / mean : mean;
-}
-
-double TSimplehistogram::AutoCV(double percent, double& x1, double& x2) const {
-    int l, r;
-    const double result = AutoCV(percent, l, r);
-    if (l < r) {
-        x1 = Xvalue[size_t(l)];
-        x2 = Xvalue[size_t(r)];
-    }
-    return result;
-}
-
-double TSimplehistogram::AutoCVSimm(double percent, double& x1, double& x2) const {
-    const int count = Count();
-    if (count < 2)
-        return 0;
-    const double t = percent / 100 * (Total - Yvalue[0] - Yvalue[size_t(count - 1)]);
-    int l = 1, r = count - 2;
-    double s = 0;
-    while (l < count && r >= 0 && r > l) {
-        if (Yvalue[size_t(r)] > Yvalue[size_t(l)]) {
-            s += Yvalue[size_t(l)];
-            if (s >= t)
-                break;
-            ++l;
-        } else {
-            s += Yvalue[size_t(r)];
-            if (s >= t)
-                break;
-            --r;
-        }
-    }
-    double sigma;
-    const double mean = RunningMeanSigma(l, r, sigma);
-    x1 = Xvalue[size_t(l)];
-    x2 = Xvalue[size_t(r)];
-    return mean > 0 ? sigma / mean : mean;
-}
-
-double TSimplehistogram::OutcastLocation(double fraction) {
-    if (!Indices || Indices->empty())
-        return 0;
-    std::stable_sort(Indices->begin(), Indices->end(),
-                     [](const TIndexList& x, const TIndexList& y) { return x.XValue < y.XValue; });
-    const int64_t b = RoundCount(fraction * Total);
-    size_t last = 0;
-    int64_t sum = 0;
-    for (size_t i = 0; i < Indices->size(); ++i) {
-        sum += int64_t((*Indices)[i].Items.size());
-        if (sum >= b) {
-            last = i;
-            break;
-        }
-    }
-    double a = 0, bb = 0;
-    for (size_t i = 0; i <= last; ++i) {
-        const TIndexList& list = (*Indices)[i];
-        double positions = 0;
-        for (int32_t p : list.Items)
-            positions += p;
-        a += list.XValue * positions;
-        bb += list.XValue * double(list.Items.size());
-    }
-    return bb == 0 ? a : a / bb;
 }
 
 void TSimplehistogram::GetStats() {

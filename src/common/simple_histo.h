@@ -1,6 +1,7 @@
 #pragma once
-// An equal-width histogram of numeric data, its bins addressed by their centres, with statistics
-// over ranges of bins, resampling for drawing, linear look-up and shifting by whole bins.
+// An equal-width histogram of numeric data, its bins addressed by their centres, with resampling
+// for drawing, linear look-up and shifting by whole bins. The statistics over ranges of bins are
+// free functions over it in histo_intervals.h.
 //
 // Deliberately kept from the original design: a value goes to the bin whose centre is the largest
 // centre not above it (bin 0 takes everything below the second centre, the last bin everything
@@ -96,29 +97,14 @@ public:
     Doubles Equalized() const;
     static Doubles Equalized(const Doubles& values);
 
-    double IntervalMax(double x1, double x2, double& x0) const;
-    void GetInterval(double x1, double x2, Doubles& x0, Doubles& y0) const;
-    Doubles GetSortedValues(double x1, double x2) const;
-    double IntervalCount(double x1, double x2) const;
-    double IntervalPercent(double x1, double x2) const;
-    double IntervalAverage(double x1, double x2) const;
-    double IntervalAverageAndSigma(int n1, int n2, double& sigma) const;
-    double IntervalAverageAndSigma(double x1, double x2, double& sigma) const;
-    double IntervalAverageAndSigma1(int n1, int n2, double& sigma) const;
-    void IntervalStats(double x1, double x2, double& aCount, double& mean, double& variance) const;
-    double CV(double x1, double x2) const;
-    double AutoCV(double percent, int& left, int& right) const;
-    double AutoCV(double percent, double& x1, double& x2) const;
-    double AutoCVSimm(double percent, double& x1, double& x2) const;
-    double OutcastLocation(double fraction);
     void GetStats();
     double XSigma();
 
     double MinXValue() const { return xmin; }
     double MaxXValue() const { return xmax; }
     double Step() const { return fstep; }
-    int FullShift() const { return fFullShift; }
-    void SetFullShift(int value) { Shift(value - fFullShift); }
+    int FullShift() const { return fullShift_; }
+    void SetFullShift(int value) { Shift(value - fullShift_); }
     float Average() const { return Total == 0 ? 0.0f : float(SumX / Total); }
     int Count() const { return int(Xvalue.size()); }
     float BinLeft(int i) const { return float(Xvalue[size_t(i)] - halfstep); }
@@ -130,7 +116,6 @@ public:
     double delta = 0;
     int32_t HistoPoints = 0;
     Doubles Shadow;
-    int32_t fFullShift = 0;
     std::unique_ptr<std::vector<TIndexList>> Indices; // only after CreateWithIndices
     double xmax = 0;
     double xmin = 0;
@@ -153,9 +138,9 @@ private:
     TSimplehistogram() = default;
     int BinOf(double p) const;
     void Raise(int k, double x);
-    bool Selection(double x1, double x2, int& first, int& last) const;
-    double RunningMeanSigma(int first, int last, double& sigma) const;
     void AddSinglesRule(const Singles& v, int maxpoints, int size);
+
+    int32_t fullShift_ = 0; // bins shifted so far, summed
 };
 
 } // namespace lumora::common

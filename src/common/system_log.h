@@ -3,6 +3,8 @@
 // Lines may come from any thread; the creating (main) thread writes them, lines of other threads
 // are handed over through its event queue in the order logged. The same object forwards
 // progress and status reports to the main thread.
+#include "common/progress.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -14,7 +16,6 @@
 namespace lumora::common {
 
 using TOnLog = std::function<void(const QString& msg)>;
-using TOnProgress = std::function<void(int percent)>;
 // Shows a message to the user (a message box in the program).
 using TShowMessage = std::function<void(const QString& text)>;
 

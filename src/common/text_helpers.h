@@ -23,15 +23,6 @@ QString CompactString(const QString& text);
 // Sum of the lengths of the distinct maximal common substrings of at least two characters.
 int CommonSubstringScore(QStringView a, QStringView b, bool caseSensitive);
 
-// "JAN".."DEC" (trimmed, any case) -> 1..12; raises lumora::Error
-// "Invalid month in $DATE: <text>" otherwise.
-uint16_t FcsMonthNumber(QStringView text);
-// Reads hh:mm:ss or hh:mm:ss.cc (hundredths). On false the outputs are not meaningful.
-bool ParseFcsTime(QStringView text, uint16_t& hour, uint16_t& minute, uint16_t& second,
-                  uint16_t& milliSecond);
-// Reads dd-mmm-yyyy with an FCS time; 0 when the date is not usable, 00:00:00 when the time is
-// not. Raises for an unknown month and for a date that does not exist.
-TDateTime ParseFcsDateTime(QStringView dateText, QStringView timeText);
 // Reads yyyy-mm-ddThh:mm:ss with an optional zone ("Z", "+hh", "+hhmm", "+hh:mm") into local
 // time; 0 for anything it cannot read. Never raises.
 TDateTime ParseIso8601(QStringView text);

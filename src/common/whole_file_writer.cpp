@@ -141,8 +141,8 @@ private:
     qint64 fileEnd_ = 0;
 };
 
-WholeFileWriter::WholeFileWriter(const QString& target)
-    : shownName_(target), target_(FollowLinks(target)) {}
+WholeFileWriter::WholeFileWriter(const QString& target, bool forceToDisk)
+    : shownName_(target), target_(FollowLinks(target)), forceToDisk_(forceToDisk) {}
 
 WholeFileWriter::~WholeFileWriter() {
     if (sink_) {
@@ -185,7 +185,7 @@ QIODevice& WholeFileWriter::Device() {
 
 void WholeFileWriter::Commit() {
     const QString part = sink_->objectName();
-    int error = sink_->Finish(true);
+    int error = sink_->Finish(forceToDisk_);
     if (error == 0 && std::rename(QFile::encodeName(part).constData(),
                                   QFile::encodeName(target_).constData()) != 0)
         error = errno;

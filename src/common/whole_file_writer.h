@@ -14,7 +14,8 @@
 // A symbolic link as target is followed (the file it names is replaced, the link stays); a
 // replaced file keeps its permissions. A writer holds a lock on its temporary file, so the next
 // save of the same target removes what a killed program left behind and nothing in use.
-// One object per save, used by one thread.
+// One object per save, used by one thread. The device may seek: a writer may go back and fill
+// in a header once the data is written.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -24,7 +25,10 @@ namespace lumora::common {
 
 class WholeFileWriter {
 public:
-    explicit WholeFileWriter(const QString& target);
+    // forceToDisk false leaves out forcing the data to disk before the rename: for a generator
+    // that writes many large files in a row, where waiting for the disk on each one would cost
+    // more than writing them.
+    explicit WholeFileWriter(const QString& target, bool forceToDisk = true);
     // Removes the temporary file when Commit was not reached.
     ~WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
@@ -44,6 +48,7 @@ private:
     class Sink;
     QString shownName_;
     QString target_;
+    bool forceToDisk_ = true;
     std::unique_ptr<Sink> sink_;
 };
 

@@ -4,6 +4,7 @@
 // reports progress and the end of a run arrives on the main thread through the pool's own
 // message manager.
 #include "common/message_post.h"
+#include "common/progress.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,6 @@ namespace lumora::common {
 using TOnProcessItem = std::function<void(int threadNum, int index, int size,
                                           std::atomic<int>& count, std::atomic<bool>& aborted)>;
 using TOnTerminate = std::function<void(bool success)>;
-using TOnPoolProgress = std::function<void(int percent)>;
 using TShowPoolMessage = std::function<void(const QString& text)>;
 
 class TMultiThread : public QObject {
@@ -51,7 +51,7 @@ public:
     void Stop();
 
     TOnProcessItem ProcessItem;
-    TOnPoolProgress OnProgress;
+    TOnProgress OnProgress;
 
     int NumberOfThreads() const { return numberOfThreads_; }
     int RunningThreads() const;

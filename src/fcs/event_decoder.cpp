@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <bit>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,16 +23,37 @@ constexpr int64_t kBlock = 256 << 10;
     throw EFCSBadFile("File size is smaller then it is supposed to be");
 }
 
+// An unsigned integer of W bytes (1 to 4), big-endian when Big, else little-endian; the copies
+// read the host's order, which is little-endian.
+static_assert(std::endian::native == std::endian::little);
+template <int W, bool Big> inline uint32_t LoadInt(const uint8_t* b) {
+    if constexpr (W == 1) {
+        return b[0];
+    } else if constexpr (W == 2) {
+        uint16_t u;
+        std::memcpy(&u, b, 2);
+        return Big ? __builtin_bswap16(u) : u;
+    } else if constexpr (W == 3) {
+        return Big ? uint32_t(b[2]) | uint32_t(b[1]) << 8 | uint32_t(b[0]) << 16
+                   : uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+    } else {
+        uint32_t u;
+        std::memcpy(&u, b, 4);
+        return Big ? __builtin_bswap32(u) : u;
+    }
+}
+
+// A little-endian integer of a width known only at run time (1 to 4 bytes); 0 for any other.
 uint32_t UnsignedLE(const uint8_t* b, int w) {
     switch (w) {
     case 1:
-        return b[0];
+        return LoadInt<1, false>(b);
     case 2:
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8;
+        return LoadInt<2, false>(b);
     case 3:
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
+        return LoadInt<3, false>(b);
     case 4:
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return LoadInt<4, false>(b);
     default:
         return 0;
     }
@@ -57,23 +79,6 @@ float PrismValue(float v) {
     if (std::isfinite(v) && std::fabs(v) < 1e18f)
         return float(int64_t(common::RoundHalfEven(double(v))) & 63);
     return v;
-}
-
-template <int W, bool Big> inline uint32_t LoadInt(const uint8_t* b) {
-    if constexpr (W == 1) {
-        return b[0];
-    } else if constexpr (W == 2) {
-        uint16_t u;
-        std::memcpy(&u, b, 2);
-        return Big ? __builtin_bswap16(u) : u;
-    } else if constexpr (W == 3) {
-        return Big ? uint32_t(b[2]) | uint32_t(b[1]) << 8 | uint32_t(b[0]) << 16
-                   : uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16;
-    } else {
-        uint32_t u;
-        std::memcpy(&u, b, 4);
-        return Big ? __builtin_bswap32(u) : u;
-    }
 }
 
 template <int W, bool Big>

@@ -5,8 +5,10 @@
 #include "common/error_log.h"
 #include "common/number_text.h"
 #include "common/text_helpers.h"
+#include "fcs/fcs_date_keywords.h"
 #include "fcs/fcs_error.h"
 #include "fcs/fcs_stream.h"
+#include "fcs/fcs_text_keywords.h"
 #include "fcs/fcs_writer.h"
 #include "fcs/keyword_numbers.h"
 #include "fcs/raw_text.h"
@@ -116,7 +118,7 @@ void TDataSet::CheckSegments() {
 
 void TDataSet::SetEventCount(int32_t Value) {
     Text->tot = Value;
-    Text->Set_TOT(Value);
+    Set_TOT(*Text, Value);
 }
 
 void TDataSet::SetSize(int32_t EventCount) {
@@ -125,11 +127,11 @@ void TDataSet::SetSize(int32_t EventCount) {
 }
 
 void TDataSet::SetParShortName(int n, const QString& AValue) {
-    Text->Set_PnN(n, common::TrimControl(AValue));
+    Set_PnN(*Text, n, common::TrimControl(AValue));
 }
 
 void TDataSet::SetParLongName(int n, const QString& AValue) {
-    Text->Set_PnS(n, common::TrimControl(AValue));
+    Set_PnS(*Text, n, common::TrimControl(AValue));
 }
 
 void TDataSet::FillComboBox(QStringList& box) const {
@@ -149,8 +151,8 @@ common::TDateTime TDataSet::DateTime() const {
     if (!Text)
         return 0;
     const auto dateAndTime = [this] {
-        return common::ParseFcsDateTime(Text->GetValue(QStringLiteral("$DATE")),
-                                        Text->GetValue(QStringLiteral("$BTIM")));
+        return ParseFcsDateTime(Text->GetValue(QStringLiteral("$DATE")),
+                                Text->GetValue(QStringLiteral("$BTIM")));
     };
     if (Version.compare(QLatin1String("3.2"), Qt::CaseInsensitive) == 0) {
         const common::TDateTime begin =

@@ -3,6 +3,7 @@
 #include "common/ascii_text.h"
 #include "common/number_text.h"
 #include "fcs/fcs_dataset.h"
+#include "fcs/fcs_text_keywords.h"
 #include "fcs/fcs_writer.h"
 
 #include <QFileInfo>
@@ -17,7 +18,7 @@ void TDataSet::SaveAsFCS(QString& Filename, int32_t offset, int32_t count,
     // The writer puts the file in place only when it is complete; a writer dropped without
     // events leaves no file and an older one of the same name untouched.
     TFCSWrite w(Filename, QStringLiteral("3.2"));
-    w.Text->Set_FIL(QFileInfo(Filename).fileName());
+    Set_FIL(*w.Text, QFileInfo(Filename).fileName());
     if (Source)
         w.InheritText(*Source);
     ExportEvents(w, offset, count, EventFilter, ParList, NewNames, NewStains, Source, false);
@@ -34,7 +35,7 @@ void TDataSet::SaveAsFCStoStream(QIODevice& stream, QString& Filename, int32_t o
     for (const char* key :
          {"$NEXTDATA", "$BEGINANALYSIS", "$ENDANALYSIS", "$BEGINSTEXT", "$ENDSTEXT"})
         w.Text->SetValue(QLatin1String(key), QStringLiteral("0"));
-    w.Text->Set_FIL(QFileInfo(Filename).fileName());
+    Set_FIL(*w.Text, QFileInfo(Filename).fileName());
     ExportEvents(w, offset, count, EventFilter, ParList, NewNames, NewStains, nullptr, true);
 }
 
@@ -50,12 +51,12 @@ int32_t TDataSet::ExportEvents(TFCSWrite& w, int32_t offset, int32_t count,
     const auto sourceOf = [&](int i) { return ParList.empty() ? i : ParList[size_t(i)]; };
 
     TText& out = *w.Text;
-    out.Set_DATATYPE(QStringLiteral("F"));
-    out.Set_MODE(QStringLiteral("L"));
-    out.Set_BYTEORD(QStringLiteral("1,2,3,4"));
+    Set_DATATYPE(out, QStringLiteral("F"));
+    Set_MODE(out, QStringLiteral("L"));
+    Set_BYTEORD(out, QStringLiteral("1,2,3,4"));
     out.DeleteAllPars();
-    out.Set_PAR(P);
-    const int sourcePars = Source ? Source->Get_PAR() : 0;
+    Set_PAR(out, P);
+    const int sourcePars = Source ? Get_PAR(*Source) : 0;
     for (int i = 0; i < P; ++i) {
         const int j = sourceOf(i);
         if (Source && j >= 0 && j < sourcePars) {
@@ -68,12 +69,12 @@ int32_t TDataSet::ExportEvents(TFCSWrite& w, int32_t offset, int32_t count,
             w.FloatPar(i);
         }
         if (i < NewNames.size() && !NewNames[i].isEmpty())
-            out.Set_PnN(i, NewNames[i]);
+            Set_PnN(out, i, NewNames[i]);
         if (i < NewStains.size()) {
             if (NewStains[i].isEmpty())
                 out.Remove(QStringLiteral("$P%1S").arg(i + 1));
             else
-                out.Set_PnS(i, NewStains[i]);
+                Set_PnS(out, i, NewStains[i]);
         }
     }
     // Every written parameter has a name FCS allows: without a comma (the written name also
@@ -81,7 +82,7 @@ int32_t TDataSet::ExportEvents(TFCSWrite& w, int32_t offset, int32_t count,
     // with no source) gets "P" and its number, made unique among the written names.
     QStringList names;
     for (int i = 0; i < P; ++i)
-        names.append(TFCSWrite::ParameterName(out.Get_PnN(i)));
+        names.append(TFCSWrite::ParameterName(Get_PnN(out, i)));
     for (int i = 0; i < P; ++i) {
         if (common::TrimControl(names[i]).isEmpty()) {
             QString name = QStringLiteral("P") + QString::number(i + 1);
@@ -89,8 +90,8 @@ int32_t TDataSet::ExportEvents(TFCSWrite& w, int32_t offset, int32_t count,
                 name += u'_';
             names[i] = name;
         }
-        if (names[i] != out.Get_PnN(i))
-            out.Set_PnN(i, names[i]);
+        if (names[i] != Get_PnN(out, i))
+            Set_PnN(out, i, names[i]);
     }
 
     // Spillover between the written parameters, under their written names.
@@ -108,13 +109,13 @@ int32_t TDataSet::ExportEvents(TFCSWrite& w, int32_t offset, int32_t count,
     } else {
         QString text = QString::number(ks.size());
         for (int i : outs)
-            text += u',' + out.Get_PnN(i);
+            text += u',' + Get_PnN(out, i);
         for (size_t r : ks)
             for (size_t c : ks)
                 text += u',' + common::FloatToStrInvariant(
                                    r < spillover.size() && c < spillover[r].size() ? spillover[r][c]
                                                                                    : 0.0);
-        out.Set_SPILLOVER(text);
+        Set_SPILLOVER(out, text);
     }
 
     double step = 0;

@@ -1,6 +1,8 @@
 #include "fcs/fcs_date_keywords.h"
 
 #include "common/ascii_text.h"
+#include "common/error.h"
+#include "common/number_text.h"
 #include "common/text_helpers.h"
 #include "fcs/fcs_text.h"
 
@@ -18,7 +20,91 @@ int Number(const QRegularExpressionMatch& m, int group) {
     return m.capturedView(group).toInt();
 }
 
+// 1..12 for a month's three letters (ASCII case ignored), 0 for anything else.
+int MonthOf(QStringView text) {
+    for (int i = 0; i < 12; ++i)
+        if (common::AsciiSameText(text, QString::fromLatin1(kMonths[i])))
+            return i + 1;
+    return 0;
+}
+
+// One number field of an FCS date or time: blanks may lead, but a blank inside or after the
+// digits makes the field no integer.
+bool TryFieldToInt(QStringView text, int32_t& value) {
+    if (!text.isEmpty() && text.back().unicode() <= 32)
+        return false;
+    return common::TryStrToInt(text, value);
+}
+
+int32_t FieldToIntDef(QStringView text, int32_t defaultValue) {
+    int32_t value = 0;
+    return TryFieldToInt(text, value) ? value : defaultValue;
+}
+
 } // namespace
+
+uint16_t FcsMonthNumber(QStringView text) {
+    const int month = MonthOf(common::TrimControl(text));
+    if (month == 0)
+        throw lumora::Error(QStringLiteral("Invalid month in $DATE: %1").arg(text));
+    return uint16_t(month);
+}
+
+bool ParseFcsTime(QStringView text, uint16_t& hour, uint16_t& minute, uint16_t& second,
+                  uint16_t& milliSecond) {
+    hour = minute = second = milliSecond = 0;
+    const QList<QStringView> parts = text.split(u':');
+    if (parts.size() != 3)
+        return false;
+    // A part that is no integer reads as 65535; a negative one wraps to a large value.
+    hour = uint16_t(FieldToIntDef(parts[0], 0xFFFF));
+    minute = uint16_t(FieldToIntDef(parts[1], 0xFFFF));
+    if (hour > 23 || minute > 59)
+        return false;
+    const QStringView secondsPart = parts[2];
+    const qsizetype dot = secondsPart.indexOf(u'.');
+    if (dot < 0) {
+        second = uint16_t(FieldToIntDef(secondsPart, 0xFFFF));
+        if (second > 59)
+            return false;
+        milliSecond = 0;
+        return true;
+    }
+    second = uint16_t(FieldToIntDef(secondsPart.left(dot), 0xFFFF));
+    if (second > 59)
+        return false;
+    QString fraction = secondsPart.mid(dot + 1).toString();
+    if (fraction.isEmpty()) {
+        milliSecond = 0;
+        return true;
+    }
+    if (fraction.size() == 1)
+        fraction += QLatin1Char('0');
+    else
+        fraction.truncate(2);
+    int32_t hundredths = 0;
+    if (!TryFieldToInt(fraction, hundredths) || hundredths < 0 || hundredths > 99)
+        return false;
+    milliSecond = uint16_t(hundredths * 10);
+    return true;
+}
+
+common::TDateTime ParseFcsDateTime(QStringView dateText, QStringView timeText) {
+    const QString date = common::TrimControl(dateText);
+    const QList<QStringView> parts = QStringView(date).split(u'-');
+    if (parts.size() != 3)
+        return 0;
+    const int32_t day = FieldToIntDef(parts[0], 0);
+    const uint16_t month = FcsMonthNumber(parts[1]);
+    const auto year = uint16_t(FieldToIntDef(parts[2], 0));
+    if (year == 0)
+        return 0;
+    uint16_t hour, minute, second, milliSecond;
+    if (!ParseFcsTime(common::TrimControl(timeText), hour, minute, second, milliSecond))
+        hour = minute = second = milliSecond = 0;
+    return common::EncodeDate(year, month, day) +
+           common::EncodeTime(hour, minute, second, milliSecond);
+}
 
 bool ParseIsoDateTime(const QString& text, common::TDateTime& Value, QString& Zone) {
     static const QRegularExpression re(
@@ -43,10 +129,7 @@ bool ParseFcsDate(const QString& text, common::TDateTime& Value) {
     const QRegularExpressionMatch m = re.match(common::TrimControl(text));
     if (!m.hasMatch())
         return false;
-    int month = 0;
-    for (int i = 0; i < 12 && month == 0; ++i)
-        if (common::AsciiSameText(m.capturedView(2), QString::fromLatin1(kMonths[i])))
-            month = i + 1;
+    const int month = MonthOf(m.capturedView(2));
     if (month == 0)
         return false;
     int year = Number(m, 3);
@@ -77,7 +160,7 @@ void FormatFcsDateTime(common::TDateTime Value, QString& DateText, QString& Time
                    .arg(t.second, 2, 10, QLatin1Char('0'));
 }
 
-void TText::CompleteDateTime(common::TDateTime Fallback) {
+void CompleteDateTime(TText& text, common::TDateTime Fallback) {
     using common::TDateTime;
     const TDateTime fallbackDay = std::trunc(Fallback);
 
@@ -85,10 +168,10 @@ void TText::CompleteDateTime(common::TDateTime Fallback) {
     TDateTime B = 0;
     QString Zb;
     bool fromFallback = false;
-    if (!ParseIsoDateTime(GetValue(QStringLiteral("$BEGINDATETIME")), B, Zb)) {
+    if (!ParseIsoDateTime(text.GetValue(QStringLiteral("$BEGINDATETIME")), B, Zb)) {
         TDateTime date = 0, time = 0;
-        const bool hasDate = ParseFcsDate(GetValue(QStringLiteral("$DATE")), date);
-        const bool hasTime = ParseFcsTime(GetValue(QStringLiteral("$BTIM")), time);
+        const bool hasDate = ParseFcsDate(text.GetValue(QStringLiteral("$DATE")), date);
+        const bool hasTime = ParseFcsTime(text.GetValue(QStringLiteral("$BTIM")), time);
         if (!hasDate && !hasTime) {
             B = Fallback;
             fromFallback = true;
@@ -100,9 +183,9 @@ void TText::CompleteDateTime(common::TDateTime Fallback) {
     // End: a run that ends on the next day has an $ETIM earlier than its begin.
     TDateTime E = 0;
     QString Ze;
-    if (!ParseIsoDateTime(GetValue(QStringLiteral("$ENDDATETIME")), E, Ze)) {
+    if (!ParseIsoDateTime(text.GetValue(QStringLiteral("$ENDDATETIME")), E, Ze)) {
         TDateTime time = 0;
-        if (ParseFcsTime(GetValue(QStringLiteral("$ETIM")), time)) {
+        if (ParseFcsTime(text.GetValue(QStringLiteral("$ETIM")), time)) {
             E = common::ComposeDateTime(std::trunc(B), time);
             if (E < B)
                 E = common::ComposeDateTime(std::trunc(B) + 1, time);
@@ -116,10 +199,10 @@ void TText::CompleteDateTime(common::TDateTime Fallback) {
             return common::FormatIso8601(x, 2);
         return common::FormatIso8601(x, 0) + (Zb.isEmpty() ? Ze : Zb);
     };
-    const auto fillEmpty = [this](const char* key, const QString& value) {
+    const auto fillEmpty = [&text](const char* key, const QString& value) {
         const QString k = QLatin1String(key);
-        if (GetValue(k).isEmpty())
-            SetValue(k, value);
+        if (text.GetValue(k).isEmpty())
+            text.SetValue(k, value);
     };
     fillEmpty("$BEGINDATETIME", stamp(B));
     fillEmpty("$ENDDATETIME", stamp(E));

@@ -1,7 +1,7 @@
 #pragma once
 // An FCS file or stream: every data set in it, chained by $NEXTDATA, plus the read primitives
 // the data sets decode with.
-#include "common/strict_float.h"
+#include "common/progress.h"
 #include "fcs/ratio_binning.h"
 
 #include <QByteArray>

@@ -73,7 +73,7 @@ bool KeyOfNumber(const QString& key, int K, bool requireDigit, QString& text) {
 
 } // namespace
 
-TText::TText(int32_t adecimate) : Decimate_(adecimate) {}
+TText::TText(int32_t adecimate) : decimate_(adecimate) {}
 
 std::unique_ptr<TText> TText::Clone() const {
     auto copy = std::make_unique<TText>(0);
@@ -535,7 +535,7 @@ void TText::DeleteParam(int n) {
         }
     }
     const int64_t previous = IntValue(QStringLiteral("$PAR"));
-    DeletedPars_.push_back(n);
+    deletedPars_.push_back(n);
     FillFrom(kept);
     if (n >= 0 && size_t(n) < pars.size())
         pars.erase(pars.begin() + n);
@@ -544,22 +544,22 @@ void TText::DeleteParam(int n) {
 }
 
 void TText::UpdateNameToIndBefore() {
-    NameToIndBefore_.clear();
+    nameToIndBefore_.clear();
     for (int i = 1; i <= par_count_before; ++i) {
         const QString name = GetValue(ParKeyName(i, "N"));
-        if (NameToIndBefore_.contains(name))
+        if (nameToIndBefore_.contains(name))
             throw lumora::Error(QStringLiteral("Duplicate par name ") + name);
-        NameToIndBefore_.insert(name, i - 1);
+        nameToIndBefore_.insert(name, i - 1);
     }
 }
 
 void TText::UpdateNameToIndAfter() {
-    NameToIndAfter_.clear();
+    nameToIndAfter_.clear();
     for (int i = 1; i <= par_Count_after; ++i) {
         const QString name = GetValue(ParKeyName(i, "N"));
-        if (NameToIndAfter_.contains(name))
+        if (nameToIndAfter_.contains(name))
             throw lumora::Error("Duplicates not allowed");
-        NameToIndAfter_.insert(name, i - 1);
+        nameToIndAfter_.insert(name, i - 1);
     }
 }
 
@@ -579,11 +579,11 @@ std::vector<int32_t> NamesToInds(const QHash<QString, int32_t>& map, const QStri
 } // namespace
 
 std::vector<int32_t> TText::NamesToIndsBefore(const QStringList& Names) const {
-    return NamesToInds(NameToIndBefore_, Names);
+    return NamesToInds(nameToIndBefore_, Names);
 }
 
 std::vector<int32_t> TText::NamesToIndsAfter(const QStringList& Names) const {
-    return NamesToInds(NameToIndAfter_, Names);
+    return NamesToInds(nameToIndAfter_, Names);
 }
 
 bool TText::DataDoNotNeedConversion() {

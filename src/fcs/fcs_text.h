@@ -6,8 +6,6 @@
 // operations that take an argument n, From_n or To_n count parameters from 0 and address the
 // keywords of parameter number n + 1 ($P1N for n = 0); ParOfParValue and the three
 // ...ByIndexK operations take the number itself (from 1).
-#include "common/date_time.h"
-
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -117,6 +115,9 @@ public:
     char WriteDelimiter() const;
 
     // --- parameters ---
+    // The typed accessors of the standard keywords (Get_TOT, Set_PnN, ...) are free functions
+    // over the store: fcs_text_keywords.h.
+
     // Key form [$|#]P<digits><rest>: the number (>= 1) with what stands before and after the
     // digits; 0 and empty outputs otherwise.
     static int ParKey(const QString& Key, QString& Prefix, QString& Suffix);
@@ -162,123 +163,10 @@ public:
     // True for little-endian integer list-mode data of one bit width; sets Mask and BytesPerPar.
     bool DataDoNotNeedConversion();
 
-    const QHash<QString, int32_t>& NameToIndBefore() const { return NameToIndBefore_; }
-    const QHash<QString, int32_t>& NameToIndAfter() const { return NameToIndAfter_; }
-    const std::vector<int32_t>& DeletedPars() const { return DeletedPars_; }
-    int32_t Decimate() const { return Decimate_; }
-
-    // --- typed keywords: every accessor reads and writes the keyword text; malformed numbers
-    // read as 0. Named after the keyword with "_" in place of "$". ---
-#define LUMORA_FCS_KEYWORD(Type, Name, Key, Getter, Setter)                                        \
-    Type Get##Name() const {                                                                       \
-        return Getter(QStringLiteral(Key));                                                        \
-    }                                                                                              \
-    void Set##Name(const Type& value) {                                                            \
-        Setter(QStringLiteral(Key), value);                                                        \
-    }
-    // $PAR is read untrimmed: " 5" reads as 0.
-    int32_t Get_PAR() const;
-    void Set_PAR(int32_t value) {
-        SetInt(QStringLiteral("$PAR"), value);
-    }
-    LUMORA_FCS_KEYWORD(int32_t, _TOT, "$TOT", GetInt, SetInt)
-    LUMORA_FCS_KEYWORD(int32_t, _ABRT, "$ABRT", GetInt, SetInt)
-    LUMORA_FCS_KEYWORD(int32_t, _LOST, "$LOST", GetInt, SetInt)
-    LUMORA_FCS_KEYWORD(int32_t, _GATE, "$GATE", GetInt, SetInt)
-    LUMORA_FCS_KEYWORD(int32_t, _CSMODE, "$CSMODE", GetInt, SetInt)
-    LUMORA_FCS_KEYWORD(int32_t, _CSVBITS, "$CSVBITS", GetInt, SetInt)
-    LUMORA_FCS_KEYWORD(int64_t, _NEXTDATA, "$NEXTDATA", GetInt64, SetInt64)
-    LUMORA_FCS_KEYWORD(int64_t, _BEGINDATA, "$BEGINDATA", GetInt64, SetInt64)
-    LUMORA_FCS_KEYWORD(int64_t, _ENDDATA, "$ENDDATA", GetInt64, SetInt64)
-    LUMORA_FCS_KEYWORD(int64_t, _BEGINANALYSIS, "$BEGINANALYSIS", GetInt64, SetInt64)
-    LUMORA_FCS_KEYWORD(int64_t, _ENDANALYSIS, "$ENDANALYSIS", GetInt64, SetInt64)
-    LUMORA_FCS_KEYWORD(int64_t, _BEGINSTEXT, "$BEGINSTEXT", GetInt64, SetInt64)
-    LUMORA_FCS_KEYWORD(int64_t, _ENDSTEXT, "$ENDSTEXT", GetInt64, SetInt64)
-    LUMORA_FCS_KEYWORD(double, _TIMESTEP, "$TIMESTEP", GetFloat, SetFloat)
-    LUMORA_FCS_KEYWORD(double, _VOL, "$VOL", GetFloat, SetFloat)
-    // Each of a begin (end) pair falls back on the other when it is empty.
-    QString Get_BTIM() const;
-    void Set_BTIM(const QString& value) {
-        SetStr(QStringLiteral("$BTIM"), value);
-    }
-    QString Get_BEGINDATETIME() const;
-    void Set_BEGINDATETIME(const QString& value) {
-        SetStr(QStringLiteral("$BEGINDATETIME"), value);
-    }
-    QString Get_ETIM() const;
-    void Set_ETIM(const QString& value) {
-        SetStr(QStringLiteral("$ETIM"), value);
-    }
-    QString Get_ENDDATETIME() const;
-    void Set_ENDDATETIME(const QString& value) {
-        SetStr(QStringLiteral("$ENDDATETIME"), value);
-    }
-    LUMORA_FCS_KEYWORD(QString, _SINGLESTAIN, "SINGLESTAIN", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _MODE, "$MODE", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _DATATYPE, "$DATATYPE", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _BYTEORD, "$BYTEORD", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _DATE, "$DATE", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _COM, "$COM", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _CELLS, "$CELLS", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _CYT, "$CYT", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _CYTSN, "$CYTSN", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _EXP, "$EXP", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _FIL, "$FIL", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _INST, "$INST", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _OP, "$OP", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _PROJ, "$PROJ", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _SMNO, "$SMNO", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _SRC, "$SRC", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _SYS, "$SYS", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _TR, "$TR", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _GATING, "$GATING", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _SPILLOVER, "$SPILLOVER", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _ORIGINALITY, "$ORIGINALITY", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _LAST_MODIFIED, "$LAST_MODIFIED", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _LAST_MODIFIER, "$LAST_MODIFIER", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _PLATEID, "$PLATEID", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _PLATENAME, "$PLATENAME", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _WELLID, "$WELLID", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _CARRIERID, "$CARRIERID", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _CARRIERTYPE, "$CARRIERTYPE", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _LOCATIONID, "$LOCATIONID", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _UNSTAINEDINFO, "$UNSTAINEDINFO", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _UNSTAINEDCENTERS, "$UNSTAINEDCENTERS", GetStr, SetStr)
-    LUMORA_FCS_KEYWORD(QString, _FLOWRATE, "$FLOWRATE", GetStr, SetStr)
-#undef LUMORA_FCS_KEYWORD
-
-    // Parameter keywords "$P" + (n + 1) + suffix, n counted from 0.
-#define LUMORA_FCS_PAR_KEYWORD(Type, Name, Suffix, Getter, Setter)                                 \
-    Type Get_Pn##Name(int n) const {                                                               \
-        return Getter(QStringLiteral(Suffix), n);                                                  \
-    }                                                                                              \
-    void Set_Pn##Name(int n, const Type& value) {                                                  \
-        Setter(QStringLiteral(Suffix), n, value);                                                  \
-    }
-    LUMORA_FCS_PAR_KEYWORD(QString, N, "N", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, S, "S", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(int32_t, B, "B", GetParInt, SetParInt)
-    LUMORA_FCS_PAR_KEYWORD(QString, R, "R", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, E, "E", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, F, "F", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, L, "L", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, O, "O", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, P, "P", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, T, "T", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(double, V, "V", GetParFloat, SetParFloat)
-    LUMORA_FCS_PAR_KEYWORD(double, G, "G", GetParFloat, SetParFloat)
-    LUMORA_FCS_PAR_KEYWORD(QString, D, "D", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, CALIBRATION, "CALIBRATION", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, DATATYPE, "DATATYPE", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, FEATURE, "FEATURE", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, ANALYTE, "ANALYTE", GetParStr, SetParStr)
-    LUMORA_FCS_PAR_KEYWORD(QString, TAG, "TAG", GetParStr, SetParStr)
-#undef LUMORA_FCS_PAR_KEYWORD
-
-    // Fills every missing date and time keyword ($BEGINDATETIME, $ENDDATETIME, $DATE, $BTIM,
-    // $ETIM) from the others, Fallback standing in for a begin that none of them gives. A
-    // keyword that holds a value is never overwritten.
-    void CompleteDateTime(common::TDateTime Fallback);
+    const QHash<QString, int32_t>& NameToIndBefore() const { return nameToIndBefore_; }
+    const QHash<QString, int32_t>& NameToIndAfter() const { return nameToIndAfter_; }
+    const std::vector<int32_t>& DeletedPars() const { return deletedPars_; }
+    int32_t Decimate() const { return decimate_; }
 
     // --- decoded description ---
     std::array<int32_t, 8> ByteOrd{};
@@ -300,42 +188,6 @@ public:
     double timestep = 0;
 
 private:
-    QString GetStr(const QString& key) const {
-        return GetValue(key);
-    }
-    void SetStr(const QString& key, const QString& value) {
-        SetValue(key, value);
-    }
-    int32_t GetInt(const QString& key) const;
-    void SetInt(const QString& key, int32_t value) {
-        SetValue(key, QString::number(value));
-    }
-    int64_t GetInt64(const QString& key) const;
-    void SetInt64(const QString& key, int64_t value) {
-        SetValue(key, QString::number(value));
-    }
-    double GetFloat(const QString& key) const;
-    void SetFloat(const QString& key, double value);
-    static QString ParKeyOf(const QString& suffix, int n);
-    QString GetParStr(const QString& suffix, int n) const {
-        return GetStr(ParKeyOf(suffix, n));
-    }
-    void SetParStr(const QString& suffix, int n, const QString& value) {
-        SetStr(ParKeyOf(suffix, n), value);
-    }
-    int32_t GetParInt(const QString& suffix, int n) const {
-        return GetInt(ParKeyOf(suffix, n));
-    }
-    void SetParInt(const QString& suffix, int n, int32_t value) {
-        SetInt(ParKeyOf(suffix, n), value);
-    }
-    double GetParFloat(const QString& suffix, int n) const {
-        return GetFloat(ParKeyOf(suffix, n));
-    }
-    void SetParFloat(const QString& suffix, int n, double value) {
-        SetFloat(ParKeyOf(suffix, n), value);
-    }
-
     // $PAR when it is 1 or more, else the largest $P number among the keys; 0 on any failure.
     int ParCount() const;
     QString ParLabel(int n) const;
@@ -346,10 +198,10 @@ private:
     const std::vector<int>& KeysOfNumber(int K) const;
     void FillFrom(const std::vector<std::pair<QString, QString>>& pairs);
 
-    int32_t Decimate_ = 0;
-    std::vector<int32_t> DeletedPars_;
-    QHash<QString, int32_t> NameToIndBefore_;
-    QHash<QString, int32_t> NameToIndAfter_;
+    int32_t decimate_ = 0;
+    std::vector<int32_t> deletedPars_;
+    QHash<QString, int32_t> nameToIndBefore_;
+    QHash<QString, int32_t> nameToIndAfter_;
 
     std::vector<std::pair<QString, QString>> pairs_;
     QHash<QString, int> index_; // key -> position in pairs_

@@ -1,61 +1,70 @@
-// The typed keyword accessors of the TEXT store.
+#include "fcs/fcs_text_keywords.h"
 #include "common/ascii_text.h"
 #include "common/number_text.h"
-#include "fcs/fcs_text.h"
 #include "fcs/keyword_numbers.h"
 
 namespace lumora::fcs {
 
-int32_t TText::GetInt(const QString& key) const {
+int32_t KeywordInt(const TText& text, const QString& key) {
     int32_t value = 0;
-    return common::TryStrToInt(GetValue(key), value) ? value : 0;
+    return common::TryStrToInt(text.GetValue(key), value) ? value : 0;
 }
 
-int64_t TText::GetInt64(const QString& key) const {
+int64_t KeywordInt64(const TText& text, const QString& key) {
     int64_t value = 0;
-    return TryStrToInt64(GetValue(key), value) ? value : 0;
+    return TryStrToInt64(text.GetValue(key), value) ? value : 0;
 }
 
-double TText::GetFloat(const QString& key) const {
+double KeywordFloat(const TText& text, const QString& key) {
     double value = 0;
-    return common::TryStrToFloatInvariant(GetValue(key), value) ? value : 0;
+    return common::TryStrToFloatInvariant(text.GetValue(key), value) ? value : 0;
 }
 
-void TText::SetFloat(const QString& key, double value) {
-    SetValue(key, common::FloatToStrInvariant(value));
+void SetKeywordInt(TText& text, const QString& key, int64_t value) {
+    text.SetValue(key, QString::number(value));
 }
 
-QString TText::ParKeyOf(const QString& suffix, int n) {
+void SetKeywordFloat(TText& text, const QString& key, double value) {
+    text.SetValue(key, common::FloatToStrInvariant(value));
+}
+
+QString ParKeyOf(const QString& suffix, int n) {
     return QStringLiteral("$P") + QString::number(n + 1) + suffix;
 }
 
-int32_t TText::Get_PAR() const {
-    const QString text = GetValue(QStringLiteral("$PAR"));
+int32_t Get_PAR(const TText& text) {
+    const QString value = text.GetValue(QStringLiteral("$PAR"));
     // Untrimmed: a value with blanks around the number is not a number here.
-    if (text != common::TrimControl(text))
+    if (value != common::TrimControl(value))
         return 0;
-    int32_t value = 0;
-    return common::TryStrToInt(text, value) ? value : 0;
+    int32_t number = 0;
+    return common::TryStrToInt(value, number) ? number : 0;
 }
 
-QString TText::Get_BTIM() const {
-    const QString value = GetValue(QStringLiteral("$BTIM"));
-    return value.isEmpty() ? GetValue(QStringLiteral("$BEGINDATETIME")) : value;
+namespace {
+
+// The value of key, or of other when that is empty.
+QString ValueOr(const TText& text, const QString& key, const QString& other) {
+    const QString value = text.GetValue(key);
+    return value.isEmpty() ? text.GetValue(other) : value;
 }
 
-QString TText::Get_BEGINDATETIME() const {
-    const QString value = GetValue(QStringLiteral("$BEGINDATETIME"));
-    return value.isEmpty() ? GetValue(QStringLiteral("$BTIM")) : value;
+} // namespace
+
+QString Get_BTIM(const TText& text) {
+    return ValueOr(text, QStringLiteral("$BTIM"), QStringLiteral("$BEGINDATETIME"));
 }
 
-QString TText::Get_ETIM() const {
-    const QString value = GetValue(QStringLiteral("$ETIM"));
-    return value.isEmpty() ? GetValue(QStringLiteral("$ENDDATETIME")) : value;
+QString Get_BEGINDATETIME(const TText& text) {
+    return ValueOr(text, QStringLiteral("$BEGINDATETIME"), QStringLiteral("$BTIM"));
 }
 
-QString TText::Get_ENDDATETIME() const {
-    const QString value = GetValue(QStringLiteral("$ENDDATETIME"));
-    return value.isEmpty() ? GetValue(QStringLiteral("$ETIM")) : value;
+QString Get_ETIM(const TText& text) {
+    return ValueOr(text, QStringLiteral("$ETIM"), QStringLiteral("$ENDDATETIME"));
+}
+
+QString Get_ENDDATETIME(const TText& text) {
+    return ValueOr(text, QStringLiteral("$ENDDATETIME"), QStringLiteral("$ETIM"));
 }
 
 } // namespace lumora::fcs

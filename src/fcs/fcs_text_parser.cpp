@@ -6,6 +6,7 @@
 #include "common/strict_float.h"
 #include "fcs/fcs_error.h"
 #include "fcs/fcs_text.h"
+#include "fcs/fcs_text_keywords.h"
 #include "fcs/text_source.h"
 
 #include <QStringDecoder>
@@ -133,7 +134,7 @@ void TText::ReadSpillover(std::vector<std::vector<double>>& Matrix,
     // The diagonal is a channel's own signal, whatever the file says.
     for (int i = 0; i < n; ++i)
         matrix[size_t(i)][size_t(i)] = 1;
-    for (int32_t d : DeletedPars_)
+    for (int32_t d : deletedPars_)
         for (int32_t& ind : inds)
             if (ind >= d)
                 --ind;
@@ -142,7 +143,7 @@ void TText::ReadSpillover(std::vector<std::vector<double>>& Matrix,
 }
 
 TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t adecimate)
-    : Decimate_(adecimate) {
+    : decimate_(adecimate) {
     if (len <= 0 || len > src.BytesLeft())
         throw EFCSBadFile("TEXT segment lies outside the file");
     QByteArray bytes(qsizetype(len), Qt::Uninitialized);
@@ -179,7 +180,7 @@ TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t 
             SetValue(QStringLiteral("$SPILLOVER"),
                      RestrictSpillover(GetValue(QStringLiteral("$SPILLOVER")), ParList));
         par_Count_after = int32_t(inds.size());
-        Set_PAR(par_Count_after);
+        Set_PAR(*this, par_Count_after);
     }
     UpdateNameToIndAfter();
 
@@ -318,10 +319,10 @@ TText::TText(const QStringList& ParList, TTextSource& src, int64_t len, int32_t 
 
     if (adecimate > 0) {
         tot = int32_t(int64_t(tot) / (int64_t(adecimate) + 1));
-        Set_TOT(tot);
+        Set_TOT(*this, tot);
     } else if (adecimate < 0 && -int64_t(adecimate) < tot) {
         tot = int32_t(-int64_t(adecimate));
-        Set_TOT(tot);
+        Set_TOT(*this, tot);
     }
 
     prizmpar = -1;

@@ -7,7 +7,9 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
-#include "fcs/whole_file.h"
+#include "common/whole_file_writer.h"
+#include "fcs/fcs_date_keywords.h"
+#include "fcs/fcs_text_keywords.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -86,22 +88,21 @@ const QStringList& TFCSWrite::CompensationKeywords() {
 
 TFCSWrite::TFCSWrite(const QString& filename, const QString& version)
     : TFCSWrite(nullptr, version) {
-    ownFile_ = std::make_unique<WholeFile>(filename);
-    if (!ownFile_->Open())
-        throw lumora::Error(
-            QStringLiteral("Cannot create file \"%1\". %2")
-                .arg(QFileInfo(filename).absoluteFilePath(), ownFile_->ErrorString()));
+    // Not forced to disk: the generator writes many large files in a row.
+    ownFile_ =
+        std::make_unique<common::WholeFileWriter>(QFileInfo(filename).absoluteFilePath(), false);
+    ownFile_->Open();
     Stream = &ownFile_->Device();
     OwnStream = true;
     FileName = filename;
-    Text->Set_FIL(QFileInfo(filename).fileName());
+    Set_FIL(*Text, QFileInfo(filename).fileName());
 }
 
 TFCSWrite::TFCSWrite(QIODevice* stream, const QString& version)
     : Text(std::make_unique<TText>(0)), FCSVersion(version), Stream(stream) {
     Text->Delim = '/';
     ResetSegmentKeywords();
-    Text->Set_BEGINDATETIME(common::FormatIso8601(common::NowDateTime(), 2));
+    Set_BEGINDATETIME(*Text, common::FormatIso8601(common::NowDateTime(), 2));
 }
 
 // An owned file that EndData did not complete is dropped with its temporary file.
@@ -137,8 +138,8 @@ QString TFCSWrite::ParameterName(const QString& name) {
 
 void TFCSWrite::BeginData() {
     // FCS 3.2 requires the cytometer: a file that does not name one was made by this program.
-    if (common::TrimControl(Text->Get_CYT()).isEmpty())
-        Text->Set_CYT(DefaultCytometer());
+    if (common::TrimControl(Get_CYT(*Text)).isEmpty())
+        Set_CYT(*Text, DefaultCytometer());
     textstart = kTextStart;
     Count = 0;
     const int64_t size = Text->Size();
@@ -246,9 +247,9 @@ QByteArray TFCSWrite::Header() const {
 
 void TFCSWrite::EndData(int32_t EventCount) {
     datastop = Position() - 1;
-    Text->Set_TOT(EventCount != 0 ? EventCount : Count);
-    Text->Set_BEGINDATA(datastart);
-    Text->Set_ENDDATA(datastop);
+    Set_TOT(*Text, EventCount != 0 ? EventCount : Count);
+    Set_BEGINDATA(*Text, datastart);
+    Set_ENDDATA(*Text, datastop);
     const QByteArray text = Text->ToBytes();
     textstop = textstart + text.size() - 1;
     if (textstop >= datastart)
@@ -262,10 +263,7 @@ void TFCSWrite::EndData(int32_t EventCount) {
         throw lumora::Error("Stream write error");
     WriteBytes(front.constData(), front.size());
     if (ownFile_) {
-        if (!ownFile_->Commit())
-            throw lumora::Error(
-                QStringLiteral("Cannot write file \"%1\". %2")
-                    .arg(QFileInfo(FileName).absoluteFilePath(), ownFile_->ErrorString()));
+        ownFile_->Commit();
     } else if (!Stream->seek(datastop + 1)) {
         throw lumora::Error("Stream write error");
     }
@@ -312,12 +310,12 @@ void TFCSWrite::LinearTime() {
 }
 
 int TFCSWrite::TimeInTicks(double& Step) const {
-    Step = Text->Get_TIMESTEP();
+    Step = Get_TIMESTEP(*Text);
     return Step != 0 ? Text->TimeParNumber() - 1 : -1;
 }
 
 void TFCSWrite::InheritText(const TText& Source) {
-    const QString fil = Text->Get_FIL();
+    const QString fil = Get_FIL(*Text);
     Text->Assign(&Source);
     Text->Delim = '/';
     static const QRegularExpression perChannel(
@@ -336,10 +334,10 @@ void TFCSWrite::InheritText(const TText& Source) {
     }
     ResetSegmentKeywords();
     if (!fil.isEmpty())
-        Text->Set_FIL(fil);
-    if (!Text->Get_ORIGINALITY().isEmpty())
-        Text->Set_ORIGINALITY(QStringLiteral("DataModified"));
-    Text->CompleteDateTime(common::NowDateTime());
+        Set_FIL(*Text, fil);
+    if (!Get_ORIGINALITY(*Text).isEmpty())
+        Set_ORIGINALITY(*Text, QStringLiteral("DataModified"));
+    CompleteDateTime(*Text, common::NowDateTime());
 }
 
 void TFCSWrite::CopyPar(const TText& Source, int From_n, int To_n) {

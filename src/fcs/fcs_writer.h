@@ -19,9 +19,11 @@
 
 class QIODevice;
 
-namespace lumora::fcs {
+namespace lumora::common {
+class WholeFileWriter;
+} // namespace lumora::common
 
-class WholeFile;
+namespace lumora::fcs {
 
 class TFCSWrite {
 public:
@@ -95,7 +97,7 @@ private:
 
     QIODevice* Stream = nullptr;
     bool OwnStream = false;
-    std::unique_ptr<WholeFile> ownFile_;
+    std::unique_ptr<common::WholeFileWriter> ownFile_;
     int64_t textstart = 0;
     int64_t textstop = 0;
     int64_t datastart = 0;

@@ -5,7 +5,7 @@
 #include "chart_test_support.h"
 #include "common/colour_tools.h"
 #include "common/pixel_tools.h"
-#include "support/dye_curves.h"
+#include "dyelib/dye_curves.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 #include "common/ansi_codepage.h"
+#include "common/error.h"
 #include "gtest_qt.h"
+#include "support/files.h"
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lumora::common;
@@ -56,4 +59,14 @@ TEST(DecodeTextFile, ChoosesTheEncoding) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeTextFile(c.bytes), c.expected) << c.bytes.toHex().toStdString();
+}
+
+TEST(ReadTextLines, DecodesTheFileThenSplitsIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    ASSERT_TRUE(lumora::support::WriteFile(path, QByteArray("caf\xE9\r\n\xE2\x82\xAC?\r\n")));
+    // Not valid UTF-8 as a whole, so the bytes are Windows-1252: "€" is three characters.
+    EXPECT_EQ(ReadTextLines(path),
+              QStringList({QString::fromUtf16(u"café"), QString::fromUtf16(u"â‚¬?")}));
+    EXPECT_THROW(ReadTextLines(dir.filePath(QStringLiteral("missing.txt"))), lumora::Error);
 }

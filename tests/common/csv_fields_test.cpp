@@ -42,6 +42,25 @@ TEST(NextTextLine, TakesOneLineWhateverItsQuotes) {
     EXPECT_EQ(at, text.size());
 }
 
+TEST(SplitLines, EndsALineAtEachKindOfBreak) {
+    struct Case {
+        QString text;
+        QStringList expected;
+    } cases[] = {
+        {QStringLiteral("a\nb"), {"a", "b"}},
+        {QStringLiteral("a\r\nb\r\n"), {"a", "b"}},
+        {QStringLiteral("a\rb\r"), {"a", "b"}},
+        // LF then CR are two breaks; an empty line between breaks stays.
+        {QStringLiteral("a\n\rb"), {"a", "", "b"}},
+        {QStringLiteral("a\r\n\r\nb"), {"a", "", "b"}},
+        {QStringLiteral("\n"), {""}},
+        {QStringLiteral("only"), {"only"}},
+        {QString(), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitLines(c.text), c.expected) << c.text.toStdString();
+}
+
 // Whatever CsvQuote writes, the two read back: fields joined into records and records into
 // text come apart again as they were.
 TEST(SplitCsvRecords, ReadBackWhatCsvQuoteWrites) {

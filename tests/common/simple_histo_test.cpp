@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/histo_intervals.h"
 #include "common/simple_histo.h"
 #include "gtest_qt.h"
 
@@ -119,27 +120,27 @@ TEST(SimpleHisto, IntervalStatistics) {
     // Centres 0.5 .. 4.5.
     const auto h = WithCounts(0, 5, {0, 2, 0, 2, 0});
     double sigma = -1;
-    EXPECT_DOUBLE_EQ(h.IntervalAverageAndSigma(0.0, 5.0, sigma), 2.5);
+    EXPECT_DOUBLE_EQ(IntervalAverageAndSigma(h, 0.0, 5.0, sigma), 2.5);
     EXPECT_NEAR(sigma, std::sqrt(4.0 / 3.0), 1e-12);
-    EXPECT_DOUBLE_EQ(h.IntervalAverageAndSigma(5.0, 0.0, sigma), 2.5); // swapped range
-    EXPECT_DOUBLE_EQ(h.IntervalAverageAndSigma1(0, 4, sigma), 2.5);
+    EXPECT_DOUBLE_EQ(IntervalAverageAndSigma(h, 5.0, 0.0, sigma), 2.5); // swapped range
+    EXPECT_DOUBLE_EQ(IntervalAverageAndSigma1(h, 0, 4, sigma), 2.5);
     EXPECT_NEAR(sigma, std::sqrt(4.0 / 3.0), 1e-12);
-    EXPECT_DOUBLE_EQ(h.IntervalAverage(1.0, 2.0), 1.5);
-    EXPECT_NEAR(h.CV(0, 5), std::sqrt(4.0 / 3.0) / 2.5, 1e-12);
-    EXPECT_EQ(h.IntervalCount(0, 5), 4.0);
-    EXPECT_EQ(h.IntervalPercent(0, 2), 50.0);
+    EXPECT_DOUBLE_EQ(IntervalAverage(h, 1.0, 2.0), 1.5);
+    EXPECT_NEAR(CV(h, 0, 5), std::sqrt(4.0 / 3.0) / 2.5, 1e-12);
+    EXPECT_EQ(IntervalCount(h, 0, 5), 4.0);
+    EXPECT_EQ(IntervalPercent(h, 0, 2), 50.0);
     double x0 = 0;
-    EXPECT_EQ(h.IntervalMax(0, 5, x0), 2.0);
+    EXPECT_EQ(IntervalMax(h, 0, 5, x0), 2.0);
     EXPECT_EQ(x0, 1.5); // the first of equal maxima
-    EXPECT_EQ(h.IntervalMax(7, 9, x0), 0.0);
+    EXPECT_EQ(IntervalMax(h, 7, 9, x0), 0.0);
     EXPECT_EQ(x0, 7.0);
 
     const auto symmetric = WithCounts(-1.5, 1.5, {1, 0, 1}); // centres -1, 0, 1
-    EXPECT_EQ(symmetric.CV(-1, 1), 0.0);                     // mean 0
+    EXPECT_EQ(CV(symmetric, -1, 1), 0.0);                    // mean 0
 
     const auto one = WithCounts(0, 3, {0, 1, 0});
     double n = 0, mean = 0, variance = -1;
-    one.IntervalStats(0, 3, n, mean, variance);
+    IntervalStats(one, 0, 3, n, mean, variance);
     EXPECT_EQ(n, 1.0);
     EXPECT_EQ(mean, 1.5);
     EXPECT_EQ(variance, 0.0);
@@ -152,19 +153,19 @@ TEST(SimpleHisto, AutoCvTrimsBothTails) {
     // Centres 0.5..9.5; end bins are left out of the weight.
     const auto h = WithCounts(0, 10, {50, 1, 1, 2, 10, 10, 2, 1, 1, 50});
     int l = -1, r = -1;
-    const double cv = h.AutoCV(10, l, r);
+    const double cv = AutoCV(h, 10, l, r);
     EXPECT_EQ(l, 1);
     EXPECT_EQ(r, 8);
     double sigma;
-    const double mean = h.IntervalAverageAndSigma(1, 8, sigma);
+    const double mean = IntervalAverageAndSigma(h, 1, 8, sigma);
     EXPECT_DOUBLE_EQ(cv, sigma / mean);
     double x1 = -1, x2 = -1;
-    h.AutoCV(10, x1, x2);
+    AutoCV(h, 10, x1, x2);
     EXPECT_EQ(x1, 1.5);
     EXPECT_EQ(x2, 8.5);
-    EXPECT_GT(h.AutoCVSimm(50, x1, x2), 0.0);
+    EXPECT_GT(AutoCVSimm(h, 50, x1, x2), 0.0);
     EXPECT_LE(x1, x2);
-    EXPECT_EQ(TSimplehistogram(0.0f, 1.0f, 0).AutoCV(10, l, r), 0.0);
+    EXPECT_EQ(AutoCV(TSimplehistogram(0.0f, 1.0f, 0), 10, l, r), 0.0);
 }
 
 TEST(SimpleHisto, ShiftMovesCountsAndComesBack) {
@@ -184,7 +185,7 @@ TEST(SimpleHisto, ShiftMovesCountsAndComesBack) {
 
 TEST(SimpleHisto, LookUpsAndSortedValues) {
     const auto h = WithCounts(5 - 0.5, 6 + 0.5, {2, 1}); // centres 5 and 6
-    EXPECT_EQ(h.GetSortedValues(0, 10), (std::vector<double>{0, 5, 5, 6}));
+    EXPECT_EQ(GetSortedValues(h, 0, 10), (std::vector<double>{0, 5, 5, 6}));
     EXPECT_EQ(h.Xindex(5.5), 1);
     EXPECT_EQ(h.Xindex(99), 1);
     EXPECT_FLOAT_EQ(h.Value(5.5f), 1.5f);
@@ -195,7 +196,7 @@ TEST(SimpleHisto, LookUpsAndSortedValues) {
     EXPECT_TRUE(h.Map(0, 1, 5).empty());
     EXPECT_EQ(TSimplehistogram::MinBinCount(), 64);
     std::vector<double> x0, y0;
-    h.GetInterval(5.5, 10, x0, y0);
+    GetInterval(h, 5.5, 10, x0, y0);
     EXPECT_EQ(x0, (std::vector<double>{6}));
     EXPECT_EQ(y0, (std::vector<double>{1}));
 }
@@ -216,7 +217,7 @@ TEST(SimpleHisto, IndicesAndOutcastLocation) {
     EXPECT_EQ((*h->Indices)[0].Items, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ((*h->Indices)[1].Items, (std::vector<int32_t>{0, 3}));
     // The lowest half: bin 0 only, positions 1 and 2.
-    EXPECT_DOUBLE_EQ(h->OutcastLocation(0.5), 1.5);
+    EXPECT_DOUBLE_EQ(OutcastLocation(*h, 0.5), 1.5);
 
     const auto clone = h->Clone();
     ASSERT_TRUE(clone->Indices);
@@ -225,7 +226,7 @@ TEST(SimpleHisto, IndicesAndOutcastLocation) {
 
     const auto flat = TSimplehistogram::CreateWithIndices(std::vector<double>{4, 4}, 2);
     EXPECT_FALSE(flat->Indices);
-    EXPECT_EQ(flat->OutcastLocation(0.5), 0.0);
+    EXPECT_EQ(OutcastLocation(*flat, 0.5), 0.0);
 
     TSimplehistogram plain(0.0f, 1.0f, 2);
     try {

@@ -3,6 +3,7 @@
 #include "common/text_helpers.h"
 #include "fcs/fcs_date_keywords.h"
 #include "fcs/fcs_text.h"
+#include "fcs/fcs_text_keywords.h"
 #include "gtest_qt.h"
 #include "support/locale_guard.h"
 
@@ -21,60 +22,60 @@ TEST(FcsKeywords, IntegerPropertiesTrimExceptPar) {
     t.Add("$PAR", " 5");
     t.Add("$TOT", " 5");
     t.Add("$ABRT", "x");
-    EXPECT_EQ(t.Get_PAR(), 0);
-    EXPECT_EQ(t.Get_TOT(), 5);
-    EXPECT_EQ(t.Get_ABRT(), 0);
-    EXPECT_EQ(t.Get_LOST(), 0);
-    t.Set_PAR(12);
+    EXPECT_EQ(Get_PAR(t), 0);
+    EXPECT_EQ(Get_TOT(t), 5);
+    EXPECT_EQ(Get_ABRT(t), 0);
+    EXPECT_EQ(Get_LOST(t), 0);
+    Set_PAR(t, 12);
     EXPECT_EQ(t.GetValue("$PAR"), "12");
-    EXPECT_EQ(t.Get_PAR(), 12);
-    t.Set_ENDDATA(123456789012LL);
+    EXPECT_EQ(Get_PAR(t), 12);
+    Set_ENDDATA(t, 123456789012LL);
     EXPECT_EQ(t.GetValue("$ENDDATA"), "123456789012");
-    EXPECT_EQ(t.Get_ENDDATA(), 123456789012LL);
+    EXPECT_EQ(Get_ENDDATA(t), 123456789012LL);
 }
 
 TEST(FcsKeywords, FloatsAreInvariantWhateverTheLocale) {
     LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     TText t;
-    t.Set_TIMESTEP(0.01);
+    Set_TIMESTEP(t, 0.01);
     EXPECT_EQ(t.GetValue("$TIMESTEP"), "0.01");
-    EXPECT_DOUBLE_EQ(t.Get_TIMESTEP(), 0.01);
+    EXPECT_DOUBLE_EQ(Get_TIMESTEP(t), 0.01);
     t.Add("$VOL", "1,5");
-    EXPECT_EQ(t.Get_VOL(), 0.0);
-    t.Set_PnV(1, 450.5);
+    EXPECT_EQ(Get_VOL(t), 0.0);
+    Set_PnV(t, 1, 450.5);
     EXPECT_EQ(t.GetValue("$P2V"), "450.5");
-    EXPECT_EQ(t.Get_PnV(1), 450.5);
+    EXPECT_EQ(Get_PnV(t, 1), 450.5);
 }
 
 TEST(FcsKeywords, DateTimePairsFallBackOnEachOther) {
     TText t;
     t.Add("$BEGINDATETIME", "2026-03-05T10:00:00");
-    EXPECT_EQ(t.Get_BTIM(), "2026-03-05T10:00:00");
-    t.Set_BTIM("10:00:00");
-    EXPECT_EQ(t.Get_BTIM(), "10:00:00");
-    EXPECT_EQ(t.Get_BEGINDATETIME(), "2026-03-05T10:00:00");
-    t.Set_ETIM("11:00:00");
-    EXPECT_EQ(t.Get_ENDDATETIME(), "11:00:00");
+    EXPECT_EQ(Get_BTIM(t), "2026-03-05T10:00:00");
+    Set_BTIM(t, "10:00:00");
+    EXPECT_EQ(Get_BTIM(t), "10:00:00");
+    EXPECT_EQ(Get_BEGINDATETIME(t), "2026-03-05T10:00:00");
+    Set_ETIM(t, "11:00:00");
+    EXPECT_EQ(Get_ENDDATETIME(t), "11:00:00");
 }
 
 TEST(FcsKeywords, StringPropertiesAndParameterAccessors) {
     TText t;
     t.Add("SINGLESTAIN", "PE");
     t.Add("$SINGLESTAIN", "other");
-    EXPECT_EQ(t.Get_SINGLESTAIN(), "PE");
-    t.Set_FIL("Well_A1");
-    t.Set_WELLID("A1");
+    EXPECT_EQ(Get_SINGLESTAIN(t), "PE");
+    Set_FIL(t, "Well_A1");
+    Set_WELLID(t, "A1");
     EXPECT_EQ(t.GetValue("$FIL"), "Well_A1");
-    EXPECT_EQ(t.Get_WELLID(), "A1");
+    EXPECT_EQ(Get_WELLID(t), "A1");
     t.Add("$P1R", "262144");
     t.Add("$P1B", "32 ");
-    EXPECT_EQ(t.Get_PnR(0), "262144");
-    EXPECT_EQ(t.Get_PnB(0), 32);
-    t.Set_PnN(2, "FSC-A");
-    t.Set_PnDATATYPE(2, "F");
+    EXPECT_EQ(Get_PnR(t, 0), "262144");
+    EXPECT_EQ(Get_PnB(t, 0), 32);
+    Set_PnN(t, 2, "FSC-A");
+    Set_PnDATATYPE(t, 2, "F");
     EXPECT_EQ(t.GetValue("$P3N"), "FSC-A");
     EXPECT_EQ(t.GetValue("$P3DATATYPE"), "F");
-    EXPECT_EQ(t.Get_PnG(2), 0.0);
+    EXPECT_EQ(Get_PnG(t, 2), 0.0);
 }
 
 TEST(FcsKeywords, Parsers) {
@@ -120,7 +121,7 @@ TEST(FcsKeywords, CompleteDateTimeAcrossMidnight) {
     t.Add("$DATE", "05-MAR-26");
     t.Add("$BTIM", "10:00:00");
     t.Add("$ETIM", "01:30:00");
-    t.CompleteDateTime(EncodeDate(2000, 1, 1));
+    CompleteDateTime(t, EncodeDate(2000, 1, 1));
     EXPECT_EQ(t.GetValue("$BEGINDATETIME"), "2026-03-05T10:00:00");
     EXPECT_EQ(t.GetValue("$ENDDATETIME"), "2026-03-06T01:30:00");
     EXPECT_EQ(t.GetValue("$DATE"), "05-MAR-26"); // never overwritten
@@ -129,7 +130,7 @@ TEST(FcsKeywords, CompleteDateTimeAcrossMidnight) {
 TEST(FcsKeywords, CompleteDateTimeFromTheFallbackAlone) {
     const TDateTime fallback = EncodeDate(2026, 7, 1) + EncodeTime(8, 15, 30, 0);
     TText t;
-    t.CompleteDateTime(fallback);
+    CompleteDateTime(t, fallback);
     const QString stamp = lumora::common::FormatIso8601(fallback, 2);
     EXPECT_TRUE(stamp.startsWith("2026-07-01T08:15:30")) << stamp.toStdString();
     EXPECT_EQ(t.GetValue("$BEGINDATETIME"), stamp);
@@ -142,7 +143,7 @@ TEST(FcsKeywords, CompleteDateTimeFromTheFallbackAlone) {
 TEST(FcsKeywords, CompleteDateTimeKeepsTheBeginZone) {
     TText t;
     t.Add("$BEGINDATETIME", "2026-03-05T10:00:00.5Z");
-    t.CompleteDateTime(EncodeDate(2000, 1, 1));
+    CompleteDateTime(t, EncodeDate(2000, 1, 1));
     EXPECT_EQ(t.GetValue("$BEGINDATETIME"), "2026-03-05T10:00:00.5Z");
     EXPECT_EQ(t.GetValue("$ENDDATETIME"), "2026-03-05T10:00:00Z");
     EXPECT_EQ(t.GetValue("$DATE"), "05-Mar-2026");
@@ -154,7 +155,7 @@ TEST(FcsKeywords, CompleteDateTimeWithOnlyATime) {
     TText t;
     t.Add("$BTIM", "06:00:00");
     t.Add("$DATE", "garbage");
-    t.CompleteDateTime(EncodeDate(2026, 1, 2) + EncodeTime(20, 0, 0, 0));
+    CompleteDateTime(t, EncodeDate(2026, 1, 2) + EncodeTime(20, 0, 0, 0));
     // The day of the fallback, the time as found; the unreadable date stays as it was.
     EXPECT_EQ(t.GetValue("$BEGINDATETIME"), "2026-01-02T06:00:00");
     EXPECT_EQ(t.GetValue("$DATE"), "garbage");

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "fcs/fcs_dataset.h"
 #include "fcs/fcs_stream.h"
+#include "fcs/fcs_text_keywords.h"
 #include "fcs/fcs_writer.h"
 #include "fcs_file_check.h"
 #include "gtest_qt.h"
@@ -238,7 +239,7 @@ TEST(FcsWriter, DataStartRule) {
             w.Text->Clear();
         } else {
             // A TEXT that names its cytometer is measured as it will be written.
-            w.Text->Set_CYT("C");
+            Set_CYT(*w.Text, "C");
             w.SetValue("$COM", "x");
             const int64_t missing = k.textSize - w.Text->Size();
             ASSERT_GE(missing, 0);
@@ -255,7 +256,7 @@ TEST(FcsWriter, OffsetsBeyondTheHeaderDigits) {
     TFCSWrite w(&buffer, "3.2");
     // A TEXT that ends at byte 767, the last byte before the boundary: the grown offsets and
     // count must still fit in front of the data.
-    w.Text->Set_CYT("C");
+    Set_CYT(*w.Text, "C");
     w.SetValue("$COM", "x");
     w.SetValue("$COM", QString(int(512 - w.Text->Size()) + 1, 'x'));
     w.BeginData();
@@ -464,7 +465,7 @@ TEST(FcsWriter, EveryFileNamesItsCytometer) {
     {
         TFCSWrite w(named, "3.2");
         DeclarePars(w, 1);
-        w.Text->Set_CYT("Spectro 5L");
+        Set_CYT(*w.Text, "Spectro 5L");
         w.WriteData(TEventList(1));
     }
     EXPECT_EQ(fcscheck::ReadFcsByLayout(plain).Value("$CYT"), "Lumora");

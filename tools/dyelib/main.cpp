@@ -4,8 +4,8 @@
 //   dyelib --plot <dyes.csv> <out.png> <name>...     excitation (dashed) and emission curves
 //   dyelib --shares <dyes.csv> <instrument.ini>      each dye's signal share per laser, the
 //                                                    share off its main laser and the red tail
-#include "support/dye_curves.h"
-#include "support/laser_shares.h"
+#include "dyelib/dye_curves.h"
+#include "dyelib/laser_shares.h"
 
 #include "common/colour_tools.h"
 #include "common/error.h"

@@ -25,7 +25,7 @@
 #include "app/training/device_train_form.h"
 #include "app/update/update_dialog.h"
 #include "common/program_folders.h"
-#include "fcs/gui/test_unmix.h"
+#include "fcs/gui/synthetic_data_window.h"
 #include "spectra/device_functions/device_function_store.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/device_functions/training_data.h"

@@ -12,6 +12,7 @@
 #include "spectra/device_functions/device_function.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_name_search.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/instruments/device_spectra.h"
 
@@ -197,7 +198,7 @@ std::vector<Measured> KnownDyes(const TLumoraList& library, const TDeviceFunctio
     };
     for (const QString& name : wanted)
         if (int(out.size()) < count)
-            tryDye(library.FindMatchCompactedIndex(name));
+            tryDye(FindMatchCompactedIndex(library, name));
     for (int k = 0; k < library.Count() && int(out.size()) < count; k += 3)
         tryDye(k);
     return out;
@@ -224,7 +225,7 @@ void AddAssay(TSpectrumCollection& db, const TLumoraList& library, TAssayData& a
     }
     int u = 0;
     for (const QString& name : unknownNames) {
-        if (library.FindMatchCompactedIndex(name) >= 0)
+        if (FindMatchCompactedIndex(library, name) >= 0)
             throw Error(QStringLiteral("%1 is in the library").arg(name));
         const TChannelGeometry& g = inst.geometry[size_t(u * 7 % inst.geometry.size())];
         const Measured m = UnknownDye(name, inst, g.Laser, g.Hi + 30);

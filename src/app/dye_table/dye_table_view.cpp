@@ -15,6 +15,7 @@
 #include "common/program_folders.h"
 #include "common/rounding.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_name_search.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -527,17 +528,10 @@ void DyeTableView::CheckListClick() {
     UncheckAll();
     solo_->setChecked(false);
     try {
-        QFile f(*file);
-        if (!f.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(*file, f.errorString()));
-        QString text = common::DecodeTextFile(f.readAll());
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        QStringList lines = text.split(u'\n');
-        if (!lines.isEmpty() && lines.back().isEmpty())
-            lines.removeLast(); // the break after the last line ends it; it starts no new one
+        const QStringList lines = common::ReadTextLines(*file);
         QString wanted;
         for (const QString& line : lines) {
-            const int i = list->FindMatchCompactedIndex(line);
+            const int i = FindMatchCompactedIndex(*list, line);
             if (i >= 0)
                 CheckRow(i);
             else

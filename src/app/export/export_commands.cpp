@@ -9,6 +9,7 @@
 #include "common/gui/ui_services.h"
 #include "common/program_folders.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_text_io.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,8 +82,8 @@ void ExportSpectra(const spectra::TLumoraList* library, const TExportDlg& dialog
         mask = std::make_unique<bool[]>(count);
         std::copy(rowMask->begin(), rowMask->end(), mask.get());
     }
-    library->ExportTo(dialog.SelectedDir(), dialog.MinWL(), dialog.MaxWL(), dialog.Step(),
-                      dialog.Scale(), std::span<const bool>(mask.get(), count));
+    ExportTo(*library, dialog.SelectedDir(), dialog.MinWL(), dialog.MaxWL(), dialog.Step(),
+             dialog.Scale(), std::span<const bool>(mask.get(), count));
     Done(QStringLiteral("%1 spectrum files were written to %2")
              .arg(files)
              .arg(QDir::toNativeSeparators(dialog.SelectedDir())));

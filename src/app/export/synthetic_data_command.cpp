@@ -1,7 +1,7 @@
 #include "app/export/synthetic_data_command.h"
 
 #include "app/dye_table/dye_table_model.h"
-#include "fcs/gui/test_unmix.h"
+#include "fcs/gui/synthetic_data_window.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 

@@ -6,6 +6,7 @@
 #include "common/stream_tools.h"
 #include "common/text_helpers.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_text_io.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,7 +93,7 @@ FolderImport ImportSpectraFolder(spectra::TLumoraList& list, const QString& fold
         for (const QFileInfo& fi : dir.entryInfoList({pattern}, QDir::Files, QDir::Name)) {
             QString why;
             try {
-                if (list.AddFile(fi.absoluteFilePath())) {
+                if (AddFile(list, fi.absoluteFilePath())) {
                     ++result.added;
                     continue;
                 }

@@ -19,6 +19,7 @@
 #include "common/gui/update_block.h"
 #include "common/program_folders.h"
 #include "common/text_helpers.h"
+#include "spectra/dyes/dye_text_io.h"
 #include "spectra/instruments/device_spectra.h"
 
 #include <QAbstractItemView>
@@ -259,7 +260,7 @@ void TPanelEdit::UpdateExEm() {
                 continue;
             QString ex;
             QString em;
-            qzList_.ExEmPeaks(TrimControl(Cell(DyeColumn, row)), ex, em);
+            ExEmPeaks(qzList_, TrimControl(Cell(DyeColumn, row)), ex, em);
             SetCell(ExColumn, row, ex);
             SetCell(EmColumn, row, em);
         }

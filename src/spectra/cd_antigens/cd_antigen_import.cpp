@@ -66,19 +66,9 @@ bool Fits(int32_t wanted, int32_t cell, bool strict) {
 } // namespace
 
 void ReadCsvTable(const QString& fileName, TCDTable& table) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw lumora::Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw lumora::Error(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    QString text = common::DecodeTextFile(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    const QStringList lines = common::ReadTextLines(fileName);
     table.Clear();
-    for (const QString& line : text.split(u'\n'))
+    for (const QString& line : lines)
         table.Add(line, false);
 }
 

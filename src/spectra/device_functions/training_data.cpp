@@ -4,6 +4,7 @@
 #include "spectra/device_functions/spectral_grid.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_name_search.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/instruments/device_spectra.h"
 
@@ -84,7 +85,7 @@ std::vector<TDeviceConfig> BuildDeviceConfigs(TSpectrumCollection& collection,
         config.Spectra = int(spectra.size());
         SortedNames matched, unmatched;
         for (const TSpectrumData& s : spectra) {
-            const int k = library.FindMatchCompactedIndex(s.Dye);
+            const int k = FindMatchCompactedIndex(library, s.Dye);
             if (k < 0)
                 unmatched.Add(s.Dye);
             else
@@ -116,7 +117,7 @@ TTrainingSet BuildTrainingSet(TSpectrumCollection& collection, const TLumoraList
     std::vector<int> order;                                 // library indices, first met first
     std::map<int, std::vector<std::vector<double>>> groups; // library index -> vectors
     for (const TSpectrumData& s : DeviceConfigSpectra(collection, config)) {
-        const int k = library.FindMatchCompactedIndex(s.Dye);
+        const int k = FindMatchCompactedIndex(library, s.Dye);
         if (k < 0)
             continue;
         std::vector<double> v;

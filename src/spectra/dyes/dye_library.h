@@ -61,14 +61,7 @@ public:
     double ExcitationLevel(const QString& dye, double wl) const;
     // The joined names of every dye that Matches str; at most maxCount when maxCount > 0.
     QStringList Find(const QString& str, int maxCount) const;
-    // The dye whose synonym matches str compacted (upper-case letters and digits); the longest
-    // matching synonym wins, the earlier dye on equal lengths.
-    int FindMatchCompactedIndex(const QString& str) const;
-    QString FindMatchCompacted(const QString& str) const;
-    int FindContainsCompactedIndex(const QString& str) const;
-    QString FindContainsCompacted(const QString& str) const;
-    QString FindClosest(const QStringList& str, double& distance) const;
-    QString FindSimilar(const QString& str) const;
+    // The searches by compacted and similar names are in dye_name_search.h.
 
     // --- check marks and arrays ---
     void Check(std::span<const int> inds);
@@ -121,15 +114,7 @@ public:
     void LoadFromFile(const QString& fname);
     QString DBFileName() const;
 
-    // --- text import and export ---
-    // Imports a spectra CSV file or a single-curve text file ("<dye> em.txt", "<dye> ex.txt");
-    // true when a dye was added or updated.
-    bool AddFile(const QString& fname);
-    // Exports every dye whose mask entry is true (every dye for an empty mask).
-    void ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,
-                  std::span<const bool> mask) const;
-    // The peak texts of the last dye that holds the name; empty when none does.
-    void ExEmPeaks(const QString& dye, QString& exPeak, QString& emPeak) const;
+    // Text import and export: AddFile, ExportTo and ExEmPeaks in dye_text_io.h.
 
     QString DBFile;
 

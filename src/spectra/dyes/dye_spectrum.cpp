@@ -80,7 +80,7 @@ void TQZSpectrum::Assign(const TQZSpectrum* source) {
     Formula = source->Formula;
     PubChem = source->PubChem;
     Checked = source->Checked;
-    fSynonyms = source->fSynonyms;
+    synonyms_ = source->synonyms_;
     compactedSynonyms_ = source->compactedSynonyms_;
     em.Assign(&source->em);
     ex.Assign(&source->ex);
@@ -96,13 +96,13 @@ void TQZSpectrum::AssignSpectrum(std::span<const TPointF> abs, std::span<const T
 }
 
 void TQZSpectrum::SetDye(const QString& value) {
-    if (fSynonyms.isEmpty()) {
-        fSynonyms.append(value);
+    if (synonyms_.isEmpty()) {
+        synonyms_.append(value);
         compactedSynonyms_.clear();
         compactedSynonyms_.append(CompactString(value));
         return;
     }
-    fSynonyms[0] = value;
+    synonyms_[0] = value;
     // After AddSynonym without CompactSynonyms the compacted list may still be empty.
     if (compactedSynonyms_.isEmpty())
         compactedSynonyms_.append(CompactString(value));
@@ -111,40 +111,40 @@ void TQZSpectrum::SetDye(const QString& value) {
 }
 
 QString TQZSpectrum::SynonymsDelimitedText() const {
-    return fSynonyms.join(u',');
+    return synonyms_.join(u',');
 }
 
 void TQZSpectrum::SetSynonymsDelimitedText(const QString& text) {
-    fSynonyms = text.split(u',');
+    synonyms_ = text.split(u',');
     CompactSynonyms();
 }
 
 void TQZSpectrum::AddSynonym(const QString& value) {
-    fSynonyms.append(value);
+    synonyms_.append(value);
 }
 
 void TQZSpectrum::ClearSynonyms() {
-    fSynonyms.clear();
+    synonyms_.clear();
 }
 
 void TQZSpectrum::SetSynonym(int n, const QString& value) {
-    if (n >= 0 && n < fSynonyms.size()) {
-        fSynonyms[n] = value;
+    if (n >= 0 && n < synonyms_.size()) {
+        synonyms_[n] = value;
         return;
     }
-    while (n >= 0 && fSynonyms.size() < n)
-        fSynonyms.append(QString());
-    fSynonyms.append(value);
+    while (n >= 0 && synonyms_.size() < n)
+        synonyms_.append(QString());
+    synonyms_.append(value);
 }
 
 QString TQZSpectrum::GetSynonym(int n) const {
-    return (n >= 0 && n < fSynonyms.size()) ? fSynonyms[n] : QString();
+    return (n >= 0 && n < synonyms_.size()) ? synonyms_[n] : QString();
 }
 
 void TQZSpectrum::CompactSynonyms() {
     compactedSynonyms_.clear();
-    compactedSynonyms_.reserve(fSynonyms.size());
-    for (const QString& s : std::as_const(fSynonyms))
+    compactedSynonyms_.reserve(synonyms_.size());
+    for (const QString& s : std::as_const(synonyms_))
         compactedSynonyms_.append(CompactString(s));
 }
 
@@ -152,14 +152,14 @@ void TQZSpectrum::Replace(const QString& str, const QString& withStr) {
     if (str.isEmpty())
         return;
     // Case folded for every letter, as Contains and Match do.
-    for (QString& s : fSynonyms)
+    for (QString& s : synonyms_)
         s.replace(str, withStr, Qt::CaseInsensitive);
     CompactSynonyms();
 }
 
 bool TQZSpectrum::Contains(const QString& aDye) const {
     auto isSynonym = [this](QStringView name) {
-        for (const QString& s : fSynonyms)
+        for (const QString& s : synonyms_)
             if (s.compare(name, Qt::CaseInsensitive) == 0)
                 return true;
         return false;
@@ -176,33 +176,33 @@ bool TQZSpectrum::Contains(const QString& aDye) const {
 QString TQZSpectrum::Match(const QString& str) const {
     if (str.isEmpty())
         return QString();
-    const QString joined = fSynonyms.join(u',');
+    const QString joined = synonyms_.join(u',');
     if (joined.contains(str, Qt::CaseInsensitive))
         return joined;
     return QString();
 }
 
 QString TQZSpectrum::MatchCompacted(const QString& str) const {
-    const qsizetype n = std::min(fSynonyms.size(), compactedSynonyms_.size());
+    const qsizetype n = std::min(synonyms_.size(), compactedSynonyms_.size());
     for (qsizetype i = 0; i < n; ++i)
         if (AsciiSameText(compactedSynonyms_[i], str))
-            return fSynonyms[i];
+            return synonyms_[i];
     return QString();
 }
 
 QString TQZSpectrum::ContainsCompacted(const QString& str) const {
     const QString upper = AsciiUpperCase(str);
-    const qsizetype n = std::min(fSynonyms.size(), compactedSynonyms_.size());
+    const qsizetype n = std::min(synonyms_.size(), compactedSynonyms_.size());
     for (qsizetype i = 0; i < n; ++i)
         if (!compactedSynonyms_[i].isEmpty() &&
             upper.contains(AsciiUpperCase(compactedSynonyms_[i])))
-            return fSynonyms[i];
+            return synonyms_[i];
     return QString();
 }
 
 int TQZSpectrum::MatchDist(const QString& str) const {
     int best = 0;
-    for (const QString& s : fSynonyms)
+    for (const QString& s : synonyms_)
         best = std::max(best, CommonSubstringScore(str, s, false));
     return best;
 }
@@ -211,7 +211,7 @@ QString TQZSpectrum::ClosestMatch(const QString& str, double& d) const {
     d = 1.0;
     QString result;
     const uint16_t options = StringDistanceOptions(true, true);
-    for (const QString& s : fSynonyms) {
+    for (const QString& s : synonyms_) {
         const double x = JaroWinklerDistance(str, s, options, 0.1);
         if (x < d) {
             d = x;
@@ -271,21 +271,21 @@ void TQZSpectrum::SaveToBytes(ByteWriter& writer) const {
     writer.WriteUnicodeString(Smiles);
     writer.WriteUnicodeString(Formula);
     writer.WriteUnicodeString(PubChem);
-    writer.WriteStringList(&fSynonyms);
+    writer.WriteStringList(&synonyms_);
     WritePoints(writer, em);
     WritePoints(writer, ex);
 }
 
-TQZSpectrum TQZSpectrum::FromDyeFile(const QString& fName,
+TQZSpectrum TQZSpectrum::FromDyeFile(const QString& fileName,
                                      const std::function<void(const QString&)>& showMessage) {
     TQZSpectrum dye;
-    if (fName.isEmpty())
+    if (fileName.isEmpty())
         return dye;
-    QFile file(fName);
+    QFile file(fileName);
     try {
         if (!file.open(QIODevice::ReadOnly))
             throw Error(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(fName, file.errorString()));
+                QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
         dye.LoadFromStream(file);
     } catch (const std::exception& e) {
         if (showMessage)
@@ -312,7 +312,7 @@ void TQZSpectrum::LoadFromBytes(ByteReader& reader, TPointBlock* block) {
         PubChem = reader.ReadUnicodeString();
     }
     if (version > 4) {
-        reader.ReadStringList(fSynonyms);
+        reader.ReadStringList(synonyms_);
         CompactSynonyms();
     } else if (version == 4) {
         reader.ReadUnicodeString(); // a field of that version that nothing uses

@@ -27,7 +27,7 @@ public:
     // A dye read from a file holding one dye block; an empty name gives an empty dye. A failure
     // (the file cannot be opened, a damaged block) goes to showMessage with its message, and the
     // dye keeps what was read up to it.
-    static TQZSpectrum FromDyeFile(const QString& fName,
+    static TQZSpectrum FromDyeFile(const QString& fileName,
                                    const std::function<void(const QString&)>& showMessage);
 
     // A deep copy of everything in memory (cached peaks included). Null raises "Source is nil".
@@ -36,11 +36,11 @@ public:
     void AssignSpectrum(std::span<const TPointF> abs, std::span<const TPointF> ems);
 
     // --- names ---
-    QString Dye() const { return fSynonyms.isEmpty() ? QString() : fSynonyms.front(); }
+    QString Dye() const { return synonyms_.isEmpty() ? QString() : synonyms_.front(); }
     void SetDye(const QString& value);
-    const QStringList& Synonyms() const { return fSynonyms; }
+    const QStringList& Synonyms() const { return synonyms_; }
     const QStringList& CompactedSynonyms() const { return compactedSynonyms_; }
-    int SynonymCount() const { return int(fSynonyms.size()); }
+    int SynonymCount() const { return int(synonyms_.size()); }
     QString SynonymsDelimitedText() const;
     void SetSynonymsDelimitedText(const QString& text);
     // These three change the synonyms only: run CompactSynonyms afterwards.
@@ -105,7 +105,7 @@ public:
 
 private:
     QStringList compactedSynonyms_;
-    QStringList fSynonyms;
+    QStringList synonyms_;
 };
 
 } // namespace lumora::spectra

@@ -22,30 +22,7 @@ namespace lumora::spectra {
 
 using namespace lumora::common;
 
-QStringList ReadTextLines(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QString text = DecodeTextFile(file.readAll());
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
-
-void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
+void FirstThreeCsvFields(QStringView line, QString& f1, QString& f2, QString& f3) {
     const QStringList fields = common::SplitCsvLine(line);
     f1 = TrimControl(fields.value(0));
     f2 = TrimControl(fields.value(1));
@@ -55,7 +32,7 @@ void SplitCsvLine(QStringView line, QString& f1, QString& f2, QString& f3) {
 bool ParseCsvLine(QStringView line, double& wl, double& ex, double& em) {
     wl = ex = em = 0.0;
     QString fields[3];
-    SplitCsvLine(line, fields[0], fields[1], fields[2]);
+    FirstThreeCsvFields(line, fields[0], fields[1], fields[2]);
     double* targets[3] = {&wl, &ex, &em};
     for (int i = 0; i < 3; ++i)
         if (!fields[i].isEmpty() && !TryParseNumber(fields[i], *targets[i]))
@@ -159,18 +136,18 @@ void TQZSpectrum::ExportTo(const QString& dir, float minWL, float maxWL, float s
     common::WriteWholeFile(path, bytes);
 }
 
-void TLumoraList::ExportTo(const QString& dir, float minWL, float maxWL, float step, float scale,
-                           std::span<const bool> mask) const {
-    for (size_t i = 0; i < items_.size(); ++i)
+void ExportTo(const TLumoraList& list, const QString& dir, float minWL, float maxWL, float step,
+              float scale, std::span<const bool> mask) {
+    for (size_t i = 0; i < size_t(list.Count()); ++i)
         if (mask.empty() || (i < mask.size() && mask[i]))
-            items_[i]->ExportTo(dir, minWL, maxWL, step, scale,
-                                QStringLiteral("Unnamed %1").arg(i + 1));
+            list.Items(int(i))->ExportTo(dir, minWL, maxWL, step, scale,
+                                         QStringLiteral("Unnamed %1").arg(i + 1));
 }
 
-void TLumoraList::ExEmPeaks(const QString& dye, QString& exPeak, QString& emPeak) const {
+void ExEmPeaks(const TLumoraList& list, const QString& dye, QString& exPeak, QString& emPeak) {
     exPeak.clear();
     emPeak.clear();
-    for (const TQZSpectrum* spectrum : items_) {
+    for (const TQZSpectrum* spectrum : list) {
         if (spectrum->Contains(dye)) {
             exPeak = spectrum->ex.PeakWL();
             emPeak = spectrum->em.PeakWL();
@@ -198,18 +175,18 @@ std::vector<TPointF> ReadCurveLines(const QString& fileName) {
 
 } // namespace
 
-bool TLumoraList::AddFile(const QString& fname) {
+bool AddFile(TLumoraList& list, const QString& fname) {
     const QFileInfo info(fname);
     TQZSpectrum* dye = nullptr;
     if (AsciiSameText(info.suffix(), u"csv")) {
         std::vector<TPointF> abs, ems;
         QString dyeName;
         if (ReadSpectrumCsv(fname, abs, ems, dyeName) && !ems.empty()) {
-            const int i = IndexOf(dyeName);
+            const int i = list.IndexOf(dyeName);
             if (i == -1) {
-                dye = items_[size_t(Add(std::make_unique<TQZSpectrum>(abs, ems, dyeName)))];
+                dye = list.Items(list.Add(std::make_unique<TQZSpectrum>(abs, ems, dyeName)));
             } else {
-                dye = items_[size_t(i)];
+                dye = list.Items(i);
                 dye->AssignSpectrum(abs, ems);
             }
         }
@@ -225,13 +202,13 @@ bool TLumoraList::AddFile(const QString& fname) {
         if (points.empty())
             return false;
         const QString name = m.captured(1);
-        const int i = IndexOf(name);
+        const int i = list.IndexOf(name);
         if (i == -1) {
             auto created = std::make_unique<TQZSpectrum>();
             created->SetDye(name);
-            dye = items_[size_t(Add(std::move(created)))];
+            dye = list.Items(list.Add(std::move(created)));
         } else {
-            dye = items_[size_t(i)];
+            dye = list.Items(i);
         }
         TQZPointList& target = AsciiSameText(m.captured(2), u"em") ? dye->em : dye->ex;
         target.Reset();

@@ -142,13 +142,13 @@ void GetMarkers(const TCellCDdb& db, QTableWidget& grid) {
 bool SelectCD(const TCellCDdb& db, const QString& oldname, int32_t& cdid, QString& suffix,
               bool& isEnabled) {
     TParName_Dlg dialog;
-    GetMarkers(db, *dialog.CDTab);
+    GetMarkers(db, *dialog.MarkerGrid);
     int start = db.CDs.IndexOfID(cdid);
     if (start >= 0) {
-        dialog.Enabledckbx->setChecked(isEnabled);
+        dialog.EnabledBox->setChecked(isEnabled);
     } else {
         start = db.CDs.GetClosestInd(oldname);
-        dialog.Enabledckbx->setChecked(true);
+        dialog.EnabledBox->setChecked(true);
     }
     TRow* row = nullptr;
     const bool result =
@@ -164,33 +164,33 @@ TParName_Dlg::TParName_Dlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("CD Table"));
     resize(kClientWidth, kClientHeight);
 
-    Label1 = new QLabel(QStringLiteral("Label1"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit = new QLineEdit(this);
-    Edit->setObjectName(QStringLiteral("Edit"));
-    Enabledckbx = new QCheckBox(QStringLiteral("Enabled"), this);
-    Enabledckbx->setObjectName(QStringLiteral("Enabledckbx"));
-    Enabledckbx->setChecked(true);
-    Setbtn = new QPushButton(QStringLiteral("Set"), this);
-    Setbtn->setObjectName(QStringLiteral("Setbtn"));
-    unsetbtn = new QPushButton(QStringLiteral("Unset"), this);
-    unsetbtn->setObjectName(QStringLiteral("unsetbtn"));
-    cancelbtn = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelbtn->setObjectName(QStringLiteral("cancelbtn"));
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    CDTab = new QTableWidget(Panel1);
-    CDTab->setObjectName(QStringLiteral("CDTab"));
-    CDTab->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    CDTab->horizontalHeader()->hide();
-    CDTab->verticalHeader()->hide();
-    auto* panelLayout = new QVBoxLayout(Panel1);
+    RowNumberLabel = new QLabel(this);
+    RowNumberLabel->setObjectName(QStringLiteral("RowNumberLabel"));
+    NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    EnabledBox = new QCheckBox(QStringLiteral("Enabled"), this);
+    EnabledBox->setObjectName(QStringLiteral("EnabledBox"));
+    EnabledBox->setChecked(true);
+    SetButton = new QPushButton(QStringLiteral("Set"), this);
+    SetButton->setObjectName(QStringLiteral("SetButton"));
+    UnsetButton = new QPushButton(QStringLiteral("Unset"), this);
+    UnsetButton->setObjectName(QStringLiteral("UnsetButton"));
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    GridPanel = new QWidget(this);
+    GridPanel->setObjectName(QStringLiteral("GridPanel"));
+    MarkerGrid = new QTableWidget(GridPanel);
+    MarkerGrid->setObjectName(QStringLiteral("MarkerGrid"));
+    MarkerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MarkerGrid->horizontalHeader()->hide();
+    MarkerGrid->verticalHeader()->hide();
+    auto* panelLayout = new QVBoxLayout(GridPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    panelLayout->addWidget(CDTab);
+    panelLayout->addWidget(MarkerGrid);
 
-    connect(Setbtn, &QPushButton::clicked, this, [this] { done(kResultYes); });
-    connect(unsetbtn, &QPushButton::clicked, this, [this] { done(kResultNo); });
-    connect(cancelbtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SetButton, &QPushButton::clicked, this, [this] { done(kResultYes); });
+    connect(UnsetButton, &QPushButton::clicked, this, [this] { done(kResultNo); });
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     PlaceBottomRow();
 }
 
@@ -202,37 +202,37 @@ void TParName_Dlg::resizeEvent(QResizeEvent* event) {
 void TParName_Dlg::PlaceBottomRow() {
     // Offsets from the bottom edge as in the design size.
     const int dy = height() - kClientHeight;
-    Panel1->setGeometry(0, 0, width(), 760 + dy);
+    GridPanel->setGeometry(0, 0, width(), 760 + dy);
     // At least as wide as its caption in the font in use.
-    Enabledckbx->setGeometry(8, 772 + dy, std::max(57, Enabledckbx->sizeHint().width()), 17);
-    Setbtn->setGeometry(88, 768 + dy, 75, 25);
-    unsetbtn->setGeometry(184, 768 + dy, 75, 25);
-    cancelbtn->setGeometry(272, 768 + dy, 75, 25);
-    Label1->adjustSize();
-    Label1->move(408, 773 + dy);
-    Edit->setGeometry(Edit->x() > 0 ? Edit->x() : 472, 770 + dy, 121, 21);
+    EnabledBox->setGeometry(8, 772 + dy, std::max(57, EnabledBox->sizeHint().width()), 17);
+    SetButton->setGeometry(88, 768 + dy, 75, 25);
+    UnsetButton->setGeometry(184, 768 + dy, 75, 25);
+    CancelButton->setGeometry(272, 768 + dy, 75, 25);
+    RowNumberLabel->adjustSize();
+    RowNumberLabel->move(408, 773 + dy);
+    NameEdit->setGeometry(NameEdit->x() > 0 ? NameEdit->x() : 472, 770 + dy, 121, 21);
 }
 
-void TParName_Dlg::CDtabSelectCell(int /*acol*/, int arow) {
-    const QTableWidgetItem* item = CDTab->item(arow, 0);
-    Label1->setText(item ? item->text() : QString());
-    Label1->adjustSize();
-    Edit->move(Label1->geometry().right() + 1 + 16, Edit->y());
+void TParName_Dlg::ShowRowNumber(int /*acol*/, int arow) {
+    const QTableWidgetItem* item = MarkerGrid->item(arow, 0);
+    RowNumberLabel->setText(item ? item->text() : QString());
+    RowNumberLabel->adjustSize();
+    NameEdit->move(RowNumberLabel->geometry().right() + 1 + 16, NameEdit->y());
 }
 
 bool TParName_Dlg::Execute(const QString& oldname, int oldrow, TRow*& row, QString& newName,
                            bool& isEnabled) {
-    Edit->setText(oldname);
-    common::TStringGridHelper(*CDTab).SetSelection(QRect(0, oldrow, 1, 1));
-    CDtabSelectCell(0, oldrow);
+    NameEdit->setText(oldname);
+    common::TStringGridHelper(*MarkerGrid).SetSelection(QRect(0, oldrow, 1, 1));
+    ShowRowNumber(0, oldrow);
     const int result = exec();
     if (result == kResultYes) {
-        isEnabled = Enabledckbx->isChecked();
-        common::TStringGridHelper g(*CDTab);
+        isEnabled = EnabledBox->isChecked();
+        common::TStringGridHelper g(*MarkerGrid);
         const int selected = g.Row();
-        if (selected >= 0 && selected < CDTab->rowCount()) {
+        if (selected >= 0 && selected < MarkerGrid->rowCount()) {
             row = g.GetObjectAs<TRow>(0, selected);
-            newName = common::TrimControl(Edit->text());
+            newName = common::TrimControl(NameEdit->text());
         } else {
             row = nullptr;
         }

@@ -54,16 +54,16 @@ public:
     // true, row = none. "Cancel" or closing: false, nothing changed.
     bool Execute(const QString& oldname, int oldrow, TRow*& row, QString& newName, bool& isEnabled);
     // Shows the number of grid row arow beside the edit line.
-    void CDtabSelectCell(int acol, int arow);
+    void ShowRowNumber(int acol, int arow);
 
-    QTableWidget* CDTab = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit = nullptr;
-    QCheckBox* Enabledckbx = nullptr;
-    QPushButton* Setbtn = nullptr;
-    QPushButton* unsetbtn = nullptr;
-    QPushButton* cancelbtn = nullptr;
-    QWidget* Panel1 = nullptr;
+    QTableWidget* MarkerGrid = nullptr;
+    QLabel* RowNumberLabel = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QCheckBox* EnabledBox = nullptr;
+    QPushButton* SetButton = nullptr;
+    QPushButton* UnsetButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QWidget* GridPanel = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

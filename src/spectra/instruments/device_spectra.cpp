@@ -224,7 +224,7 @@ void AppendValues(const TBandList& laser, const TQZSpectrum& qzs,
     for (int i = 0; i < laser.Count(); ++i) {
         const TBand& band = laser[i];
         if (PassesStokes(laser, band, stokesOnly))
-            devSpec.Add(names[i], V(Signal(excitation, band.GetIntencity(qzs.em))));
+            devSpec.Add(names[i], V(Signal(excitation, band.GetIntensity(qzs.em))));
     }
 }
 
@@ -322,7 +322,7 @@ QString TBand::WidthToStr() const {
     return RoundedText(double(SPWidth) + double(LPWidth));
 }
 
-float TBand::GetIntencity(const TQZPointList& qzs) const {
+float TBand::GetIntensity(const TQZPointList& qzs) const {
     return SumCurve(qzs, BandRange(*this));
 }
 
@@ -395,7 +395,7 @@ common::SingleVector TLaserList::ValueList(const TQZSpectrum& qzs) const {
     for (const auto& laser : lasers_) {
         const float excitation = qzs.ex.Value(laser->LaserWL);
         for (const TBand& band : *laser)
-            values.push_back(float(Signal(excitation, band.GetIntencity(qzs.em))));
+            values.push_back(float(Signal(excitation, band.GetIntensity(qzs.em))));
     }
     return values;
 }

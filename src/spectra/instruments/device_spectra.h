@@ -51,7 +51,7 @@ struct TBand {
     // The sum of the curve's values at every whole wavelength from the rounded lower edge to the
     // rounded upper edge (halves to even), accumulated in single precision; 0 when the upper
     // edge lies below the lower one.
-    float GetIntencity(const TQZPointList& qzs) const;
+    float GetIntensity(const TQZPointList& qzs) const;
 };
 
 // One laser and its bands, in file order.

@@ -16,9 +16,10 @@
 #include "common/gui/ui_services.h"
 #include "common/ini_file.h"
 #include "common/program_folders.h"
+#include "dyelib/dye_curves.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
-#include "support/dye_curves.h"
+#include "spectra/dyes/dye_text_io.h"
 #include "support/files.h"
 #include "support/find_child.h"
 #include "support/recording_ui_scope.h"
@@ -257,7 +258,7 @@ TEST_F(LibraryCommandsTest, NewDbFromTheSampleDyesExportedAsCsvEqualsTheOriginal
     // The sample curves lie on 300..900 nm in 1 nm steps with a largest value of 1; each value is
     // written with 5 significant digits, and at a scale of 10000 the 3 decimals keep values down
     // to 1e-7.
-    original.ExportTo(folder, 300, 900, 1, 10000, {});
+    ExportTo(original, folder, 300, 900, 1, 10000, {});
     Start(); // no library yet
     Settings().WriteString(u"Main", u"SpectraDir", folder);
     support::WhenModal([](QWidget* w) {

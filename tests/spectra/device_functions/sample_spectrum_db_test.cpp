@@ -2,6 +2,7 @@
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/device_functions/sqlite_query.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_name_search.h"
 
 #include <QFile>
 #include <QSet>
@@ -46,7 +47,7 @@ TEST(SampleSpectrumDbTest, ACopyOpensInWalModeAndHoldsTheSimulatedRuns) {
     QSet<QString> spellings, unknown;
     int negative = 0, values = 0;
     for (const TSpectrumData& s : db.DyeList(TSpectrumSortOrder::ssoDye, {assays[0]}, {})) {
-        const int k = library.FindMatchCompactedIndex(s.Dye);
+        const int k = FindMatchCompactedIndex(library, s.Dye);
         if (k < 0)
             unknown.insert(s.Dye);
         else

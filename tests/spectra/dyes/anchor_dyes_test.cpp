@@ -4,11 +4,11 @@
 // phycobiliprotein and peridinin-chlorophyll spectra; the polymer dyes and tandems: the
 // makers' excitation spectra). And the library's signatures on the 5-laser, 64-channel sample
 // instrument against cross-laser shares measured on such an instrument.
+#include "dyelib/dye_curves.h"
+#include "dyelib/laser_shares.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
-#include "support/dye_curves.h"
-#include "support/laser_shares.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -5,6 +5,7 @@
 #include "common/stable_sort.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
+#include "spectra/dyes/dye_name_search.h"
 #include "support/byte_builder.h"
 
 #include <QBuffer>
@@ -170,17 +171,17 @@ TEST(DyeLibrary, SearchByName) {
     EXPECT_EQ(list.Find("fluor", 2).size(), 2);
     EXPECT_EQ(list.Find("fluor", 0),
               (QStringList{"FITC,Fluorescein", "Alexa Fluor 488,AF488", "Alexa Fluor 488 Plus"}));
-    EXPECT_EQ(list.FindMatchCompactedIndex("alexa-fluor 488"), 1);
-    EXPECT_EQ(list.FindMatchCompacted("alexa-fluor 488"), "Alexa Fluor 488");
-    EXPECT_EQ(list.FindMatchCompactedIndex("BV421"), -1);
+    EXPECT_EQ(FindMatchCompactedIndex(list, "alexa-fluor 488"), 1);
+    EXPECT_EQ(FindMatchCompacted(list, "alexa-fluor 488"), "Alexa Fluor 488");
+    EXPECT_EQ(FindMatchCompactedIndex(list, "BV421"), -1);
     // The longest synonym contained wins; the earlier dye on equal lengths.
-    EXPECT_EQ(list.FindContainsCompactedIndex("anti-CD3 Alexa Fluor 488 Plus"), 2);
-    EXPECT_EQ(list.FindContainsCompacted("CD8 AF488"), "AF488");
+    EXPECT_EQ(FindContainsCompactedIndex(list, "anti-CD3 Alexa Fluor 488 Plus"), 2);
+    EXPECT_EQ(FindContainsCompacted(list, "CD8 AF488"), "AF488");
     list.Add(Dye("Fluorescein"));
-    EXPECT_EQ(list.FindMatchCompactedIndex("FLUORESCEIN"), 0);
-    EXPECT_EQ(list.FindSimilar("Fluorescein isothiocyanate"), "FITC");
+    EXPECT_EQ(FindMatchCompactedIndex(list, "FLUORESCEIN"), 0);
+    EXPECT_EQ(FindSimilar(list, "Fluorescein isothiocyanate"), "FITC");
     double distance = 0;
-    EXPECT_EQ(list.FindClosest({"xyz", "Alexa Fluor 48"}, distance), "Alexa Fluor 48");
+    EXPECT_EQ(FindClosest(list, {"xyz", "Alexa Fluor 48"}, distance), "Alexa Fluor 48");
     EXPECT_LT(distance, 0.1);
 }
 
@@ -213,7 +214,7 @@ TEST(DyeLibrary, AssignAddOrSetReplace) {
     EXPECT_EQ(list[1].Dye(), "BV421");
     list.Replace("BV", "Brilliant Violet ");
     EXPECT_EQ(list[1].Dye(), "Brilliant Violet 421");
-    EXPECT_EQ(list.FindMatchCompactedIndex("brilliant violet 421"), 1);
+    EXPECT_EQ(FindMatchCompactedIndex(list, "brilliant violet 421"), 1);
 }
 
 TEST(DyeLibrary, NonOwningSelection) {

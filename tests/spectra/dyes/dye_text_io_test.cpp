@@ -34,11 +34,11 @@ QByteArray ReadFile(const QString& path) {
 
 TEST(DyeTextIo, SplitAndParseCsvLines) {
     QString a, b, c;
-    SplitCsvLine(u"\"500\",\"0,5\",1", a, b, c);
+    FirstThreeCsvFields(u"\"500\",\"0,5\",1", a, b, c);
     EXPECT_EQ((QStringList{a, b, c}), (QStringList{"500", "0,5", "1"}));
-    SplitCsvLine(u" 1 , \"say \"\"hi\"\"\" ,3,4", a, b, c);
+    FirstThreeCsvFields(u" 1 , \"say \"\"hi\"\"\" ,3,4", a, b, c);
     EXPECT_EQ((QStringList{a, b, c}), (QStringList{"1", "say \"hi\"", "3"}));
-    SplitCsvLine(u"7", a, b, c);
+    FirstThreeCsvFields(u"7", a, b, c);
     EXPECT_EQ((QStringList{a, b, c}), (QStringList{"7", "", ""}));
 
     double wl, ex, em;
@@ -79,7 +79,7 @@ TEST(DyeTextIo, ImportsSpectraCsv) {
     QTemporaryDir dir;
     const QString file = WriteFile(dir, "FITC_Sigma.csv", "WL,Ex,Em\r\n490,0.9,0.1\r\n520,0,1\r\n");
     TLumoraList list;
-    EXPECT_TRUE(list.AddFile(file));
+    EXPECT_TRUE(AddFile(list, file));
     ASSERT_EQ(list.Count(), 1);
     const TQZSpectrum& dye = list[0];
     EXPECT_EQ(dye.Dye(), "FITC");
@@ -92,7 +92,7 @@ TEST(DyeTextIo, ImportsSpectraCsv) {
     list[0].AddSynonym("Fluorescein");
     list[0].CompactSynonyms();
     const QString again = WriteFile(dir, "FITC.csv", "500,1,0\n530,0,2\n");
-    EXPECT_TRUE(list.AddFile(again));
+    EXPECT_TRUE(AddFile(list, again));
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0].Synonyms(), (QStringList{"FITC", "Fluorescein"}));
     EXPECT_EQ(list[0].em[0], (TPointF{530, 1}));
@@ -101,8 +101,8 @@ TEST(DyeTextIo, ImportsSpectraCsv) {
 TEST(DyeTextIo, ImportsSingleCurveFiles) {
     QTemporaryDir dir;
     TLumoraList list;
-    EXPECT_TRUE(list.AddFile(WriteFile(dir, "Cy5 ex.txt", "600\t0.5\n649\t1\n")));
-    EXPECT_TRUE(list.AddFile(WriteFile(dir, "Cy5 em.txt", "header\n700\t1\n650\t-0.01\n")));
+    EXPECT_TRUE(AddFile(list, WriteFile(dir, "Cy5 ex.txt", "600\t0.5\n649\t1\n")));
+    EXPECT_TRUE(AddFile(list, WriteFile(dir, "Cy5 em.txt", "header\n700\t1\n650\t-0.01\n")));
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0].Dye(), "Cy5");
     EXPECT_EQ(list[0].em.XValues(), (std::vector<float>{650, 700}));
@@ -111,15 +111,15 @@ TEST(DyeTextIo, ImportsSingleCurveFiles) {
     EXPECT_FALSE(list[0].BadWL);
 
     // Three columns: the last is the intensity; a vertical tail is collapsed.
-    EXPECT_TRUE(list.AddFile(
-        WriteFile(dir, "PE-Cy5.5 em.txt", "690, 3, 0.4\n700,9,0.5\n700,9,1\n700,9,0.45\n")));
+    EXPECT_TRUE(AddFile(
+        list, WriteFile(dir, "PE-Cy5.5 em.txt", "690, 3, 0.4\n700,9,0.5\n700,9,1\n700,9,0.45\n")));
     const TQZSpectrum& tandem = list[1];
     EXPECT_EQ(tandem.Dye(), "PE-Cy5.5");
     EXPECT_EQ(tandem.em.Count(), 2);
     EXPECT_EQ(tandem.em[1].Y, 1.0f); // 0.45 was closest to 0.4, then normalized
 
     // A CSV file with excitation values only is read as a single-curve file.
-    EXPECT_TRUE(list.AddFile(WriteFile(dir, "X ex.csv", "400,1,0\n410,3,0\n")));
+    EXPECT_TRUE(AddFile(list, WriteFile(dir, "X ex.csv", "400,1,0\n410,3,0\n")));
     EXPECT_EQ(list[2].Dye(), "X");
     EXPECT_EQ(list[2].ex.YValues(), (std::vector<float>{0, 0}));
 }
@@ -129,14 +129,14 @@ TEST(DyeTextIo, ImportsNothingFromUnknownOrEmptyFiles) {
     TLumoraList list;
     list.Add(std::make_unique<TQZSpectrum>(std::vector<TPointF>{{600, 1}},
                                            std::vector<TPointF>{{670, 1}}, "Cy5"));
-    EXPECT_FALSE(list.AddFile(WriteFile(dir, "Cy5.txt", "600\t1\n")));
+    EXPECT_FALSE(AddFile(list, WriteFile(dir, "Cy5.txt", "600\t1\n")));
     // A file that gives no point leaves the dye as it was.
-    EXPECT_FALSE(list.AddFile(WriteFile(dir, "Cy5 em.txt", "no numbers here\n")));
-    EXPECT_FALSE(list.AddFile(WriteFile(dir, "New em.txt", "")));
+    EXPECT_FALSE(AddFile(list, WriteFile(dir, "Cy5 em.txt", "no numbers here\n")));
+    EXPECT_FALSE(AddFile(list, WriteFile(dir, "New em.txt", "")));
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0].em.Count(), 1);
     // A file that cannot be read raises and adds nothing.
-    EXPECT_THROW(list.AddFile(dir.filePath("Gone em.txt")), lumora::Error);
+    EXPECT_THROW(AddFile(list, dir.filePath("Gone em.txt")), lumora::Error);
     EXPECT_EQ(list.Count(), 1);
 }
 
@@ -149,14 +149,14 @@ TEST(DyeTextIo, ExportWritesDotDecimalsAndStaysInFolder) {
         std::make_unique<TQZSpectrum>(std::vector<TPointF>{}, std::vector<TPointF>{}, "Skipped"));
     const LocaleGuard german(QLocale(QLocale::German, QLocale::Germany));
     const bool mask[] = {true, false};
-    list.ExportTo(dir.path(), 400, 402, 1, 100, mask);
+    ExportTo(list, dir.path(), 400, 402, 1, 100, mask);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"PE-Cy7.csv"});
     EXPECT_EQ(ReadFile(dir.filePath("PE-Cy7.csv")),
               "WL,Ex,Em\r\n400.0,50.000,0.000\r\n401.0,75.000,50.000\r\n402.0,100.000,100.000\r\n");
 
     // The written file reads back as the same dye.
     TLumoraList back;
-    EXPECT_TRUE(back.AddFile(dir.filePath("PE-Cy7.csv")));
+    EXPECT_TRUE(AddFile(back, dir.filePath("PE-Cy7.csv")));
     EXPECT_EQ(back[0].ex.YValues(), (std::vector<float>{0.5f, 0.75f, 1}));
     EXPECT_EQ(back[0].em.XValues(), (std::vector<float>{401, 402}));
 }
@@ -169,10 +169,10 @@ TEST(DyeTextIo, ExportedDyesWithASlashReadBackAsDyesOfTheirOwn) {
     for (const char* name : {"LIVE/DEAD Fixable Aqua", "LIVE/DEAD Fixable Blue", "PE/Cy7"})
         list.Add(std::make_unique<TQZSpectrum>(std::vector<TPointF>{{400, 1}, {402, 1}},
                                                std::vector<TPointF>{{401, 1}, {402, 2}}, name));
-    list.ExportTo(dir.path(), 400, 402, 1, 100, {});
+    ExportTo(list, dir.path(), 400, 402, 1, 100, {});
     TLumoraList back;
     for (const QString& file : QDir(dir.path()).entryList(QDir::Files, QDir::Name))
-        EXPECT_TRUE(back.AddFile(dir.filePath(file)));
+        EXPECT_TRUE(AddFile(back, dir.filePath(file)));
     ASSERT_EQ(back.Count(), 3);
     EXPECT_EQ(back[0].Dye(), "LIVE-DEAD Fixable Aqua");
     EXPECT_EQ(back[1].Dye(), "LIVE-DEAD Fixable Blue");
@@ -185,7 +185,7 @@ TEST(DyeTextIo, ExportGivesNamelessDyesVisibleFilesOfTheirOwn) {
     for (const char* name : {"", "..", "FITC", " . "})
         list.Add(std::make_unique<TQZSpectrum>(std::vector<TPointF>{{400, 1}, {402, 1}},
                                                std::vector<TPointF>{{401, 1}, {402, 2}}, name));
-    list.ExportTo(dir.path(), 400, 402, 1, 100, {});
+    ExportTo(list, dir.path(), 400, 402, 1, 100, {});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{"FITC.csv", "Unnamed 1.csv", "Unnamed 2.csv", "Unnamed 4.csv"}));
     // A single dye on its own.
@@ -200,10 +200,10 @@ TEST(DyeTextIo, ExEmPeaks) {
     list.Add(std::make_unique<TQZSpectrum>(std::vector<TPointF>{{490, 1}, {495, 1}},
                                            std::vector<TPointF>{{520, 1}}, "FITC"));
     QString ex = "x", em = "y";
-    list.ExEmPeaks("fitc", ex, em);
+    ExEmPeaks(list, "fitc", ex, em);
     EXPECT_EQ(ex, "490-495");
     EXPECT_EQ(em, "520");
-    list.ExEmPeaks("APC", ex, em);
+    ExEmPeaks(list, "APC", ex, em);
     EXPECT_EQ(ex, "");
     EXPECT_EQ(em, "");
 }

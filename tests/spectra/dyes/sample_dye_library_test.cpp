@@ -1,8 +1,9 @@
 // The shipped sample library: every dye of the source table becomes a record whose curves peak
 // where the table says, survives the library file and is found by its names.
+#include "dyelib/dye_curves.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
-#include "support/dye_curves.h"
+#include "spectra/dyes/dye_name_search.h"
 
 #include <QTemporaryDir>
 #include <cmath>
@@ -44,7 +45,7 @@ TEST(SampleDyeLibrary, CurvesPeakWhereTheTableSays) {
         EXPECT_EQ(dye.Color() >> 24, 0xFFu);
     }
     // Names as users type them.
-    EXPECT_EQ(back[back.FindMatchCompactedIndex("pe cy7")].Dye(), "PE-Cy7");
+    EXPECT_EQ(back[FindMatchCompactedIndex(back, "pe cy7")].Dye(), "PE-Cy7");
     EXPECT_EQ(back[back.IndexOf("BV421")].Dye(), "Brilliant Violet 421");
     // A tandem shows its donor: PE-Cy7 is excited at 561 nm and leaks a little at 575 nm.
     spectra::TQZSpectrum& tandem = back[back.IndexOf("PE/Cy7")];

@@ -4,6 +4,7 @@
 #include "common/gui/grid_helpers.h"
 #include "common/gui/ui_services.h"
 #include "gtest_qt.h"
+#include "support/when_modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@ QString Cell(const QTableWidget& grid, int col, int row) {
 
 // Answers the modal dialog that the next call opens: act runs on it once it shows.
 void WhenDialogShows(std::function<void(TParName_Dlg&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* dialog = qobject_cast<TParName_Dlg*>(QApplication::activeModalWidget());
+    support::WhenModal([act](QWidget* w) {
+        auto* dialog = qobject_cast<TParName_Dlg*>(w);
         ASSERT_NE(dialog, nullptr);
         act(*dialog);
     });
@@ -156,15 +156,15 @@ TEST_F(CdAntigenPicker, SetTakesTheSelectedRow) {
     bool enabled = false;
     WhenDialogShows([](TParName_Dlg& d) {
         EXPECT_EQ(d.windowTitle(), "CD Table");
-        EXPECT_EQ(d.CDTab->currentRow(), 2); // CD19, the start marker
-        EXPECT_EQ(d.Label1->text(), "3");
-        EXPECT_FALSE(d.Enabledckbx->isChecked()); // taken from isEnabled
-        EXPECT_EQ(d.Edit->text(), "CD19 PE");
-        EXPECT_EQ(d.Edit->x(), d.Label1->geometry().right() + 1 + 16);
-        d.CDTab->setCurrentCell(3, 0);
-        d.Edit->setText("  CD45 BV421 ");
-        d.Enabledckbx->setChecked(true);
-        d.Setbtn->click();
+        EXPECT_EQ(d.MarkerGrid->currentRow(), 2); // CD19, the start marker
+        EXPECT_EQ(d.RowNumberLabel->text(), "3");
+        EXPECT_FALSE(d.EnabledBox->isChecked()); // taken from isEnabled
+        EXPECT_EQ(d.NameEdit->text(), "CD19 PE");
+        EXPECT_EQ(d.NameEdit->x(), d.RowNumberLabel->geometry().right() + 1 + 16);
+        d.MarkerGrid->setCurrentCell(3, 0);
+        d.NameEdit->setText("  CD45 BV421 ");
+        d.EnabledBox->setChecked(true);
+        d.SetButton->click();
     });
     EXPECT_TRUE(SelectCD(db, "CD19 PE", cdid, suffix, enabled));
     EXPECT_EQ(cdid, 3);
@@ -178,9 +178,9 @@ TEST_F(CdAntigenPicker, UnsetCancelAndTheStartRow) {
     QString suffix = "keep";
     bool enabled = false;
     WhenDialogShows([](TParName_Dlg& d) {
-        EXPECT_EQ(d.CDTab->currentRow(), 3); // "anti-CD45" is closest to CD45
-        EXPECT_TRUE(d.Enabledckbx->isChecked());
-        d.unsetbtn->click();
+        EXPECT_EQ(d.MarkerGrid->currentRow(), 3); // "anti-CD45" is closest to CD45
+        EXPECT_TRUE(d.EnabledBox->isChecked());
+        d.UnsetButton->click();
     });
     EXPECT_TRUE(SelectCD(db, "anti-CD45", cdid, suffix, enabled));
     EXPECT_EQ(cdid, 0);
@@ -189,8 +189,8 @@ TEST_F(CdAntigenPicker, UnsetCancelAndTheStartRow) {
 
     cdid = 99;
     WhenDialogShows([](TParName_Dlg& d) {
-        EXPECT_EQ(d.CDTab->currentRow(), 1); // nothing close: the first marker
-        d.cancelbtn->click();
+        EXPECT_EQ(d.MarkerGrid->currentRow(), 1); // nothing close: the first marker
+        d.CancelButton->click();
     });
     EXPECT_FALSE(SelectCD(db, "xy", cdid, suffix, enabled));
     EXPECT_EQ(cdid, 99);
@@ -199,15 +199,15 @@ TEST_F(CdAntigenPicker, UnsetCancelAndTheStartRow) {
 TEST_F(CdAntigenPicker, DialogPicture) {
     const TCellCDdb db = Sample();
     TParName_Dlg dialog;
-    GetMarkers(db, *dialog.CDTab);
-    dialog.CDTab->setCurrentCell(2, 0);
-    dialog.CDtabSelectCell(0, 2);
-    dialog.Edit->setText("CD19 FITC");
+    GetMarkers(db, *dialog.MarkerGrid);
+    dialog.MarkerGrid->setCurrentCell(2, 0);
+    dialog.ShowRowNumber(0, 2);
+    dialog.NameEdit->setText("CD19 FITC");
     dialog.resize(700, 300);
     const QImage picture = dialog.grab().toImage();
     EXPECT_EQ(picture.size(), QSize(700, 300) * dialog.devicePixelRatioF());
     // The buttons keep their distance from the bottom edge.
-    EXPECT_EQ(dialog.Setbtn->y(), 300 - (801 - 768));
+    EXPECT_EQ(dialog.SetButton->y(), 300 - (801 - 768));
     if (qEnvironmentVariableIsSet("LUMORA_SAVE_PICTURES"))
         picture.save(QDir::temp().filePath("cd_picker.png"));
 }

@@ -1,9 +1,9 @@
 // Select Colors on the shipped instruments, checked against the plain maximin reference.
+#include "dyelib/dye_curves.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/instruments/device_spectra.h"
-#include "support/dye_curves.h"
 #include "support/maximin_reference.h"
 
 #include <QFile>

@@ -72,19 +72,19 @@ TEST(BandSum, WholeWavelengthsBetweenTheRoundedEdges) {
     };
     for (const auto& c : cases) {
         const TBand band{c.center, c.sp, c.lp, {}};
-        EXPECT_EQ(band.GetIntencity(ramp), float(c.sum)) << c.center << " " << c.sp;
+        EXPECT_EQ(band.GetIntensity(ramp), float(c.sum)) << c.center << " " << c.sp;
     }
-    EXPECT_EQ((TBand{450, 25, 25, {}}).GetIntencity(TQZPointList()), 0.0f);
+    EXPECT_EQ((TBand{450, 25, 25, {}}).GetIntensity(TQZPointList()), 0.0f);
 }
 
 TEST(BandSum, AccumulatesInSinglePrecision) {
     // 2^24 + 1 is not a Single: each +1 is lost, where a double sum would give 2^24 + 2.
     const TQZPointList curve = Curve({{0, 16777216.0f}, {1, 1}, {2, 1}});
-    EXPECT_EQ((TBand{1, 1, 1, {}}).GetIntencity(curve), 16777216.0f);
+    EXPECT_EQ((TBand{1, 1, 1, {}}).GetIntensity(curve), 16777216.0f);
     // Interpolated values are added as the Singles they are.
     const TQZPointList third = Curve({{0, 0}, {3, 1}});
     const float third1 = third.Value(1), third2 = third.Value(2), third3 = third.Value(3);
-    EXPECT_EQ((TBand{1.5f, 1.5f, 1.5f, {}}).GetIntencity(third),
+    EXPECT_EQ((TBand{1.5f, 1.5f, 1.5f, {}}).GetIntensity(third),
               float(double(float(double(third1) + double(third2))) + double(third3)));
 }
 

@@ -1,4 +1,4 @@
-#include "support/laser_shares.h"
+#include "dyelib/laser_shares.h"
 
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
@@ -17,7 +17,7 @@ LaserShares SharesOf(const spectra::TDeviceInfo& device, spectra::TQZSpectrum& d
         const double excitation = dye.ex.Value(laser->LaserWL);
         double sum = 0, red = 0;
         for (const spectra::TBand& band : *laser) {
-            const double signal = excitation * double(band.GetIntencity(dye.em));
+            const double signal = excitation * double(band.GetIntensity(dye.em));
             sum += signal;
             if (double(band.Center) >= tailFrom)
                 red += signal;

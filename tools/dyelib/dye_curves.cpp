@@ -1,4 +1,4 @@
-#include "support/dye_curves.h"
+#include "dyelib/dye_curves.h"
 
 #include "common/ansi_codepage.h"
 #include "common/error.h"

@@ -1,4 +1,4 @@
-#include "fcs/gui/test_unmix.h"
+#include "fcs/gui/synthetic_data_window.h"
 
 #include "common/ascii_text.h"
 #include "common/error.h"
@@ -9,7 +9,7 @@
 #include "common/gui/ui_services.h"
 #include "common/number_text.h"
 #include "common/rounding.h"
-#include "fcs/test_data_writer.h"
+#include "fcs/synthetic_data_writer.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/instruments/device_spectra.h"

@@ -2,7 +2,7 @@
 // the reproducible draw order and what a failure leaves behind.
 #include "common/error.h"
 #include "common/random_numbers.h"
-#include "fcs/test_data_writer.h"
+#include "fcs/synthetic_data_writer.h"
 #include "fcs_file_check.h"
 #include "gtest_qt.h"
 

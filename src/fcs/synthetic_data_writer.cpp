@@ -1,10 +1,11 @@
-#include "fcs/test_data_writer.h"
+#include "fcs/synthetic_data_writer.h"
 
 #include "common/ascii_text.h"
 #include "common/number_text.h"
 #include "common/random_numbers.h"
 #include "common/rounding.h"
 #include "common/text_helpers.h"
+#include "fcs/fcs_text_keywords.h"
 #include "fcs/random_noise.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ std::unique_ptr<TFCSWrite> CreateTestFile(const QString& Path, const QString& Fi
     t.SetValue(QStringLiteral("$PAR"), QString::number(ChannelNames.size()));
     t.SetValue(QStringLiteral("$FIL"), Fil.isEmpty() ? QFileInfo(Path).fileName() : Fil);
     if (!common::TrimControl(Cytometer).isEmpty())
-        t.Set_CYT(Cytometer);
+        Set_CYT(t, Cytometer);
     for (int n = 1; n <= ChannelNames.size(); ++n) {
         const QString p = QStringLiteral("$P") + QString::number(n);
         t.SetValue(p + QStringLiteral("B"), QStringLiteral("32"));

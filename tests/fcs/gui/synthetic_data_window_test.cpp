@@ -6,8 +6,8 @@
 #include "common/gui/ui_services.h"
 #include "common/random_numbers.h"
 #include "common/text_helpers.h"
-#include "fcs/gui/test_unmix.h"
-#include "fcs/test_data_writer.h"
+#include "fcs/gui/synthetic_data_window.h"
+#include "fcs/synthetic_data_writer.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
@@ -150,7 +150,7 @@ TEST(TestUnmixWindow, ControlsStandApartAtTheBottom) {
         EXPECT_GE(w.Grid->height(), size.height() - 90);
         const QString folder = lumora::support::ShotFolder();
         if (!folder.isEmpty())
-            w.grab().save(folder + QString("/test_unmix_%1.png").arg(size.width()));
+            w.grab().save(folder + QString("/synthetic_data_window_%1.png").arg(size.width()));
     }
 }
 
