@@ -15,7 +15,7 @@ void ZeroRows(SingleMatrix& m) {
         std::fill(row.begin(), row.end(), 0.0f);
 }
 
-TNSingleMatrix::TNSingleMatrix() : fMat(std::make_shared<SingleMatrix>()) {}
+TNSingleMatrix::TNSingleMatrix() : mat_(std::make_shared<SingleMatrix>()) {}
 
 TNSingleMatrix::TNSingleMatrix(const TNSingleMatrix& src) : TNSingleMatrix() {
     *this = src;
@@ -25,13 +25,13 @@ TNSingleMatrix& TNSingleMatrix::operator=(const TNSingleMatrix& src) {
     if (this == &src)
         return *this;
     const IntVector keptIDs = src.IDs;
-    fTransposed = src.fTransposed;
+    transposed_ = src.transposed_;
     SetMat(std::make_shared<SingleMatrix>(CopySingleMatrix(src.Stored())));
     if (int(keptIDs.size()) == SampleCount())
         IDs = keptIDs;
     Inds = src.Inds;
-    fClusters.K = CopySingleMatrix(src.fClusters.K);
-    fClusters.IDs = src.fClusters.IDs;
+    clusters_.K = CopySingleMatrix(src.clusters_.K);
+    clusters_.IDs = src.clusters_.IDs;
     Colors = src.Colors;
     return *this;
 }
@@ -45,20 +45,20 @@ int TNSingleMatrix::ColCount() const {
 }
 
 int TNSingleMatrix::SampleCount() const {
-    return fTransposed ? ColCount() : RowCount();
+    return transposed_ ? ColCount() : RowCount();
 }
 
 int TNSingleMatrix::FeatureCount() const {
-    return fTransposed ? RowCount() : ColCount();
+    return transposed_ ? RowCount() : ColCount();
 }
 
 float TNSingleMatrix::GetValue(int sample, int feature) const {
-    return fTransposed ? Stored()[size_t(feature)][size_t(sample)]
+    return transposed_ ? Stored()[size_t(feature)][size_t(sample)]
                        : Stored()[size_t(sample)][size_t(feature)];
 }
 
 void TNSingleMatrix::SetValue(int sample, int feature, float value) {
-    if (fTransposed)
+    if (transposed_)
         Writable()[size_t(feature)][size_t(sample)] = value;
     else
         Writable()[size_t(sample)][size_t(feature)] = value;
@@ -69,7 +69,7 @@ void TNSingleMatrix::SetCell(int row, int col, float value) {
 }
 
 SingleVector TNSingleMatrix::GetFeature(int feature) const {
-    if (fTransposed)
+    if (transposed_)
         return Stored()[size_t(feature)];
     SingleVector v(static_cast<size_t>(SampleCount()));
     for (size_t s = 0; s < v.size(); ++s)
@@ -78,7 +78,7 @@ SingleVector TNSingleMatrix::GetFeature(int feature) const {
 }
 
 SingleVector TNSingleMatrix::GetSample(int sample) const {
-    if (!fTransposed)
+    if (!transposed_)
         return Stored()[size_t(sample)];
     SingleVector v(static_cast<size_t>(FeatureCount()));
     for (size_t f = 0; f < v.size(); ++f)
@@ -97,7 +97,7 @@ void TNSingleMatrix::SetFeature(int feature, const SingleVector& values) {
 void TNSingleMatrix::AddFeature(const SingleVector& values) {
     if (int(values.size()) != SampleCount())
         throw Error("New Feature Sample Count is wrooong");
-    if (fTransposed) {
+    if (transposed_) {
         M().push_back(values);
     } else {
         SingleMatrix& m = M();
@@ -122,9 +122,9 @@ lumora::common::DoubleMatrix TNSingleMatrix::DoubleMatrix() const {
 
 SingleMatrix& TNSingleMatrix::M() {
     // A shared matrix is copied before its shape changes, so the other holder keeps its shape.
-    if (fMat.use_count() > 1)
-        fMat = std::make_shared<SingleMatrix>(*fMat);
-    return *fMat;
+    if (mat_.use_count() > 1)
+        mat_ = std::make_shared<SingleMatrix>(*mat_);
+    return *mat_;
 }
 
 void TNSingleMatrix::Resize(SingleMatrix& m, int rows, int cols) {
@@ -139,7 +139,7 @@ void TNSingleMatrix::SetSize(int rows, int cols) {
 }
 
 void TNSingleMatrix::SetSize(int samples, int features, bool transposed) {
-    fTransposed = transposed;
+    transposed_ = transposed;
     if (transposed)
         Resize(M(), features, samples);
     else
@@ -148,20 +148,20 @@ void TNSingleMatrix::SetSize(int samples, int features, bool transposed) {
 }
 
 void TNSingleMatrix::SetSizeLike(const TNSingleMatrix& src) {
-    SetSize(src.SampleCount(), src.FeatureCount(), src.fTransposed);
+    SetSize(src.SampleCount(), src.FeatureCount(), src.transposed_);
 }
 
 void TNSingleMatrix::SetColCount(int n) {
     for (SingleVector& row : M())
         row.resize(size_t(std::max(n, 0)), 0.0f);
-    if (fTransposed)
+    if (transposed_)
         AdjustIDs();
 }
 
 void TNSingleMatrix::SetSampleCount(int n) {
     if (n == SampleCount())
         return;
-    if (fTransposed)
+    if (transposed_)
         Resize(M(), RowCount(), n);
     else
         Resize(M(), n, ColCount());
@@ -169,14 +169,14 @@ void TNSingleMatrix::SetSampleCount(int n) {
 }
 
 void TNSingleMatrix::SetMat(std::shared_ptr<SingleMatrix> m) {
-    fMat = m ? std::move(m) : std::make_shared<SingleMatrix>();
+    mat_ = m ? std::move(m) : std::make_shared<SingleMatrix>();
     ResetIDs();
 }
 
 TNSingleMatrix TNSingleMatrix::Transpose() const {
     TNSingleMatrix t;
-    t.fTransposed = !fTransposed;
-    t.fMat = std::make_shared<SingleMatrix>(TransposeSingleMatrix(Stored()));
+    t.transposed_ = !transposed_;
+    t.mat_ = std::make_shared<SingleMatrix>(TransposeSingleMatrix(Stored()));
     t.IDs = IDs;
     t.Colors = Colors;
     return t;
@@ -217,21 +217,21 @@ TNSingleMatrix TNSingleMatrix::SubSpace(const IntVector& parIndexList, const Int
 }
 
 void TNSingleMatrix::Normalize() {
-    if (fTransposed)
+    if (transposed_)
         StandardizeRows(Writable());
     else
         StandardizeColumns(Writable());
 }
 
 void TNSingleMatrix::Normalize(const IntVector& inds, DoubleVector& offset, DoubleVector& norm) {
-    if (fTransposed)
+    if (transposed_)
         StandardizeRows(Writable(), inds, offset, norm);
     else
         StandardizeColumns(Writable(), inds, offset, norm);
 }
 
 SingleMatrix TNSingleMatrix::SamplesAsRows() const {
-    return fTransposed ? TransposeSingleMatrix(Stored()) : Stored();
+    return transposed_ ? TransposeSingleMatrix(Stored()) : Stored();
 }
 
 TKmeansResult TNSingleMatrix::EveryStoredRow() const {
@@ -300,9 +300,9 @@ TKmeansResult TNSingleMatrix::BTree_K_means(int k) const {
 }
 
 int TNSingleMatrix::ClusterOf(int index) const {
-    if (index < 0 || size_t(index) >= fClusters.IDs.size())
+    if (index < 0 || size_t(index) >= clusters_.IDs.size())
         return -1;
-    return fClusters.IDs[size_t(index)];
+    return clusters_.IDs[size_t(index)];
 }
 
 SingleMatrix TNSingleMatrix::ClusterCentersMapped(const SingleMatrix& mat) const {

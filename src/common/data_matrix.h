@@ -27,9 +27,9 @@ public:
     int ColCount() const;
     int SampleCount() const;
     int FeatureCount() const;
-    bool Transposed() const { return fTransposed; }
+    bool Transposed() const { return transposed_; }
     // The stored matrix (shared with whoever handed it to SetMat).
-    const std::shared_ptr<SingleMatrix>& Mat() const { return fMat; }
+    const std::shared_ptr<SingleMatrix>& Mat() const { return mat_; }
 
     float GetValue(int sample, int feature) const;
     void SetValue(int sample, int feature, float value);
@@ -76,15 +76,15 @@ public:
 
 private:
     SingleMatrix& M(); // the stored matrix, made unshared before a resize
-    SingleMatrix& Writable() { return *fMat; }
-    const SingleMatrix& Stored() const { return *fMat; }
+    SingleMatrix& Writable() { return *mat_; }
+    const SingleMatrix& Stored() const { return *mat_; }
     SingleMatrix SamplesAsRows() const;
     TKmeansResult EveryStoredRow() const;
     static void Resize(SingleMatrix& m, int rows, int cols);
 
-    bool fTransposed = false;
-    std::shared_ptr<SingleMatrix> fMat;
-    TKmeansResult fClusters;
+    bool transposed_ = false;
+    std::shared_ptr<SingleMatrix> mat_;
+    TKmeansResult clusters_;
 };
 
 } // namespace lumora::common

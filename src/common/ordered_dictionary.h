@@ -8,20 +8,20 @@ namespace lumora::common {
 template <typename K, typename V> class TOrderedDictionary {
 public:
     void Add(const K& key, const V& value) {
-        fKeys.push_back(key);
-        fValues.push_back(value);
+        keys_.push_back(key);
+        values_.push_back(value);
     }
     void Clear() {
-        fKeys.clear();
-        fValues.clear();
+        keys_.clear();
+        values_.clear();
     }
-    int Count() const { return static_cast<int>(fKeys.size()); }
-    const std::vector<K>& Keys() const { return fKeys; }
-    const std::vector<V>& Values() const { return fValues; }
+    int Count() const { return static_cast<int>(keys_.size()); }
+    const std::vector<K>& Keys() const { return keys_; }
+    const std::vector<V>& Values() const { return values_; }
 
 private:
-    std::vector<K> fKeys;
-    std::vector<V> fValues;
+    std::vector<K> keys_;
+    std::vector<V> values_;
 };
 
 } // namespace lumora::common
