@@ -1,8 +1,5 @@
 #include "chart/chart_element.h"
 
-#include "chart/chart_core.h"
-#include "chart/chart_tool.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,28 +31,6 @@ void TKwCommon::SetActive(bool value) {
     active_ = value;
 }
 
-std::unique_ptr<TKwCommon> TKwCommon::SetChart(ChartCore* chart) {
-    if (chart == chart_)
-        return nullptr;
-    std::unique_ptr<TKwCommon> self;
-    auto* series = dynamic_cast<TKwSeries*>(this);
-    auto* tool = dynamic_cast<TKwTool*>(this);
-    if (chart_ != nullptr) {
-        if (series)
-            self = chart_->Series.Extract(series);
-        else if (tool)
-            self = chart_->Tools.Extract(tool);
-    }
-    chart_ = chart;
-    if (chart == nullptr || !self)
-        return self;
-    if (series)
-        chart->Series.Add(std::unique_ptr<TKwSeries>(static_cast<TKwSeries*>(self.release())));
-    else if (tool && chart->Tools.IndexOf(tool) < 0)
-        chart->Tools.Add(std::unique_ptr<TKwTool>(static_cast<TKwTool*>(self.release())));
-    return nullptr;
-}
-
 bool TKwCommon::MouseIn(float, float) {
     return false;
 }
@@ -65,16 +40,6 @@ void TKwCommon::MouseDown(ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, fl
     LastX = DownX = x;
     LastY = DownY = y;
     Pickup = QPointF(x, y);
-}
-
-void TKwCommon::MouseMove(ChartCore*, Qt::KeyboardModifiers, float x, float y) {
-    if (chart_ != nullptr && CursorInd >= 0 && CursorInd < int(Cursors.size()))
-        chart_->Host().SetCursorShape(Cursors[size_t(CursorInd)]);
-    if (!MouseIsDown)
-        return;
-    MoveBy(x - LastX, y - LastY);
-    LastX = x;
-    LastY = y;
 }
 
 void TKwCommon::MouseUp(ChartCore*, Qt::MouseButton, Qt::KeyboardModifiers, float, float) {
@@ -91,17 +56,7 @@ void TKwCommon::MoveTo(QPointF point) {
     MoveBy(float(point.x() - Pickup.x()), float(point.y() - Pickup.y()));
 }
 
-void TKwCommon::CaptureMouse() {
-    if (chart_ != nullptr)
-        chart_->Mouse.CaptureControl = this;
-}
-
 // --- TKwSeries ---
-
-TKwSeries::TKwSeries(ChartCore* aChart) : TKwCommon(aChart) {
-    SetColor(0xFFFF0000u);
-    PointSize = aChart != nullptr ? aChart->Style.DotSize : 1;
-}
 
 void TKwSeries::SetColor(TAlphaColor value) {
     FColor = value;
@@ -120,11 +75,6 @@ void TKwSeries::SetCount(int n) {
     yValues_.resize(size_t(n));
     colors_.resize(size_t(n), FColor);
     objects_.resize(size_t(n));
-}
-
-void TKwSeries::Redraw() {
-    if (chart_ != nullptr)
-        chart_->DoDrawRepaint();
 }
 
 void TKwSeries::AddXY(float x, float y, TAlphaColor aColor) {
@@ -450,26 +400,6 @@ int TKwSeriesList::MaxCount() const {
 bool TKwLabel::operator==(const TKwLabel& other) const {
     const float a = std::fabs(value), b = std::fabs(other.value);
     return std::fabs(value - other.value) <= std::max(1e-4f * std::min(a, b), 1e-4f);
-}
-
-bool TKwLabelList::GetTextLabels(const ChartCore& chart) {
-    if (chart.Series.IsEmpty())
-        return false;
-    const bool categorical = chart.Categorical();
-    if (!categorical)
-        return false;
-    clear();
-    const TKwSeries* first = chart.Series.First();
-    for (int i = 0; i < first->XLabelCount(); ++i) {
-        if (float(i) < chart.Range.MinX || float(i) > chart.Range.MaxX)
-            continue;
-        TKwLabel label;
-        label.value = float(i);
-        label.Text = first->GetXLabel(i);
-        label.ShowText = true;
-        push_back(label);
-    }
-    return true;
 }
 
 } // namespace lumora::chart
