@@ -76,7 +76,10 @@ protected:
         OpenWindow({1400, 800});
         QApplication::setActiveWindow(window.get());
     }
-    QTableView& Grid() { return *support::Child<lumora::app::DyeTableView>(*window).Table(); }
+    QTableView& Grid() {
+        return support::Child<QTableView>(support::Child<lumora::app::DyeTableView>(*window),
+                                          "Grid");
+    }
     app::DyeTableModel& Model() override {
         return support::Child<lumora::app::DyeTableView>(*window).Model();
     }
@@ -87,7 +90,9 @@ protected:
     }
     // The selected-count label changes only when the checked dyes are plotted.
     QString SelectedCount() {
-        return support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text();
+        return support::Child<QLabel>(support::Child<lumora::app::DyeTableView>(*window),
+                                      "SelectedCount")
+            .text();
     }
 };
 
@@ -191,13 +196,13 @@ TEST_F(MainWindowTest, TableGesturesReachThePlotAndTheCaption) {
     EXPECT_EQ(SelectedCount(), "Selected 0");
     Click(0, {}, 2, Qt::RightButton);
     EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).RightClickRow(), 0);
-    support::Child<lumora::app::DyeTableView>(*window).RowMenu()->close();
+    support::Child<QMenu>(support::Child<lumora::app::DyeTableView>(*window), "RowMenu").close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
     support::Child<lumora::app::DyeTableView>(*window).DeleteDyeClick();
     EXPECT_EQ(Names(), QStringList{"APC"});
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 1");
     Click(0, {}, 2, Qt::RightButton);
-    support::Child<lumora::app::DyeTableView>(*window).RowMenu()->close();
+    support::Child<QMenu>(support::Child<lumora::app::DyeTableView>(*window), "RowMenu").close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
     support::Child<lumora::app::DyeTableView>(*window).DeleteDyeClick();
     EXPECT_EQ(Model().rowCount(), 0); // no stale rows
