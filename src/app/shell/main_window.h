@@ -91,7 +91,7 @@ private:
     QComboBox* subsets_ = nullptr;
     QWidget* topBar_ = nullptr;
     QLabel* currentFile_ = nullptr;
-    QLabel* ramanLbl_ = nullptr;
+    QLabel* ramanLabel_ = nullptr;
     chart::TKwChart* chart_ = nullptr;
     TSpillOverMatrixForm* spillover_ = nullptr;
     SpectraPlots* plots_ = nullptr;
