@@ -194,13 +194,14 @@ void MainWindow::Wire() {
     connect(dyeTable_, &DyeTableView::CheckedChanged, this, refresh);
     connect(dyeTable_, &DyeTableView::AllUnchecked, this, Guarded([this] {
                 PlotSelected();
-                DrawStructure();
+                dyeInfo_->ShowSoleChecked(state_->Library());
             }));
     connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this, refresh);
     connect(instruments_, &InstrumentPanel::ChoiceChanged, this, refresh);
 
     dyeTable_->Follow(*state_);
     instruments_->Follow(*state_);
+    dyeInfo_->Follow(*state_);
     connect(state_, &AppState::LibraryReplaced, this, [this] { UpdateCaption(); });
     connect(state_, &AppState::LibraryFileChanged, this, [this] { UpdateCaption(); });
     connect(dyeTable_, &DyeTableView::LibraryChanged, this, [this] { UpdateCaption(); });
@@ -395,15 +396,6 @@ void MainWindow::PlotSelected() {
         return;
     dyeTable_->ShowSelectedCount(dyeTable_->Model().CheckedCount());
     plots_->PlotChecked();
-    DrawStructure();
-}
-
-void MainWindow::DrawStructure() {
-    const spectra::TLumoraList* library = state_->Library();
-    if (!library)
-        return;
-    const int i = dyeTable_->Model().SoleCheckedIndex();
-    dyeInfo_->ShowDye(i >= 0 && i < library->Count() ? library->Items(i) : nullptr);
 }
 
 } // namespace lumora::app
