@@ -35,13 +35,13 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(versionLabel_);
 
     auto* buttons = new QHBoxLayout;
-    yesBtn_ = new QPushButton(QStringLiteral("Yes"), this);
-    noBtn_ = new QPushButton(QStringLiteral("No"), this);
+    yesButton_ = new QPushButton(QStringLiteral("Yes"), this);
+    noButton_ = new QPushButton(QStringLiteral("No"), this);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton_->setEnabled(false);
-    yesBtn_->setDefault(true);
-    buttons->addWidget(yesBtn_);
-    buttons->addWidget(noBtn_);
+    yesButton_->setDefault(true);
+    buttons->addWidget(yesButton_);
+    buttons->addWidget(noButton_);
     buttons->addWidget(cancelButton_);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -57,8 +57,8 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     releaseNotes_->setReadOnly(true);
     layout->addWidget(releaseNotes_, 1);
 
-    connect(yesBtn_, &QPushButton::clicked, this, common::Guarded([this] { YesClick(); }));
-    connect(noBtn_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(yesButton_, &QPushButton::clicked, this, common::Guarded([this] { YesClick(); }));
+    connect(noButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(cancelButton_, &QPushButton::clicked, this, &TUpdateForm::CancelClick);
 }
 

@@ -26,8 +26,8 @@ public:
     void CancelClick();
 
     QLabel* VersionLabel() const { return versionLabel_; }
-    QPushButton* YesBtn() const { return yesBtn_; }
-    QPushButton* NoBtn() const { return noBtn_; }
+    QPushButton* YesBtn() const { return yesButton_; }
+    QPushButton* NoBtn() const { return noButton_; }
     QPushButton* CancelBtn() const { return cancelButton_; }
     QProgressBar* DownloadBar() const { return downloadBar_; }
     QPlainTextEdit* ReleaseNotes() const { return releaseNotes_; }
@@ -49,8 +49,8 @@ private:
     void StopWorker();
 
     QLabel* versionLabel_ = nullptr;
-    QPushButton* yesBtn_ = nullptr;
-    QPushButton* noBtn_ = nullptr;
+    QPushButton* yesButton_ = nullptr;
+    QPushButton* noButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QProgressBar* downloadBar_ = nullptr;
     QLabel* notesLabel_ = nullptr;
