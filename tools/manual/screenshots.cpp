@@ -80,8 +80,9 @@ void CheckDyes(MainWindow& window, const QStringList& names) {
         }
     window.State().NotifyCheckedChanged();
     if (first >= 0)
-        table.Table()->scrollTo(model.index(first, DyeTableModel::kDyeColumn),
-                                QAbstractItemView::PositionAtTop);
+        lumora::support::Child<QTableView>(table, "Grid")
+            .scrollTo(model.index(first, DyeTableModel::kDyeColumn),
+                      QAbstractItemView::PositionAtTop);
 }
 
 // The sample library's dyes of these names (first of each), in this order.

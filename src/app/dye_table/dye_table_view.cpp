@@ -175,7 +175,7 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     find_->installEventFilter(this);
     h->addWidget(find_, 1);
     selectedCount_ = new QLabel(QStringLiteral("Selected"), bar);
-    selectedCount_->setObjectName(QStringLiteral("SelectedCountlbl"));
+    selectedCount_->setObjectName(QStringLiteral("SelectedCount"));
     selectedCount_->setMinimumWidth(80);
     selectedCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(selectedCount_);
@@ -194,9 +194,9 @@ DyeTableView::DyeTableView(QWidget* parent, CommandSet* commands) : QWidget(pare
     fontSize_ = static_cast<float>(table_->font().pointSizeF());
 
     rowMenu_ = new QMenu(this);
-    rowMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    rowMenu_->setObjectName(QStringLiteral("RowMenu"));
     QAction* del = rowMenu_->addAction(QStringLiteral("Delete Dye"));
-    del->setObjectName(QStringLiteral("MenuItem1"));
+    del->setObjectName(QStringLiteral("DeleteDyeItem"));
     connect(del, &QAction::triggered, this, common::Guarded([this] { DeleteDyeClick(); }));
 }
 

@@ -35,9 +35,6 @@ public:
 
     DyeTableModel& Model() { return model_; }
     const DyeTableModel& Model() const { return model_; }
-    QTableView* Table() const { return table_; }
-    QMenu* RowMenu() const { return rowMenu_; }
-    QLabel* SelectedCountLabel() const { return selectedCount_; }
     // The row the row menu was opened on (-1: none).
     int RightClickRow() const { return rightClickRow_; }
 

@@ -75,23 +75,23 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
         b->setGeometry(x, 5, width, 26);
         return b;
     };
-    backBtn_ = button(QStringLiteral("<"), QStringLiteral("Back"), 6, 32);
-    fwdBtn_ = button(QStringLiteral(">"), QStringLiteral("Forward"), 42, 32);
-    homeBtn_ =
+    backButton_ = button(QStringLiteral("<"), QStringLiteral("Back"), 6, 32);
+    forwardButton_ = button(QStringLiteral(">"), QStringLiteral("Forward"), 42, 32);
+    homeButton_ =
         button(QStringLiteral("Contents"), QStringLiteral("The front page of the manual"), 82, 90);
-    extBtn_ = button(QStringLiteral("Open in Browser"),
-                     QStringLiteral("Open this page in the default web browser"), 180, 130);
+    externalButton_ = button(QStringLiteral("Open in Browser"),
+                             QStringLiteral("Open this page in the default web browser"), 180, 130);
 
     browser_ = new QWebEngineView(this);
     layout->addWidget(browser_, 1);
 
-    connect(backBtn_, &QPushButton::clicked, this, [this] { browser_->back(); });
-    connect(fwdBtn_, &QPushButton::clicked, this, [this] { browser_->forward(); });
-    connect(homeBtn_, &QPushButton::clicked, this, [this] {
+    connect(backButton_, &QPushButton::clicked, this, [this] { browser_->back(); });
+    connect(forwardButton_, &QPushButton::clicked, this, [this] { browser_->forward(); });
+    connect(homeButton_, &QPushButton::clicked, this, [this] {
         if (!FHome.isEmpty())
             browser_->setUrl(QUrl(FHome));
     });
-    connect(extBtn_, &QPushButton::clicked, this, &THelpWindow::OpenExternally);
+    connect(externalButton_, &QPushButton::clicked, this, &THelpWindow::OpenExternally);
     connect(browser_, &QWebEngineView::loadFinished, this, &THelpWindow::UpdateNavButtons);
     connect(browser_, &QWebEngineView::urlChanged, this, &THelpWindow::UpdateNavButtons);
     // A browser whose page process dies shows nothing more: show the page outside instead and
@@ -121,8 +121,8 @@ void THelpWindow::NavigateTo(const QString& url) {
 }
 
 void THelpWindow::UpdateNavButtons() {
-    backBtn_->setEnabled(browser_->history()->canGoBack());
-    fwdBtn_->setEnabled(browser_->history()->canGoForward());
+    backButton_->setEnabled(browser_->history()->canGoBack());
+    forwardButton_->setEnabled(browser_->history()->canGoForward());
 }
 
 void THelpWindow::OpenExternally() {

@@ -24,20 +24,20 @@ public:
     void ClearHome() { FHome.clear(); }
     const QString& Home() const { return FHome; }
 
-    QPushButton* BackBtn() const { return backBtn_; }
-    QPushButton* FwdBtn() const { return fwdBtn_; }
-    QPushButton* HomeBtn() const { return homeBtn_; }
-    QPushButton* ExtBtn() const { return extBtn_; }
+    QPushButton* BackBtn() const { return backButton_; }
+    QPushButton* FwdBtn() const { return forwardButton_; }
+    QPushButton* HomeBtn() const { return homeButton_; }
+    QPushButton* ExtBtn() const { return externalButton_; }
     QWebEngineView* Browser() const { return browser_; }
 
     void UpdateNavButtons();
     void OpenExternally();
 
 private:
-    QPushButton* backBtn_ = nullptr;
-    QPushButton* fwdBtn_ = nullptr;
-    QPushButton* homeBtn_ = nullptr;
-    QPushButton* extBtn_ = nullptr;
+    QPushButton* backButton_ = nullptr;
+    QPushButton* forwardButton_ = nullptr;
+    QPushButton* homeButton_ = nullptr;
+    QPushButton* externalButton_ = nullptr;
     QWebEngineView* browser_ = nullptr;
     QString FHome;
 };

@@ -1,11 +1,14 @@
 #include "app/panels/dye_info_panel.h"
+#include "app/state/app_state.h"
 
 #include "chart/gui/snap_form.h"
 #include "common/gui/control_helpers.h"
 #include "common/gui/error_report.h"
 #include "common/gui/formula_text.h"
 #include "common/gui/ui_services.h"
+#include "common/message_bus.h"
 #include "common/paint/canvas.h"
+#include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_spectrum.h"
 #include "spectra/gui/structure_pictures.h"
 
@@ -68,7 +71,7 @@ DyeInfoPanel::DyeInfoPanel(QWidget* parent) : QWidget(parent) {
     snapshot_->setIconSize(QSize(28, 22));
     snapshot_->setFixedSize(41, 33);
     snapshot_->setToolTip("Copy the plot to the clipboard and open it in its own window");
-    connect(snapshot_, &QToolButton::clicked, this, common::Guarded([this] { SnapBtnClick(); }));
+    connect(snapshot_, &QToolButton::clicked, this, common::Guarded([this] { SnapshotClick(); }));
     ih->addWidget(snapshot_);
     dyeName_ = new QLabel(QStringLiteral("Dye"), infoBar);
     dyeName_->setObjectName(QStringLiteral("DyeName"));
@@ -94,6 +97,20 @@ DyeInfoPanel::DyeInfoPanel(QWidget* parent) : QWidget(parent) {
     image_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     image_->installEventFilter(this);
     iv->addWidget(image_, 1);
+}
+
+void DyeInfoPanel::Follow(const AppState& state) {
+    connect(&state, &AppState::CheckedChanged, this, common::Guarded([this, &state] {
+        if (!common::BusSuspended())
+            ShowSoleChecked(state.Library());
+    }));
+}
+
+void DyeInfoPanel::ShowSoleChecked(const spectra::TLumoraList* library) {
+    if (!library)
+        return;
+    const std::vector<int> checked = library->CheckedInds();
+    ShowDye(checked.size() == 1 ? library->Items(checked.front()) : nullptr);
 }
 
 void DyeInfoPanel::ShowDye(const spectra::TQZSpectrum* dye) {
@@ -162,7 +179,7 @@ void DyeInfoPanel::DyeNameClick() {
                                  common::MessageKind::Warning);
 }
 
-chart::TSnapForm* DyeInfoPanel::SnapBtnClick() {
+chart::TSnapForm* DyeInfoPanel::SnapshotClick() {
     snapshot_->hide();
     const QImage bitmap = grab().toImage();
     common::CopyBitmapToClipboard(bitmap);

@@ -15,10 +15,13 @@ class TSnapForm;
 } // namespace lumora::chart
 
 namespace lumora::spectra {
+class TLumoraList;
 class TQZSpectrum;
 } // namespace lumora::spectra
 
 namespace lumora::app {
+
+class AppState;
 
 class DyeInfoPanel : public QWidget {
     Q_OBJECT
@@ -28,6 +31,13 @@ public:
     // The link the name opens; empty when it is none.
     const QString& Link() const { return link_; }
 
+    // Follows the window's state from now on: whenever the checks change, shows the checked
+    // dye (ShowSoleChecked). Waits while the message bus is suspended. state must outlive the
+    // panel.
+    void Follow(const AppState& state);
+    // Shows the library's dye when exactly one is checked, empties the panel otherwise; keeps
+    // what it shows when there is no library.
+    void ShowSoleChecked(const spectra::TLumoraList* library);
     // Shows the dye (nullptr: empties the labels and whitens both pictures).
     void ShowDye(const spectra::TQZSpectrum* dye);
     // Opens the dye's PubChem page; only web links are opened, anything else is refused with a
@@ -35,7 +45,7 @@ public:
     void DyeNameClick();
     // A picture of the panel (without the snapshot button) on the clipboard and in a new
     // snapshot window at the button, owned by the panel's window and freed with it.
-    chart::TSnapForm* SnapBtnClick();
+    chart::TSnapForm* SnapshotClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

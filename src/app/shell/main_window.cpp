@@ -75,7 +75,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     topBar_ = BuildTopBar();
     v->addWidget(topBar_);
     splitter_ = Splitter(Qt::Horizontal, 8, central);
-    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    splitter_->setObjectName(QStringLiteral("TableAndPlots"));
     dyeTable_ = new DyeTableView(splitter_, commands_);
     KeepMinimum(dyeTable_);
     splitter_->addWidget(dyeTable_);
@@ -140,20 +140,20 @@ QWidget* MainWindow::BuildTopBar() {
     subsets_->setFixedWidth(175);
     subsets_->setToolTip("Choose a saved subset of dyes, or the whole database");
     h->addWidget(subsets_);
-    button(Command::AddSubset, "AddSetbtn");
+    button(Command::AddSubset, "AddSetBtn");
     button(Command::DeleteSubset, "DelSetBtn");
     button(Command::NewDb, "NewDb");
-    button(Command::UpdateDb, "UpdateDBbtn");
-    button(Command::TestData, "TestBtn");
+    button(Command::UpdateDb, "UpdateDbBtn");
+    button(Command::TestData, "TestDataBtn");
     currentFile_ = new QLabel(QStringLiteral("CurrentFile"), bar);
     currentFile_->setObjectName(QStringLiteral("CurrentFile"));
     h->addWidget(currentFile_);
-    button(Command::IsacDictionary, "Button1");
+    button(Command::IsacDictionary, "IsacBtn");
     button(Command::CheckForUpdate, "UpdateBtn");
-    button(Command::UnitedSpectrum, "Tryme");
-    ramanLbl_ = new QLabel(QStringLiteral("Raman"), bar);
-    ramanLbl_->setObjectName(QStringLiteral("RamanLbl"));
-    h->addWidget(ramanLbl_);
+    button(Command::UnitedSpectrum, "UnitedSpectrumBtn");
+    ramanLabel_ = new QLabel(QStringLiteral("Raman"), bar);
+    ramanLabel_->setObjectName(QStringLiteral("RamanLabel"));
+    h->addWidget(ramanLabel_);
     button(Command::ReadSvg, "ReadSVG");
     button(Command::Help, "HelpBtn");
     return bar;
@@ -194,13 +194,14 @@ void MainWindow::Wire() {
     connect(dyeTable_, &DyeTableView::CheckedChanged, this, refresh);
     connect(dyeTable_, &DyeTableView::AllUnchecked, this, Guarded([this] {
                 PlotSelected();
-                DrawStructure();
+                dyeInfo_->ShowSoleChecked(state_->Library());
             }));
     connect(instruments_, &InstrumentPanel::DeviceFunctionSelected, this, refresh);
     connect(instruments_, &InstrumentPanel::ChoiceChanged, this, refresh);
 
     dyeTable_->Follow(*state_);
     instruments_->Follow(*state_);
+    dyeInfo_->Follow(*state_);
     connect(state_, &AppState::LibraryReplaced, this, [this] { UpdateCaption(); });
     connect(state_, &AppState::LibraryFileChanged, this, [this] { UpdateCaption(); });
     connect(dyeTable_, &DyeTableView::LibraryChanged, this, [this] { UpdateCaption(); });
@@ -386,8 +387,8 @@ void MainWindow::UpdateCaption() {
 }
 
 void MainWindow::ShowRaman(float wl) {
-    ramanLbl_->setText(QStringLiteral("Raman ") +
-                       QString::number(common::Round(common::WaterRamanWavelength(wl))));
+    ramanLabel_->setText(QStringLiteral("Raman ") +
+                         QString::number(common::Round(common::WaterRamanWavelength(wl))));
 }
 
 void MainWindow::PlotSelected() {
@@ -395,15 +396,6 @@ void MainWindow::PlotSelected() {
         return;
     dyeTable_->ShowSelectedCount(dyeTable_->Model().CheckedCount());
     plots_->PlotChecked();
-    DrawStructure();
-}
-
-void MainWindow::DrawStructure() {
-    const spectra::TLumoraList* library = state_->Library();
-    if (!library)
-        return;
-    const int i = dyeTable_->Model().SoleCheckedIndex();
-    dyeInfo_->ShowDye(i >= 0 && i < library->Count() ? library->Items(i) : nullptr);
 }
 
 } // namespace lumora::app

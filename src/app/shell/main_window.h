@@ -52,11 +52,10 @@ public:
     const QString& OriginalCaption() const { return originalCaption_; }
 
 private:
-    // The one refresh after what is checked or chosen changed: the count, the chart (spectra or
-    // signals, with the spillover window) and the dye-information panel. Waits while the message
-    // bus is suspended (during start-up); nothing without a library.
+    // The one refresh after what is checked or chosen changed: the count and the chart (spectra
+    // or signals, with the spillover window); the dye-information panel follows the state itself.
+    // Waits while the message bus is suspended (during start-up); nothing without a library.
     void PlotSelected();
-    void DrawStructure();
     void UpdateCaption();
     // The water Raman line excited at the cursor's wavelength.
     void ShowRaman(float wl);
@@ -91,7 +90,7 @@ private:
     QComboBox* subsets_ = nullptr;
     QWidget* topBar_ = nullptr;
     QLabel* currentFile_ = nullptr;
-    QLabel* ramanLbl_ = nullptr;
+    QLabel* ramanLabel_ = nullptr;
     chart::TKwChart* chart_ = nullptr;
     TSpillOverMatrixForm* spillover_ = nullptr;
     SpectraPlots* plots_ = nullptr;

@@ -15,7 +15,7 @@ void CreateChList(const QStringList& chList) {
     }
 }
 
-void SpeedButton1Paint(common::Canvas& canvas, const QRectF& r) {
+void PaintRingAndSquare(common::Canvas& canvas, const QRectF& r) {
     if (!canvas.BeginScene())
         return;
     const common::StrokeBrush saved = canvas.Stroke();

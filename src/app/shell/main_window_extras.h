@@ -16,7 +16,7 @@ namespace lumora::app {
 void CreateChList(const QStringList& chList);
 
 // A black ellipse outline 2 pixels thick in r and a black rectangle outline inset by 6 pixels.
-void SpeedButton1Paint(common::Canvas& canvas, const QRectF& r);
+void PaintRingAndSquare(common::Canvas& canvas, const QRectF& r);
 
 // The save dialog for a grid as CSV ("Comma Separated" files): the chosen name, ".csv" added
 // when it has no extension; nothing when the user cancels.

@@ -27,34 +27,36 @@ TSpillOverMatrixForm::TSpillOverMatrixForm(QWidget* parent) : QWidget(parent, Qt
     layout->setSpacing(0);
 
     auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("ViewBar"));
     panel->setFixedHeight(25);
-    label1_ = new QLabel(QStringLiteral("Show"), panel);
-    label1_->setObjectName(QStringLiteral("ShowLabel"));
-    label1_->setGeometry(111, 4, 41, 17);
-    comboBox_ = new QComboBox(panel);
-    comboBox_->setObjectName(QStringLiteral("ViewBox"));
-    comboBox_->addItems({QStringLiteral("Cosine matrix"), QStringLiteral("Angle matrix")});
-    comboBox_->setCurrentIndex(0);
-    comboBox_->move(160, 1);
-    comboBox_->resize(comboBox_->sizeHint().width(), 23);
-    maxLbl_ = new QLabel(panel);
-    maxLbl_->setObjectName(QStringLiteral("MaxLabel"));
-    maxLbl_->setGeometry(272, 4, 120, 17);
-    exportBtn_ = new QPushButton(QStringLiteral("Export"), panel);
-    exportBtn_->setObjectName(QStringLiteral("ExportButton"));
-    exportBtn_->setGeometry(400, 2, 80, 21);
-    exportBtn_->setToolTip(QStringLiteral("Write the matrix out as a CSV file"));
+    showLabel_ = new QLabel(QStringLiteral("Show"), panel);
+    showLabel_->setObjectName(QStringLiteral("ShowLabel"));
+    showLabel_->setGeometry(111, 4, 41, 17);
+    viewBox_ = new QComboBox(panel);
+    viewBox_->setObjectName(QStringLiteral("ViewBox"));
+    viewBox_->addItems({QStringLiteral("Cosine matrix"), QStringLiteral("Angle matrix")});
+    viewBox_->setCurrentIndex(0);
+    viewBox_->move(160, 1);
+    viewBox_->resize(viewBox_->sizeHint().width(), 23);
+    maxLabel_ = new QLabel(panel);
+    maxLabel_->setObjectName(QStringLiteral("MaxLabel"));
+    maxLabel_->setGeometry(272, 4, 120, 17);
+    exportButton_ = new QPushButton(QStringLiteral("Export"), panel);
+    exportButton_->setObjectName(QStringLiteral("ExportButton"));
+    exportButton_->setGeometry(400, 2, 80, 21);
+    exportButton_->setToolTip(QStringLiteral("Write the matrix out as a CSV file"));
     layout->addWidget(panel);
 
     grid_ = new common::TFCStringGrid(this);
+    grid_->setObjectName(QStringLiteral("Grid"));
     model_ = new SpilloverMatrixModel(this);
+    model_->setObjectName(QStringLiteral("Matrix"));
     grid_->SetModel(model_, 1);
     layout->addWidget(grid_, 1);
 
-    connect(comboBox_, &QComboBox::currentIndexChanged, this,
-            common::Guarded([this] { ComboBoxChange(); }));
-    connect(exportBtn_, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
+    connect(viewBox_, &QComboBox::currentIndexChanged, this,
+            common::Guarded([this] { ViewChange(); }));
+    connect(exportButton_, &QPushButton::clicked, this, [this] { ExportClick(); });
 }
 
 void TSpillOverMatrixForm::FillGrid(const QStringList& pars,
@@ -72,8 +74,8 @@ void TSpillOverMatrixForm::ShowFigures(const QStringList& pars,
     model_->SetMatrix(pars, colors, figures);
     setWindowTitle(title);
     exportDir_ = exportDirectory;
-    label1_->setVisible(true);
-    comboBox_->setVisible(true);
+    showLabel_->setVisible(true);
+    viewBox_->setVisible(true);
     ShowMatrix();
 }
 
@@ -82,8 +84,8 @@ void TSpillOverMatrixForm::FillGrid(const QStringList& pars, const common::Doubl
     model_->SetBasicMatrix(pars, matrix);
     setWindowTitle(title);
     exportDir_ = exportDirectory;
-    label1_->setVisible(false);
-    comboBox_->setVisible(false);
+    showLabel_->setVisible(false);
+    viewBox_->setVisible(false);
     ShowMatrix();
 }
 
@@ -108,21 +110,21 @@ void TSpillOverMatrixForm::SetEffectiveRank(double rank) {
 }
 
 void TSpillOverMatrixForm::ShowMatrix() {
-    const auto view = comboBox_->currentIndex() == 1 ? SpilloverView::Angle : SpilloverView::Cosine;
+    const auto view = viewBox_->currentIndex() == 1 ? SpilloverView::Angle : SpilloverView::Cosine;
     {
         common::UpdateBlock block(*grid_);
-        maxLbl_->setText(model_->ShowView(view));
+        maxLabel_->setText(model_->ShowView(view));
     }
     grid_->Tune(10, 0);
 }
 
-void TSpillOverMatrixForm::ComboBoxChange() {
+void TSpillOverMatrixForm::ViewChange() {
     ShowMatrix();
 }
 
-void TSpillOverMatrixForm::ExportBtnClick() {
+void TSpillOverMatrixForm::ExportClick() {
     const QString proposed =
-        common::DialogStartPath(QDir(exportDir_).filePath(comboBox_->currentText() + ".csv"));
+        common::DialogStartPath(QDir(exportDir_).filePath(viewBox_->currentText() + ".csv"));
     const std::optional<QString> chosen =
         common::Ui().SaveFileName(QStringLiteral("Export"), proposed,
                                   QStringLiteral("CSV files (*.csv)"), QStringLiteral("csv"));

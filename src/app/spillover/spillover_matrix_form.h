@@ -44,11 +44,9 @@ public:
     void SetEffectiveRank(double rank);
 
     void ShowMatrix();
-    void ComboBoxChange();
-    void ExportBtnClick();
+    void ViewChange();
+    void ExportClick();
 
-    common::TFCStringGrid* Grid() const { return grid_; }
-    SpilloverMatrixModel* Model() const { return model_; }
     const QString& ExportDir() const { return exportDir_; }
 
 private:
@@ -56,10 +54,10 @@ private:
                      const common::SignatureSimilarity& figures, const QString& title,
                      const QString& exportDirectory);
 
-    QLabel* label1_ = nullptr;
-    QComboBox* comboBox_ = nullptr;
-    QLabel* maxLbl_ = nullptr;
-    QPushButton* exportBtn_ = nullptr;
+    QLabel* showLabel_ = nullptr;
+    QComboBox* viewBox_ = nullptr;
+    QLabel* maxLabel_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
     common::TFCStringGrid* grid_ = nullptr;
     SpilloverMatrixModel* model_ = nullptr;
     QString exportDir_;

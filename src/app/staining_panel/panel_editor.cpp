@@ -78,16 +78,16 @@ void TPanelEdit::BuildLayout() {
     top->setFixedHeight(72);
     auto* buttons = new QWidget(top);
     buttons->setFixedSize(264, 23);
-    exportBtn_ = new QPushButton(QStringLiteral("Export"), buttons);
-    exportBtn_->setToolTip(QStringLiteral(
+    exportButton_ = new QPushButton(QStringLiteral("Export"), buttons);
+    exportButton_->setToolTip(QStringLiteral(
         "Write the panel out as a CSV file, with the instrument and its checked lasers"));
-    importBtn_ = new QPushButton(QStringLiteral("Import"), buttons);
-    importBtn_->setToolTip(QStringLiteral("Read a panel in from a CSV file"));
-    printBtn_ = new QPushButton(QStringLiteral("Print"), buttons);
-    printBtn_->setToolTip(QStringLiteral("Print the panel"));
+    importButton_ = new QPushButton(QStringLiteral("Import"), buttons);
+    importButton_->setToolTip(QStringLiteral("Read a panel in from a CSV file"));
+    printButton_ = new QPushButton(QStringLiteral("Print"), buttons);
+    printButton_->setToolTip(QStringLiteral("Print the panel"));
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
-    for (QPushButton* b : {exportBtn_, importBtn_, printBtn_}) {
+    for (QPushButton* b : {exportButton_, importButton_, printButton_}) {
         b->setFixedSize(80, 23);
         buttonRow->addWidget(b);
     }
@@ -165,9 +165,9 @@ void TPanelEdit::BuildLayout() {
     layout->addLayout(body, 1);
 
     using common::Guarded;
-    connect(exportBtn_, &QPushButton::clicked, this, Guarded([this] { ExportBtnClick(); }));
-    connect(importBtn_, &QPushButton::clicked, this, Guarded([this] { ImportBtnClick(); }));
-    connect(printBtn_, &QPushButton::clicked, this, Guarded([this] { PrintBtnClick(); }));
+    connect(exportButton_, &QPushButton::clicked, this, Guarded([this] { ExportClick(); }));
+    connect(importButton_, &QPushButton::clicked, this, Guarded([this] { ImportClick(); }));
+    connect(printButton_, &QPushButton::clicked, this, Guarded([this] { PrintClick(); }));
     connect(grid_, &QTableView::clicked, this, Guarded([this](const QModelIndex& index) {
                 GridCellClick(index.column(), index.row());
             }));
@@ -389,7 +389,7 @@ QString TPanelEdit::InstrumentLine() const {
 
 // ------------------------------------------------------------------------------- file and print
 
-void TPanelEdit::ExportBtnClick() {
+void TPanelEdit::ExportClick() {
     const QString suggested = common::DialogStartPath(common::ValidFileName(title_->text(), u"#") +
                                                       QStringLiteral(".csv"));
     const std::optional<QString> file =
@@ -403,7 +403,7 @@ void TPanelEdit::ExportBtnClick() {
                              common::MessageKind::Information);
 }
 
-void TPanelEdit::ImportBtnClick() {
+void TPanelEdit::ImportClick() {
     const std::optional<QString> file = common::Ui().OpenFileName(
         QStringLiteral("Import"), common::DialogStartPath({}), QStringLiteral("CSV Files (*.csv)"));
     if (!file)
@@ -417,7 +417,7 @@ void TPanelEdit::ImportBtnClick() {
     title_->setText(title);
 }
 
-void TPanelEdit::PrintBtnClick() {
+void TPanelEdit::PrintClick() {
     common::PrintStringGrid(grid_, kPrintTitle);
 }
 

@@ -67,9 +67,9 @@ public:
     void SelectInstrument(const QString& instrumentLine);
     // The instrument's name, ",", then its checked lasers joined by ", ".
     QString InstrumentLine() const;
-    void ExportBtnClick();
-    void ImportBtnClick();
-    void PrintBtnClick();
+    void ExportClick();
+    void ImportClick();
+    void PrintClick();
 
     // --- table commands ---
     void GridCellClick(int column, int row);
@@ -88,9 +88,9 @@ public:
     QLineEdit* TitleEdit() const { return title_; }
     QComboBox* Devs() const { return devs_; }
     QListWidget* Lasers() const { return lasers_; }
-    QPushButton* ExportButton() const { return exportBtn_; }
-    QPushButton* ImportButton() const { return importBtn_; }
-    QPushButton* PrintButton() const { return printBtn_; }
+    QPushButton* ExportButton() const { return exportButton_; }
+    QPushButton* ImportButton() const { return importButton_; }
+    QPushButton* PrintButton() const { return printButton_; }
     QMenu* GridPopup() const { return gridPopup_; }
     common::TSuggestEdit* Find() const;
     int PopupCol() const { return popupCol_; }
@@ -121,9 +121,9 @@ private:
     bool downOnLastRow_ = false;
 
     QLineEdit* title_ = nullptr;
-    QPushButton* exportBtn_ = nullptr;
-    QPushButton* importBtn_ = nullptr;
-    QPushButton* printBtn_ = nullptr;
+    QPushButton* exportButton_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QPushButton* printButton_ = nullptr;
     QTableView* grid_ = nullptr;
     TPanelModel* model_ = nullptr;
     TPanelCellDelegate* delegate_ = nullptr;

@@ -85,19 +85,19 @@ TDeviceTrainForm::TDeviceTrainForm(QWidget* parent,
     bottomLayout->addLayout(left, 1);
     auto* buttons = new QVBoxLayout;
     buttons->addStretch(1);
-    trainBtn_ = new QPushButton(QStringLiteral("Train"), bottom);
-    trainBtn_->setDefault(true);
-    trainBtn_->setToolTip(
+    trainButton_ = new QPushButton(QStringLiteral("Train"), bottom);
+    trainButton_->setDefault(true);
+    trainButton_->setToolTip(
         QStringLiteral("Train the selected device's function on the dyes Lumora has"));
-    cancelBtn_ = new QPushButton(QStringLiteral("Cancel"), bottom);
-    cancelBtn_->setAutoDefault(false);
-    buttons->addWidget(trainBtn_);
-    buttons->addWidget(cancelBtn_);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), bottom);
+    cancelButton_->setAutoDefault(false);
+    buttons->addWidget(trainButton_);
+    buttons->addWidget(cancelButton_);
     bottomLayout->addLayout(buttons);
     layout->addWidget(bottom);
 
-    connect(trainBtn_, &QPushButton::clicked, this, [this] { TrainBtnClick(); });
-    connect(cancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(trainButton_, &QPushButton::clicked, this, [this] { TrainClick(); });
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this] { GridCellDblClick(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateInfo(); });
@@ -126,7 +126,7 @@ void TDeviceTrainForm::UpdateInfo() {
     const int selected = SelectedIndex();
     if (selected < 0) {
         geometry_->setEnabled(false);
-        trainBtn_->setEnabled(false);
+        trainButton_->setEnabled(false);
         info_->setText(model_->rowCount() > 0
                            ? QStringLiteral("Select a device.")
                            : QStringLiteral("The spectrum collection has no spectra."));
@@ -168,25 +168,25 @@ void TDeviceTrainForm::UpdateInfo() {
                 QLocale().toString(common::QtFromDateTime(f->TrainedAt), QLocale::ShortFormat) +
                 QStringLiteral(".");
     info_->setText(text);
-    trainBtn_->setEnabled(hasGeometry && dyes >= kMinimumDyes);
+    trainButton_->setEnabled(hasGeometry && dyes >= kMinimumDyes);
 }
 
-void TDeviceTrainForm::TrainBtnClick() {
+void TDeviceTrainForm::TrainClick() {
     if (SelectedIndex() != -1)
         accept();
 }
 
 void TDeviceTrainForm::GridCellDblClick() {
-    if (trainBtn_->isEnabled())
-        TrainBtnClick();
+    if (trainButton_->isEnabled())
+        TrainClick();
 }
 
 bool TDeviceTrainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (trainBtn_->isEnabled())
-                TrainBtnClick();
+            if (trainButton_->isEnabled())
+                TrainClick();
             // Enter never reaches the dialog's default button past a disabled Train.
             return true;
         }

@@ -42,7 +42,7 @@ public:
     int SelectedIndex() const;
     // Geometry choices, info text and Train button for the selected row.
     void UpdateInfo();
-    void TrainBtnClick();
+    void TrainClick();
     void GridCellDblClick();
     // The choice of an accepted dialog (see Execute).
     bool TakeResult(spectra::TDeviceConfig& config, std::vector<spectra::TChannelGeometry>& geo,
@@ -51,8 +51,8 @@ public:
     QTableView* Grid() const { return grid_; }
     QComboBox* Geometry() const { return geometry_; }
     QLabel* Info() const { return info_; }
-    QPushButton* TrainBtn() const { return trainBtn_; }
-    QPushButton* CancelBtn() const { return cancelBtn_; }
+    QPushButton* TrainBtn() const { return trainButton_; }
+    QPushButton* CancelBtn() const { return cancelButton_; }
     bool NamesGeometry() const { return namesGeometry_; }
     const std::vector<spectra::TDeviceInfo*>& Inis() const { return inis_; }
 
@@ -64,8 +64,8 @@ private:
     QTableView* grid_ = nullptr;
     QComboBox* geometry_ = nullptr;
     QLabel* info_ = nullptr;
-    QPushButton* trainBtn_ = nullptr;
-    QPushButton* cancelBtn_ = nullptr;
+    QPushButton* trainButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     bool namesGeometry_ = false;
     // Owned by the installed instrument list.
     std::vector<spectra::TDeviceInfo*> inis_;

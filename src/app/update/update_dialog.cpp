@@ -35,14 +35,14 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(versionLabel_);
 
     auto* buttons = new QHBoxLayout;
-    yesBtn_ = new QPushButton(QStringLiteral("Yes"), this);
-    noBtn_ = new QPushButton(QStringLiteral("No"), this);
-    cancelBtn_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelBtn_->setEnabled(false);
-    yesBtn_->setDefault(true);
-    buttons->addWidget(yesBtn_);
-    buttons->addWidget(noBtn_);
-    buttons->addWidget(cancelBtn_);
+    yesButton_ = new QPushButton(QStringLiteral("Yes"), this);
+    noButton_ = new QPushButton(QStringLiteral("No"), this);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setEnabled(false);
+    yesButton_->setDefault(true);
+    buttons->addWidget(yesButton_);
+    buttons->addWidget(noButton_);
+    buttons->addWidget(cancelButton_);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
@@ -57,9 +57,9 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     releaseNotes_->setReadOnly(true);
     layout->addWidget(releaseNotes_, 1);
 
-    connect(yesBtn_, &QPushButton::clicked, this, common::Guarded([this] { YesBtnClick(); }));
-    connect(noBtn_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cancelBtn_, &QPushButton::clicked, this, &TUpdateForm::CancelBtnClick);
+    connect(yesButton_, &QPushButton::clicked, this, common::Guarded([this] { YesClick(); }));
+    connect(noButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancelButton_, &QPushButton::clicked, this, &TUpdateForm::CancelClick);
 }
 
 TUpdateForm::~TUpdateForm() {
@@ -73,7 +73,7 @@ void TUpdateForm::StopWorker() {
 }
 
 bool TUpdateForm::Execute() {
-    cancelBtn_->setEnabled(false);
+    cancelButton_->setEnabled(false);
     cancelDownload_ = false;
     exec();
     Updates().QuietCheck = false;
@@ -86,7 +86,7 @@ void TUpdateForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TUpdateForm::CancelBtnClick() {
+void TUpdateForm::CancelClick() {
     cancelDownload_ = true;
 }
 
@@ -109,7 +109,7 @@ void TUpdateForm::ResetDownloadStarted() {
     downloadStarted = false;
 }
 
-void TUpdateForm::YesBtnClick() {
+void TUpdateForm::YesClick() {
     if (downloadStarted)
         return;
     downloadStarted = true;
@@ -127,7 +127,7 @@ void TUpdateForm::YesBtnClick() {
     bool ready = IsBareFileName(found.SetupFile);
     if (ready && !QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         ready = false;
-    cancelBtn_->setEnabled(true);
+    cancelButton_->setEnabled(true);
     if (ready) {
         try {
             common::WholeFileWriter probe(file); // dropped unwritten
@@ -176,7 +176,7 @@ void TUpdateForm::DownloadFinished(const QString& file, const QString& error) {
     if (worker_.joinable())
         worker_.join();
     workerDone_ = true;
-    cancelBtn_->setEnabled(false);
+    cancelButton_->setEnabled(false);
     if (!error.isEmpty()) {
         if (!cancelDownload_)
             common::Ui().ShowMessage(error, common::MessageKind::Error);

@@ -22,13 +22,13 @@ public:
     // Shows the dialog modally; afterwards later checks report "No new updates". Always true.
     bool Execute();
 
-    void YesBtnClick();
-    void CancelBtnClick();
+    void YesClick();
+    void CancelClick();
 
     QLabel* VersionLabel() const { return versionLabel_; }
-    QPushButton* YesBtn() const { return yesBtn_; }
-    QPushButton* NoBtn() const { return noBtn_; }
-    QPushButton* CancelBtn() const { return cancelBtn_; }
+    QPushButton* YesBtn() const { return yesButton_; }
+    QPushButton* NoBtn() const { return noButton_; }
+    QPushButton* CancelBtn() const { return cancelButton_; }
     QProgressBar* DownloadBar() const { return downloadBar_; }
     QPlainTextEdit* ReleaseNotes() const { return releaseNotes_; }
     bool CancelDownload() const { return cancelDownload_; }
@@ -49,9 +49,9 @@ private:
     void StopWorker();
 
     QLabel* versionLabel_ = nullptr;
-    QPushButton* yesBtn_ = nullptr;
-    QPushButton* noBtn_ = nullptr;
-    QPushButton* cancelBtn_ = nullptr;
+    QPushButton* yesButton_ = nullptr;
+    QPushButton* noButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QProgressBar* downloadBar_ = nullptr;
     QLabel* notesLabel_ = nullptr;
     QPlainTextEdit* releaseNotes_ = nullptr;

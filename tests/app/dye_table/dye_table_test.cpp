@@ -142,7 +142,7 @@ protected:
         QApplication::setActiveWindow(view.get());
         view->SetLibrary(library.get());
     }
-    QTableView& Grid() { return *view->Table(); }
+    QTableView& Grid() { return support::Child<QTableView>(*view, "Grid"); }
     DyeTableModel& Model() override { return view->Model(); }
     std::vector<int> CheckedRows() {
         std::vector<int> rows;
@@ -391,8 +391,8 @@ TEST_F(DyeTableTest, DeleteDyeFromTheRowMenu) {
     QSignalSpy changed(view.get(), &DyeTableView::LibraryChanged);
     Click(0, {}, 2, Qt::RightButton);
     EXPECT_EQ(view->RightClickRow(), 0);
-    EXPECT_TRUE(view->RowMenu()->isVisible());
-    view->RowMenu()->close();
+    EXPECT_TRUE(support::Child<QMenu>(*view, "RowMenu").isVisible());
+    support::Child<QMenu>(*view, "RowMenu").close();
     ui->QueueAnswer(common::DialogAnswer::No);
     view->DeleteDyeClick();
     EXPECT_EQ(Model().rowCount(), 2);
@@ -404,7 +404,7 @@ TEST_F(DyeTableTest, DeleteDyeFromTheRowMenu) {
     EXPECT_EQ(library->Count(), 1);
     EXPECT_EQ(changed.count(), 1);
     Click(0, {}, 2, Qt::RightButton);
-    view->RowMenu()->close();
+    support::Child<QMenu>(*view, "RowMenu").close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
     view->DeleteDyeClick();
     EXPECT_EQ(Model().rowCount(), 0); // no stale rows

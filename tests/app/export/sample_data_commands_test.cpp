@@ -74,7 +74,7 @@ protected:
                 look(*test);
             w->close();
         });
-        Click("TestBtn");
+        Click("TestDataBtn");
         EXPECT_TRUE(shown);
     }
     QStringList ListedDyes(const fcs::TTestUnmix& test) {

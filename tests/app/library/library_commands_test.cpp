@@ -525,8 +525,10 @@ TEST_F(LibraryCommandsTest, AddSetShowsTheNewSubsetAndDefaultDbBringsTheChecksBa
     ASSERT_EQ(Model().rowCount(), 3);
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE(Model().IsChecked(r));
-    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
-              "Selected 3");
+    EXPECT_EQ(
+        support::Child<QLabel>(support::Child<lumora::app::DyeTableView>(*window), "SelectedCount")
+            .text(),
+        "Selected 3");
 
     // Back to the whole library: the dyes checked in the subset are checked there.
     box->setCurrentIndex(0);

@@ -228,9 +228,9 @@ TEST_F(SpectraPlotsTest, TwoDyesOnAnInstrumentWithTwoOfItsThreeLasers) {
     EXPECT_EQ(Cursor(), nullptr);
     app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     EXPECT_TRUE(spill->isVisible());
-    EXPECT_EQ(spill->Grid()->RowCount(), 2);
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(*spill, "Grid").RowCount(), 2);
     EXPECT_EQ(spill->windowTitle(), "Test 3L 405 488");
-    const QString rank = spill->Grid()->Heads(-1);
+    const QString rank = support::Child<common::TFCStringGrid>(*spill, "Grid").Heads(-1);
     EXPECT_TRUE(QRegularExpression("^E-RANK = \\d+([.,]\\d{1,2})?$").match(rank).hasMatch())
         << rank.toStdString();
 
@@ -298,7 +298,7 @@ TEST_F(SpectraPlotsTest, CursorMoveSetsTheWavelengthRamanLabelAndExColumn) {
     ASSERT_TRUE(Cursor()->OnMove);
     Cursor()->OnMove(0, 0, 488, 0);
     EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
-    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLabel").text(), "Raman 585");
     EXPECT_TRUE(Model().headerData(5, Qt::Horizontal).toString().contains("488"));
     // The box's text does not follow the cursor.
     EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).currentText(), "349");
@@ -323,7 +323,7 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     move(x1, y, Qt::LeftButton);
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(int(x1), int(y)));
     EXPECT_NEAR(window->State().CursorWL(), 500, 3);
-    EXPECT_TRUE(support::Child<QLabel>(*window, "RamanLbl").text().startsWith("Raman "));
+    EXPECT_TRUE(support::Child<QLabel>(*window, "RamanLabel").text().startsWith("Raman "));
 }
 
 TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
@@ -332,7 +332,7 @@ TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
     Check({"FITC"});
     support::Child<lumora::app::WavelengthBox>(*window).setEditText("488");
     EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
-    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLabel").text(), "Raman 585");
     ASSERT_NE(Cursor(), nullptr);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
 
@@ -380,7 +380,8 @@ TEST_F(SpectraPlotsTest, TypedWavelengthsMoveTheCursorWhenComplete) {
     box.lineEdit()->selectAll();
     QTest::keyClicks(box.lineEdit(), "405");
     EXPECT_FLOAT_EQ(window->State().CursorWL(), 561);
-    support::Child<lumora::app::DyeTableView>(*window).Table()->setFocus();
+    support::Child<QTableView>(support::Child<lumora::app::DyeTableView>(*window), "Grid")
+        .setFocus();
     EXPECT_EQ(changes.count(), 3);
     EXPECT_FLOAT_EQ(window->State().CursorWL(), 405);
     QTest::qWait(app::WavelengthBox::kTypingPauseMs + 300);
@@ -508,7 +509,10 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionChecksExactlyItsPicks) {
     EXPECT_EQ(Bars().size(), 4u);
     EXPECT_EQ(Chart().Style.Title, "Dev 1 (device function)");
     EXPECT_EQ(Bars()[0]->Count(), 12);
-    EXPECT_EQ(support::Child<lumora::app::TSpillOverMatrixForm>(*window).Grid()->RowCount(), 4);
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(
+                  support::Child<lumora::app::TSpillOverMatrixForm>(*window), "Grid")
+                  .RowCount(),
+              4);
     EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isVisible());
 }
 
@@ -522,8 +526,10 @@ TEST_F(SpectraPlotsTest, SelectColorsFailureLeavesTheLibraryUncheckedAndSaysWhy)
     Trigger(app::Command::SelectColors);
     QApplication::processEvents(); // the message comes through the event loop
     EXPECT_TRUE(CheckedNames().isEmpty());
-    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
-              "Selected 0");
+    EXPECT_EQ(
+        support::Child<QLabel>(support::Child<lumora::app::DyeTableView>(*window), "SelectedCount")
+            .text(),
+        "Selected 0");
     ASSERT_FALSE(ui->Calls().empty());
     EXPECT_TRUE(ui->Calls().back().args.value(0).contains("Not enough non-zero vectors"))
         << ui->Calls().back().args.value(0).toStdString();
@@ -669,11 +675,14 @@ TEST_F(SpectraPlotsTest, SelectColorsOnTheSampleData) {
     EXPECT_EQ(Bars()[0]->Count(), 64);
     app::TSpillOverMatrixForm* spill = &support::Child<lumora::app::TSpillOverMatrixForm>(*window);
     EXPECT_TRUE(spill->isVisible());
-    EXPECT_EQ(spill->Grid()->RowCount(), 8);
-    EXPECT_EQ(spill->Grid()->ColumnCount(), 9);
-    EXPECT_TRUE(spill->Grid()->Heads(-1).startsWith("E-RANK = "));
-    EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text(),
-              "Selected 8");
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(*spill, "Grid").RowCount(), 8);
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(*spill, "Grid").ColumnCount(), 9);
+    EXPECT_TRUE(
+        support::Child<common::TFCStringGrid>(*spill, "Grid").Heads(-1).startsWith("E-RANK = "));
+    EXPECT_EQ(
+        support::Child<QLabel>(support::Child<lumora::app::DyeTableView>(*window), "SelectedCount")
+            .text(),
+        "Selected 8");
 
     // Pictures to look at: LUMORA_SCREENSHOT_DIR=<folder>.
     const QString shots = lumora::support::ShotFolder();
@@ -733,7 +742,10 @@ TEST_F(SpectraPlotsTest, SelectColorsOnADeviceFunctionTrainedFromTheSampleData) 
     ASSERT_EQ(Bars().size(), 8u);
     EXPECT_EQ(Bars()[0]->Count(), f->ChannelCount());
     EXPECT_EQ(Chart().Style.Title, f->Caption() + " (device function)");
-    EXPECT_EQ(support::Child<lumora::app::TSpillOverMatrixForm>(*window).Grid()->RowCount(), 8);
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(
+                  support::Child<lumora::app::TSpillOverMatrixForm>(*window), "Grid")
+                  .RowCount(),
+              8);
     EXPECT_TRUE(support::Child<lumora::app::TSpillOverMatrixForm>(*window).isVisible());
 }
 

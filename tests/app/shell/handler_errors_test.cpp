@@ -146,9 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                 const QString ini = common::Folders().DefaultIni->FileName();
                 ASSERT_TRUE(QFile::remove(ini));
                 ASSERT_TRUE(QDir().mkpath(ini));
-                QHeaderView* header = support::Child<lumora::app::DyeTableView>(*t.window)
-                                          .Table()
-                                          ->horizontalHeader();
+                QHeaderView* header =
+                    support::Child<QTableView>(support::Child<lumora::app::DyeTableView>(*t.window),
+                                               "Grid")
+                        .horizontalHeader();
                 const int sorted =
                     support::Child<lumora::app::DyeTableView>(*t.window).Model().SortColumn();
                 emit header->sectionClicked(sorted); // the other way round

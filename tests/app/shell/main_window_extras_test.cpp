@@ -15,12 +15,12 @@ bool Dark(const QImage& image, int x, int y) {
 
 } // namespace
 
-TEST(SpeedButton1Paint, AnEllipseAndARectangleInsetBySixPixels) {
+TEST(PaintRingAndSquare, AnEllipseAndARectangleInsetBySixPixels) {
     QImage image(40, 40, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {
         lumora::common::Canvas canvas(&image);
-        SpeedButton1Paint(canvas, QRectF(0, 0, 40, 40));
+        PaintRingAndSquare(canvas, QRectF(0, 0, 40, 40));
     }
     EXPECT_TRUE(Dark(image, 20, 0)) << "the ellipse touches the top edge in the middle";
     EXPECT_TRUE(Dark(image, 0, 20)) << "and the left edge";

@@ -76,7 +76,10 @@ protected:
         OpenWindow({1400, 800});
         QApplication::setActiveWindow(window.get());
     }
-    QTableView& Grid() { return *support::Child<lumora::app::DyeTableView>(*window).Table(); }
+    QTableView& Grid() {
+        return support::Child<QTableView>(support::Child<lumora::app::DyeTableView>(*window),
+                                          "Grid");
+    }
     app::DyeTableModel& Model() override {
         return support::Child<lumora::app::DyeTableView>(*window).Model();
     }
@@ -87,7 +90,9 @@ protected:
     }
     // The selected-count label changes only when the checked dyes are plotted.
     QString SelectedCount() {
-        return support::Child<lumora::app::DyeTableView>(*window).SelectedCountLabel()->text();
+        return support::Child<QLabel>(support::Child<lumora::app::DyeTableView>(*window),
+                                      "SelectedCount")
+            .text();
     }
 };
 
@@ -132,7 +137,7 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     EXPECT_EQ(Cell(6, af), "489 - 599");
     EXPECT_EQ(Cell(7, af), "519");
     EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).count(), 2);
-    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLabel").text(), "Raman 585");
     EXPECT_EQ(support::Child<QComboBox>(*window, "Subsets").itemText(0), "Default DB");
     EXPECT_EQ(SelectedCount(), "Selected"); // the plot waits while the window is being made
 }
@@ -191,13 +196,13 @@ TEST_F(MainWindowTest, TableGesturesReachThePlotAndTheCaption) {
     EXPECT_EQ(SelectedCount(), "Selected 0");
     Click(0, {}, 2, Qt::RightButton);
     EXPECT_EQ(support::Child<lumora::app::DyeTableView>(*window).RightClickRow(), 0);
-    support::Child<lumora::app::DyeTableView>(*window).RowMenu()->close();
+    support::Child<QMenu>(support::Child<lumora::app::DyeTableView>(*window), "RowMenu").close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
     support::Child<lumora::app::DyeTableView>(*window).DeleteDyeClick();
     EXPECT_EQ(Names(), QStringList{"APC"});
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26 Current DB: LumoraDB Dyes Count = 1");
     Click(0, {}, 2, Qt::RightButton);
-    support::Child<lumora::app::DyeTableView>(*window).RowMenu()->close();
+    support::Child<QMenu>(support::Child<lumora::app::DyeTableView>(*window), "RowMenu").close();
     ui->QueueAnswer(common::DialogAnswer::Yes);
     support::Child<lumora::app::DyeTableView>(*window).DeleteDyeClick();
     EXPECT_EQ(Model().rowCount(), 0); // no stale rows
@@ -211,10 +216,26 @@ TEST_F(MainWindowTest, NarrowWindowWrapsTheTopBarInOrder) {
     auto* bar = window->findChild<QWidget*>("TopBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_LE(window->minimumSizeHint().width(), 1024);
-    const char* order[] = {"OpenDbBtn", "SaveBtn",     "EditBtn",  "PanelBtn",    "wls",
-                           "AddWL",     "DelWL",       "Subsets",  "AddSetbtn",   "DelSetBtn",
-                           "NewDb",     "UpdateDBbtn", "TestBtn",  "CurrentFile", "Button1",
-                           "UpdateBtn", "Tryme",       "RamanLbl", "ReadSVG",     "HelpBtn"};
+    const char* order[] = {"OpenDbBtn",
+                           "SaveBtn",
+                           "EditBtn",
+                           "PanelBtn",
+                           "wls",
+                           "AddWL",
+                           "DelWL",
+                           "Subsets",
+                           "AddSetBtn",
+                           "DelSetBtn",
+                           "NewDb",
+                           "UpdateDbBtn",
+                           "TestDataBtn",
+                           "CurrentFile",
+                           "IsacBtn",
+                           "UpdateBtn",
+                           "UnitedSpectrumBtn",
+                           "RamanLabel",
+                           "ReadSVG",
+                           "HelpBtn"};
     std::vector<QWidget*> controls;
     for (const char* name : order) {
         controls.push_back(bar->findChild<QWidget*>(name));
@@ -256,8 +277,9 @@ TEST_F(MainWindowTest, NarrowWindowWrapsTheTopBarInOrder) {
         else
             EXPECT_GE(rows, 2);
         // The splitter begins below the bar.
-        EXPECT_GE(window->findChild<QWidget*>("Splitter1")->mapTo(window.get(), QPoint(0, 0)).y(),
-                  bar->mapTo(window.get(), QPoint(0, bar->height())).y());
+        EXPECT_GE(
+            window->findChild<QWidget*>("TableAndPlots")->mapTo(window.get(), QPoint(0, 0)).y(),
+            bar->mapTo(window.get(), QPoint(0, bar->height())).y());
     }
 }
 
@@ -359,7 +381,7 @@ TEST_F(MainWindowTest, ThePressedUpdateButtonSaysWhenTheServerCannotBeReached) {
 TEST_F(MainWindowTest, PanelAndIsacButtonsOpenTheirWindowsOnce) {
     InstallLibrary();
     Start();
-    for (const char* button : {"PanelBtn", "Button1"}) {
+    for (const char* button : {"PanelBtn", "IsacBtn"}) {
         auto* b = window->findChild<QPushButton*>(button);
         ASSERT_NE(b, nullptr) << button;
         QTest::mouseClick(b, Qt::LeftButton);

@@ -45,7 +45,7 @@ const common::DoubleVector kDep = {0.25, 0.75};
 
 // The colour the cell shows on screen, from the rendered data part.
 QColor PaintedColor(TSpillOverMatrixForm& form, int row, int column) {
-    QTableView* view = form.Grid()->Scrolling();
+    QTableView* view = support::Child<TFCStringGrid>(form, "Grid").Scrolling();
     const QRect r = view->visualRect(view->model()->index(row, column));
     const QImage image = view->viewport()->grab().toImage();
     return image.pixelColor(r.left() + 1, r.bottom() - 1);
@@ -62,17 +62,17 @@ TEST(SpilloverMatrixFormTest, StartsEmptyAndCaptionedSpillover) {
     EXPECT_EQ(support::Child<QPushButton>(form, "ExportButton").text(), "Export");
     EXPECT_EQ(support::Child<QPushButton>(form, "ExportButton").toolTip(),
               "Write the matrix out as a CSV file");
-    EXPECT_EQ(form.Grid()->RowCount(), 0);
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").RowCount(), 0);
 }
 
 TEST(SpilloverMatrixFormTest, TwoDyesInTheCosineView) {
     TSpillOverMatrixForm form;
-    QAbstractItemModelTester tester(form.Model(),
+    QAbstractItemModelTester tester(&support::Child<SpilloverMatrixModel>(form, "Matrix"),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     form.resize(640, 480);
     form.show();
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", "/some/folder");
-    TFCStringGrid& grid = *form.Grid();
+    TFCStringGrid& grid = support::Child<TFCStringGrid>(form, "Grid");
     EXPECT_EQ(form.windowTitle(), "Two dyes");
     EXPECT_EQ(form.ExportDir(), "/some/folder");
     EXPECT_EQ(grid.RowCount(), 2);
@@ -95,7 +95,7 @@ TEST(SpilloverMatrixFormTest, TwoDyesInTheCosineView) {
     EXPECT_TRUE(support::Child<QComboBox>(form, "ViewBox").isVisible());
 
     // Diagonal white; off-diagonal from the matrix scale; dependencies from their own scale.
-    SpilloverMatrixModel& model = *form.Model();
+    SpilloverMatrixModel& model = support::Child<SpilloverMatrixModel>(form, "Matrix");
     EXPECT_EQ(model.CellColor(0, 1), kWhite);
     EXPECT_EQ(model.CellColor(1, 2), kWhite);
     common::TColorScale scale;
@@ -116,15 +116,15 @@ TEST(SpilloverMatrixFormTest, AngleViewPaintsTheZeroDiagonalRedAndSwitchesBack) 
     form.show();
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", "");
     support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
-    TFCStringGrid& grid = *form.Grid();
+    TFCStringGrid& grid = support::Child<TFCStringGrid>(form, "Grid");
     const double angle = std::acos(0.123456) * 180 / M_PI;
     const QString angleText = SpilloverMatrixModel::NumberText(angle);
     EXPECT_EQ(angleText, QLocale().toString(std::nearbyint(angle * 1e4) / 1e4, 'g', 15));
     EXPECT_EQ(grid.Cells(0, 0), "0");
     EXPECT_EQ(grid.Cells(1, 0), angleText);
     EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Min = " + angleText);
-    EXPECT_EQ(form.Model()->CellColor(0, 1), kRed);
-    EXPECT_EQ(form.Model()->CellColor(1, 2), kRed);
+    EXPECT_EQ(support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(0, 1), kRed);
+    EXPECT_EQ(support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(1, 2), kRed);
     QApplication::processEvents();
     EXPECT_EQ(PaintedColor(form, 0, 1), QColor(Qt::red));
 
@@ -140,11 +140,15 @@ TEST(SpilloverMatrixFormTest, AngleViewReversesTheScaleSoSmallAnglesLookLikeLarg
     const QStringList names = {"A", "B", "C"};
     const DoubleMatrix cosine = {{1, 0.9, 0.1}, {0.9, 1, 0.5}, {0.1, 0.5, 1}};
     form.FillGrid(names, {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u}, cosine, {0.1, 0.2, 0.3}, "t", "");
-    const TAlphaColor mostSimilarCosine = form.Model()->CellColor(0, 2);
-    const TAlphaColor leastSimilarCosine = form.Model()->CellColor(0, 3);
+    const TAlphaColor mostSimilarCosine =
+        support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(0, 2);
+    const TAlphaColor leastSimilarCosine =
+        support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(0, 3);
     support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
-    EXPECT_EQ(form.Model()->CellColor(0, 2), mostSimilarCosine);
-    EXPECT_EQ(form.Model()->CellColor(0, 3), leastSimilarCosine);
+    EXPECT_EQ(support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(0, 2),
+              mostSimilarCosine);
+    EXPECT_EQ(support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(0, 3),
+              leastSimilarCosine);
     EXPECT_NE(mostSimilarCosine, leastSimilarCosine);
 }
 
@@ -162,17 +166,18 @@ TEST(SpilloverMatrixFormTest, BasicFormHasNoViewChoiceNoDependencyAndItsOwnScale
     form.FillGrid(kNames, kCosine, "basic", "");
     EXPECT_FALSE(support::Child<QLabel>(form, "ShowLabel").isVisible());
     EXPECT_FALSE(support::Child<QComboBox>(form, "ViewBox").isVisible());
-    EXPECT_EQ(form.Grid()->ColumnCount(), 2);
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").ColumnCount(), 2);
     EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Max = 0.1235");
     common::TGammaScale ssm(false);
     ssm.SetMinColor(kWhite);
     ssm.SetMaxColor(0xFFFF961Fu);
     ssm.SetMinMax(0.123456, 0.123456);
-    EXPECT_EQ(form.Model()->CellColor(0, 2), ssm.GetColor(0.1235));
+    EXPECT_EQ(support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(0, 2),
+              ssm.GetColor(0.1235));
     // A full fill shows the choice again.
     form.FillGrid(kNames, kColors, kCosine, kDep, "full", "");
     EXPECT_TRUE(support::Child<QComboBox>(form, "ViewBox").isVisible());
-    EXPECT_EQ(form.Grid()->ColumnCount(), 3);
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").ColumnCount(), 3);
 }
 
 TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
@@ -181,10 +186,10 @@ TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
     TSpillOverMatrixForm form;
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());
     form.SetEffectiveRank(1.98765);
-    EXPECT_EQ(form.Grid()->Heads(-1), "E-RANK = 1.99");
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").Heads(-1), "E-RANK = 1.99");
 
     // Cancelled: nothing written.
-    form.ExportBtnClick();
+    form.ExportClick();
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].name, "SaveFileName");
     EXPECT_EQ(ui->Calls()[0].args.value(1), QDir(dir.path()).filePath("Cosine matrix.csv"));
@@ -193,12 +198,12 @@ TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
     support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
     ui->ClearCalls();
     ui->QueueAnswer(std::optional<QString>(dir.filePath("angles")));
-    form.ExportBtnClick();
+    form.ExportClick();
     EXPECT_EQ(ui->Calls()[0].args.value(1), QDir(dir.path()).filePath("Angle matrix.csv"));
     const auto rows = lumora::support::ReadCsvWithPython(dir.filePath("angles.csv"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], QStringList({"E-RANK = 1.99", "FITC", "PE", "Dependency"}));
-    const QString angleText = form.Grid()->Cells(1, 0);
+    const QString angleText = support::Child<TFCStringGrid>(form, "Grid").Cells(1, 0);
     EXPECT_EQ(rows[1], QStringList({"FITC", "0", angleText, "0.25"}));
     EXPECT_EQ(rows[2], QStringList({"PE", angleText, "0", "0.75"}));
 }
@@ -210,16 +215,17 @@ TEST(SpilloverMatrixFormTest, CommaLocaleShowsCommasAndQuotesEveryExportedNumber
     TSpillOverMatrixForm form;
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());
     form.SetEffectiveRank(1.5);
-    EXPECT_EQ(form.Grid()->Cells(0, 1), "0,1235");
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").Cells(0, 1), "0,1235");
     EXPECT_EQ(support::Child<QLabel>(form, "MaxLabel").text(), "Max = 0,1235");
     // The colour comes from the number read back in the same locale.
     common::TColorScale dep;
     dep.SetMinMax(0.25, 0.75);
-    EXPECT_EQ(form.Model()->CellColor(1, 3), dep.GetColor(0.75));
+    EXPECT_EQ(support::Child<SpilloverMatrixModel>(form, "Matrix").CellColor(1, 3),
+              dep.GetColor(0.75));
 
     const QString file = dir.filePath("m.csv");
     ui->QueueAnswer(std::optional<QString>(file));
-    form.ExportBtnClick();
+    form.ExportClick();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
@@ -237,7 +243,7 @@ TEST(SpilloverMatrixFormTest, ExportFailureIsShownAndWritesNothing) {
     TSpillOverMatrixForm form;
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());
     ui->QueueAnswer(std::optional<QString>(dir.filePath("no/such/folder/m.csv")));
-    form.ExportBtnClick();
+    form.ExportClick();
     ASSERT_EQ(ui->Calls().size(), 2u);
     EXPECT_EQ(ui->Calls()[1].name, "ShowMessage");
     EXPECT_TRUE(ui->Calls()[1].args.value(0).startsWith("Cannot create file"));
@@ -275,18 +281,20 @@ TEST(SpilloverMatrixFormTest, EightSampleDyesOnTheSixtyFourBandInstrument) {
     form.resize(900, 420);
     form.show();
     form.ShowSignatures(names, colors, m, device.DeviceName);
-    EXPECT_EQ(form.Grid()->RowCount(), 8);
-    EXPECT_EQ(form.Grid()->ColumnCount(), 9);
-    EXPECT_EQ(form.Grid()->Heads(8), "Dependency");
-    EXPECT_TRUE(form.Grid()->Heads(-1).startsWith("E-RANK = "));
-    const double rank = form.Grid()->Heads(-1).mid(9).toDouble();
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").RowCount(), 8);
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").ColumnCount(), 9);
+    EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").Heads(8), "Dependency");
+    EXPECT_TRUE(support::Child<TFCStringGrid>(form, "Grid").Heads(-1).startsWith("E-RANK = "));
+    const double rank = support::Child<TFCStringGrid>(form, "Grid").Heads(-1).mid(9).toDouble();
     EXPECT_GT(rank, 1);
     EXPECT_LE(rank, 8);
     // Well separated: every off-diagonal cosine below the diagonal's 1.
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
             if (r != c)
-                EXPECT_LT(form.Model()->Cosine()[size_t(r)][size_t(c)], 0.99);
+                EXPECT_LT(support::Child<SpilloverMatrixModel>(form, "Matrix")
+                              .Cosine()[size_t(r)][size_t(c)],
+                          0.99);
     QApplication::processEvents();
     const QString shots = lumora::support::ShotFolder();
     if (!shots.isEmpty()) {

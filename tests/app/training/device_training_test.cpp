@@ -14,6 +14,7 @@
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
 #include "support/files.h"
+#include "support/find_child.h"
 #include "support/recording_ui_scope.h"
 #include "support/shots.h"
 #include "support/temp_home.h"
@@ -611,9 +612,9 @@ TEST_F(TrainingCommandTest, TrainedFunctionFeedsTheSpilloverWindow) {
     TSpillOverMatrixForm form;
     form.ShowSignatures(names, colors, common::NormalizeRows(f.SpectrumMatrix(dyes)), f.Caption());
     EXPECT_EQ(form.windowTitle(), f.Caption());
-    EXPECT_EQ(form.Grid()->RowCount(), 8);
-    EXPECT_EQ(form.Grid()->ColumnCount(), 9);
-    EXPECT_EQ(form.Grid()->Heads(-1).left(9), "E-RANK = ");
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(form, "Grid").RowCount(), 8);
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(form, "Grid").ColumnCount(), 9);
+    EXPECT_EQ(support::Child<common::TFCStringGrid>(form, "Grid").Heads(-1).left(9), "E-RANK = ");
     for (int r = 0; r < 8; ++r)
-        EXPECT_EQ(form.Grid()->Cells(r, r), "1") << r;
+        EXPECT_EQ(support::Child<common::TFCStringGrid>(form, "Grid").Cells(r, r), "1") << r;
 }
