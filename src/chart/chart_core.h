@@ -19,16 +19,19 @@
 // must redraw at once (SetBackColor, SetShowLegend, SetDotSize, SetXAutoScale, ...) stay here.
 //
 // Files of the chart: chart_text / chart_drawing / chart_color_ramp (drawing helpers),
-// chart_element (element base, series data, labels), chart_tool (tool base and list),
-// chart_axes (axes), chart_series + chart_raster (point, line and area series), chart_core
-// (this class: properties, scaling, drawing, legend), chart_mouse (its mouse handling and
-// tool-list operations), chart_cursor_tool (the cursor), chart_band_tool (bands and the band
-// queries), chart_cluster_tool and chart_select_tool (polygons), chart_export (pictures,
-// contours) and chart_quick_plot (one-call plots), free functions over a chart,
-// chart_bar_series with chart_histogram_strip and chart_line_density (bars), chart_csv (the data
-// as CSV), kw_chart (the widget) with kw_chart_scales (axis transforms and their scale bars);
-// gui/ holds the chart's windows and widget helpers: the editor (chart_editor, chart_data_model,
-// color_box), the snapshot window (snap_form) and drag and drop (drag_drop).
+// chart_element (element base, series data, labels) with chart_element_links (its code that
+// needs the whole core), chart_tool (tool base and list), chart_axes (axis arithmetic) with
+// chart_axes_paint (labels, layout and painting against the chart), chart_series +
+// chart_raster (point, line and area series), chart_core (this class: properties, scaling,
+// drawing, legend), chart_mouse (its mouse handling and tool-list operations),
+// chart_cursor_tool (the cursor), chart_band_tool (bands and the band queries),
+// chart_cluster_tool and chart_select_tool (polygons), chart_export (pictures, contours) and
+// chart_quick_plot (one-call plots), free functions over a chart, chart_bar_series with
+// chart_histogram_strip and chart_line_density (bars), chart_csv (the data as CSV), kw_chart
+// (the widget) with kw_chart_scales (axis transforms and their scale bars), chart_drag_drop
+// (dragging tools out of the widget) and chart_windows (the openers of its windows); gui/
+// (its own target, above the widget) holds the editor (chart_editor, chart_data_model,
+// color_box) and the snapshot window (snap_form).
 //
 // Where the later parts of the chart plug in:
 // - the window that shows the chart: a TKwChartHost (chart_host.h) given with SetHost, asked
