@@ -105,7 +105,7 @@ TExportDlg::TExportDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Splitter);
 
     connect(KindBox, &QComboBox::currentIndexChanged, this, [this] { KindChange(); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -155,7 +155,7 @@ ExportKind TExportDlg::Kind() const {
     return static_cast<ExportKind>(std::max(KindBox->currentIndex(), 0));
 }
 
-void TExportDlg::OkClick() {
+void TExportDlg::OkBtnClick() {
     if (TableKind() &&
         common::ValidFileName(common::TrimControl(TableFile->text()), u"_").isEmpty()) {
         common::Ui().ShowMessage(QStringLiteral("Enter the Name for The Table Export File"));

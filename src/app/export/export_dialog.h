@@ -51,7 +51,7 @@ public:
     // Shows the table-name row for the two table kinds only.
     void KindChange();
     // Refuses a missing folder or table name; else closes with Ok.
-    void OkClick();
+    void OkBtnClick();
 
     TDirTreeFrame* Tree = nullptr;
     QSplitter* Splitter = nullptr;

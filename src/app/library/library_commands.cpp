@@ -69,13 +69,13 @@ LibraryCommands::LibraryCommands(AppState& state, QWidget& window)
 
 void LibraryCommands::Bind(CommandSet& commands, QComboBox& subsets) {
     subsets_ = &subsets;
-    commands.Bind(Command::OpenDb, [this] { OpenLibraryClick(); });
-    commands.Bind(Command::SaveDb, [this] { SaveLibraryClick(); });
-    commands.Bind(Command::NewDb, [this] { NewLibraryClick(); });
-    commands.Bind(Command::UpdateDb, [this] { UpdateLibraryClick(); });
+    commands.Bind(Command::OpenDb, [this] { OpenDbBtnClick(); });
+    commands.Bind(Command::SaveDb, [this] { SaveBtnClick(); });
+    commands.Bind(Command::NewDb, [this] { NewDbClick(); });
+    commands.Bind(Command::UpdateDb, [this] { UpdateDBbtnClick(); });
     commands.Bind(Command::ReadSvg, [this] { ReadSVGClick(); });
-    commands.Bind(Command::AddSubset, [this] { AddSubsetClick(); });
-    commands.Bind(Command::EditDye, [this] { EditDyeClick(); });
+    commands.Bind(Command::AddSubset, [this] { AddSetbtnClick(); });
+    commands.Bind(Command::EditDye, [this] { EditBtnClick(); });
     // "Del Set" stays without a behaviour.
     connect(subsets_, &QComboBox::currentIndexChanged, this,
             common::Guarded([this] { SubsetsChange(); }));
@@ -122,14 +122,14 @@ void LibraryCommands::FillSubsets() {
     box->setCurrentIndex(k < 0 ? 0 : std::min(k, box->count() - 1));
 }
 
-void LibraryCommands::OpenLibraryClick() {
+void LibraryCommands::OpenDbBtnClick() {
     const std::optional<QString> file =
         Ui().OpenFileName(QStringLiteral("Open"), DataDir(), kLibraryFilter);
     if (file)
         ReplaceLibrary(*file);
 }
 
-void LibraryCommands::SaveLibraryClick() {
+void LibraryCommands::SaveBtnClick() {
     spectra::TLumoraList* list = state_.Library();
     if (!list)
         return;
@@ -189,7 +189,7 @@ bool LibraryCommands::BuildDatabaseFromFolder(spectra::TLumoraList& list) {
     return true;
 }
 
-void LibraryCommands::NewLibraryClick() {
+void LibraryCommands::NewDbClick() {
     common::ReportErrors([&] {
         spectra::TLumoraList list;
         if (BuildDatabaseFromFolder(list))
@@ -197,7 +197,7 @@ void LibraryCommands::NewLibraryClick() {
     });
 }
 
-void LibraryCommands::UpdateLibraryClick() {
+void LibraryCommands::UpdateDBbtnClick() {
     common::ReportErrors([&] {
         spectra::TLumoraList list;
         list.Assign(state_.Library()); // "Source is nil" without a library
@@ -243,7 +243,7 @@ void LibraryCommands::ReadSVGClick() {
     });
 }
 
-void LibraryCommands::AddSubsetClick() {
+void LibraryCommands::AddSetbtnClick() {
     spectra::TLumoraList* library = state_.Library();
     if (!library)
         return;
@@ -297,7 +297,7 @@ void LibraryCommands::SubsetsChange() {
         ShowFileInSubsetsBox(); // back to the library still shown
 }
 
-void LibraryCommands::EditDyeClick() {
+void LibraryCommands::EditBtnClick() {
     spectra::TLumoraList* library = state_.Library();
     if (!library)
         return;

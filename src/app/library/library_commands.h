@@ -42,16 +42,16 @@ public:
     const TDyeStructureTable& Structures() const { return structures_; }
 
     // --- the commands ---
-    void OpenLibraryClick();
-    void SaveLibraryClick();
-    void NewLibraryClick();
-    void UpdateLibraryClick();
+    void OpenDbBtnClick();
+    void SaveBtnClick();
+    void NewDbClick();
+    void UpdateDBbtnClick();
     void ReadSVGClick();
-    void AddSubsetClick();
+    void AddSetbtnClick();
     // The subsets box's choice: the subset (or the default library) in place of the library,
     // with the dyes checked now checked in it too.
     void SubsetsChange();
-    void EditDyeClick();
+    void EditBtnClick();
 
     // Asks for a folder of spectrum files, imports them into list and asks where to save it;
     // true when the list was written (list.DBFile names the file).

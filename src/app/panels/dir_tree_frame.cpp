@@ -186,7 +186,7 @@ TDirTreeFrame::TDirTreeFrame(QWidget* parent) : QWidget(parent) {
     // Opening a folder with its arrow lists it too.
     connect(FolderTree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { LoadChildren(item); });
-    connect(NewBtn, &QPushButton::clicked, this, common::Guarded([this] { NewFolderClick(); }));
+    connect(NewBtn, &QPushButton::clicked, this, common::Guarded([this] { NewBtnClick(); }));
 }
 
 void TDirTreeFrame::SetOpenDlg(bool value) {
@@ -317,7 +317,7 @@ void TDirTreeFrame::ShowSelected(QTreeWidgetItem* item) {
         OnPathSelected(ItemPath(item));
 }
 
-void TDirTreeFrame::NewFolderClick() {
+void TDirTreeFrame::NewBtnClick() {
     const QString folder = SelectedDir->text();
     if (folder.isEmpty() || !SafeDirectoryExists(folder)) {
         // Never make a folder at the file-system root by accident.

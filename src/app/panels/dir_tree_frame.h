@@ -63,7 +63,7 @@ public:
     void FolderClick(QTreeWidgetItem* item);
     // Creates the folder named in NewDir below the selected folder (or selects it when it
     // exists). Without a selected folder nothing is created and a message says so.
-    void NewFolderClick();
+    void NewBtnClick();
 
     // True hides the New-folder row (a plain chooser); false shows it.
     bool OpenDlg() const { return openDlg_; }

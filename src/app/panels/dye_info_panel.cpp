@@ -71,7 +71,7 @@ DyeInfoPanel::DyeInfoPanel(QWidget* parent) : QWidget(parent) {
     snapshot_->setIconSize(QSize(28, 22));
     snapshot_->setFixedSize(41, 33);
     snapshot_->setToolTip("Copy the plot to the clipboard and open it in its own window");
-    connect(snapshot_, &QToolButton::clicked, this, common::Guarded([this] { SnapshotClick(); }));
+    connect(snapshot_, &QToolButton::clicked, this, common::Guarded([this] { SnapBtnClick(); }));
     ih->addWidget(snapshot_);
     dyeName_ = new QLabel(QStringLiteral("Dye"), infoBar);
     dyeName_->setObjectName(QStringLiteral("DyeName"));
@@ -179,7 +179,7 @@ void DyeInfoPanel::DyeNameClick() {
                                  common::MessageKind::Warning);
 }
 
-chart::TSnapForm* DyeInfoPanel::SnapshotClick() {
+chart::TSnapForm* DyeInfoPanel::SnapBtnClick() {
     snapshot_->hide();
     const QImage bitmap = grab().toImage();
     common::CopyBitmapToClipboard(bitmap);

@@ -45,7 +45,7 @@ public:
     void DyeNameClick();
     // A picture of the panel (without the snapshot button) on the clipboard and in a new
     // snapshot window at the button, owned by the panel's window and freed with it.
-    chart::TSnapForm* SnapshotClick();
+    chart::TSnapForm* SnapBtnClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -56,7 +56,7 @@ TSpillOverMatrixForm::TSpillOverMatrixForm(QWidget* parent) : QWidget(parent, Qt
 
     connect(viewBox_, &QComboBox::currentIndexChanged, this,
             common::Guarded([this] { ViewChange(); }));
-    connect(exportButton_, &QPushButton::clicked, this, [this] { ExportClick(); });
+    connect(exportButton_, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
 }
 
 void TSpillOverMatrixForm::FillGrid(const QStringList& pars,
@@ -122,7 +122,7 @@ void TSpillOverMatrixForm::ViewChange() {
     ShowMatrix();
 }
 
-void TSpillOverMatrixForm::ExportClick() {
+void TSpillOverMatrixForm::ExportBtnClick() {
     const QString proposed =
         common::DialogStartPath(QDir(exportDir_).filePath(viewBox_->currentText() + ".csv"));
     const std::optional<QString> chosen =

@@ -45,7 +45,7 @@ public:
 
     void ShowMatrix();
     void ViewChange();
-    void ExportClick();
+    void ExportBtnClick();
 
     const QString& ExportDir() const { return exportDir_; }
 

@@ -165,9 +165,9 @@ void TPanelEdit::BuildLayout() {
     layout->addLayout(body, 1);
 
     using common::Guarded;
-    connect(exportButton_, &QPushButton::clicked, this, Guarded([this] { ExportClick(); }));
-    connect(importButton_, &QPushButton::clicked, this, Guarded([this] { ImportClick(); }));
-    connect(printButton_, &QPushButton::clicked, this, Guarded([this] { PrintClick(); }));
+    connect(exportButton_, &QPushButton::clicked, this, Guarded([this] { ExportBtnClick(); }));
+    connect(importButton_, &QPushButton::clicked, this, Guarded([this] { ImportBtnClick(); }));
+    connect(printButton_, &QPushButton::clicked, this, Guarded([this] { PrintBtnClick(); }));
     connect(grid_, &QTableView::clicked, this, Guarded([this](const QModelIndex& index) {
                 GridCellClick(index.column(), index.row());
             }));
@@ -389,7 +389,7 @@ QString TPanelEdit::InstrumentLine() const {
 
 // ------------------------------------------------------------------------------- file and print
 
-void TPanelEdit::ExportClick() {
+void TPanelEdit::ExportBtnClick() {
     const QString suggested = common::DialogStartPath(common::ValidFileName(title_->text(), u"#") +
                                                       QStringLiteral(".csv"));
     const std::optional<QString> file =
@@ -403,7 +403,7 @@ void TPanelEdit::ExportClick() {
                              common::MessageKind::Information);
 }
 
-void TPanelEdit::ImportClick() {
+void TPanelEdit::ImportBtnClick() {
     const std::optional<QString> file = common::Ui().OpenFileName(
         QStringLiteral("Import"), common::DialogStartPath({}), QStringLiteral("CSV Files (*.csv)"));
     if (!file)
@@ -417,7 +417,7 @@ void TPanelEdit::ImportClick() {
     title_->setText(title);
 }
 
-void TPanelEdit::PrintClick() {
+void TPanelEdit::PrintBtnClick() {
     common::PrintStringGrid(grid_, kPrintTitle);
 }
 

@@ -67,9 +67,9 @@ public:
     void SelectInstrument(const QString& instrumentLine);
     // The instrument's name, ",", then its checked lasers joined by ", ".
     QString InstrumentLine() const;
-    void ExportClick();
-    void ImportClick();
-    void PrintClick();
+    void ExportBtnClick();
+    void ImportBtnClick();
+    void PrintBtnClick();
 
     // --- table commands ---
     void GridCellClick(int column, int row);

@@ -96,7 +96,7 @@ TDeviceTrainForm::TDeviceTrainForm(QWidget* parent,
     bottomLayout->addLayout(buttons);
     layout->addWidget(bottom);
 
-    connect(trainButton_, &QPushButton::clicked, this, [this] { TrainClick(); });
+    connect(trainButton_, &QPushButton::clicked, this, [this] { TrainBtnClick(); });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid_, &QTableView::doubleClicked, this, [this] { GridCellDblClick(); });
     connect(grid_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -171,14 +171,14 @@ void TDeviceTrainForm::UpdateInfo() {
     trainButton_->setEnabled(hasGeometry && dyes >= kMinimumDyes);
 }
 
-void TDeviceTrainForm::TrainClick() {
+void TDeviceTrainForm::TrainBtnClick() {
     if (SelectedIndex() != -1)
         accept();
 }
 
 void TDeviceTrainForm::GridCellDblClick() {
     if (trainButton_->isEnabled())
-        TrainClick();
+        TrainBtnClick();
 }
 
 bool TDeviceTrainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -186,7 +186,7 @@ bool TDeviceTrainForm::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (trainButton_->isEnabled())
-                TrainClick();
+                TrainBtnClick();
             // Enter never reaches the dialog's default button past a disabled Train.
             return true;
         }

@@ -42,7 +42,7 @@ public:
     int SelectedIndex() const;
     // Geometry choices, info text and Train button for the selected row.
     void UpdateInfo();
-    void TrainClick();
+    void TrainBtnClick();
     void GridCellDblClick();
     // The choice of an accepted dialog (see Execute).
     bool TakeResult(spectra::TDeviceConfig& config, std::vector<spectra::TChannelGeometry>& geo,

@@ -57,9 +57,9 @@ TUpdateForm::TUpdateForm(QWidget* parent) : QDialog(parent) {
     releaseNotes_->setReadOnly(true);
     layout->addWidget(releaseNotes_, 1);
 
-    connect(yesButton_, &QPushButton::clicked, this, common::Guarded([this] { YesClick(); }));
+    connect(yesButton_, &QPushButton::clicked, this, common::Guarded([this] { YesBtnClick(); }));
     connect(noButton_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cancelButton_, &QPushButton::clicked, this, &TUpdateForm::CancelClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &TUpdateForm::CancelBtnClick);
 }
 
 TUpdateForm::~TUpdateForm() {
@@ -86,7 +86,7 @@ void TUpdateForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TUpdateForm::CancelClick() {
+void TUpdateForm::CancelBtnClick() {
     cancelDownload_ = true;
 }
 
@@ -109,7 +109,7 @@ void TUpdateForm::ResetDownloadStarted() {
     downloadStarted = false;
 }
 
-void TUpdateForm::YesClick() {
+void TUpdateForm::YesBtnClick() {
     if (downloadStarted)
         return;
     downloadStarted = true;

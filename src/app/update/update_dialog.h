@@ -22,8 +22,8 @@ public:
     // Shows the dialog modally; afterwards later checks report "No new updates". Always true.
     bool Execute();
 
-    void YesClick();
-    void CancelClick();
+    void YesBtnClick();
+    void CancelBtnClick();
 
     QLabel* VersionLabel() const { return versionLabel_; }
     QPushButton* YesBtn() const { return yesButton_; }

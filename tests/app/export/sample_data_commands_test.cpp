@@ -74,7 +74,7 @@ protected:
                 look(*test);
             w->close();
         });
-        Click("TestDataBtn");
+        Click("TestBtn");
         EXPECT_TRUE(shown);
     }
     QStringList ListedDyes(const fcs::TTestUnmix& test) {

@@ -298,7 +298,7 @@ TEST_F(SpectraPlotsTest, CursorMoveSetsTheWavelengthRamanLabelAndExColumn) {
     ASSERT_TRUE(Cursor()->OnMove);
     Cursor()->OnMove(0, 0, 488, 0);
     EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
-    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLabel").text(), "Raman 585");
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
     EXPECT_TRUE(Model().headerData(5, Qt::Horizontal).toString().contains("488"));
     // The box's text does not follow the cursor.
     EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).currentText(), "349");
@@ -323,7 +323,7 @@ TEST_F(SpectraPlotsTest, CursorFollowsADragOnTheChart) {
     move(x1, y, Qt::LeftButton);
     QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(int(x1), int(y)));
     EXPECT_NEAR(window->State().CursorWL(), 500, 3);
-    EXPECT_TRUE(support::Child<QLabel>(*window, "RamanLabel").text().startsWith("Raman "));
+    EXPECT_TRUE(support::Child<QLabel>(*window, "RamanLbl").text().startsWith("Raman "));
 }
 
 TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
@@ -332,7 +332,7 @@ TEST_F(SpectraPlotsTest, WavelengthBoxMovesTheCursorOnlyForWholeNumbers) {
     Check({"FITC"});
     support::Child<lumora::app::WavelengthBox>(*window).setEditText("488");
     EXPECT_FLOAT_EQ(window->State().CursorWL(), 488);
-    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLabel").text(), "Raman 585");
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
     ASSERT_NE(Cursor(), nullptr);
     EXPECT_FLOAT_EQ(Cursor()->XValue, 488);
 

@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     EXPECT_EQ(Cell(6, af), "489 - 599");
     EXPECT_EQ(Cell(7, af), "519");
     EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).count(), 2);
-    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLabel").text(), "Raman 585");
+    EXPECT_EQ(support::Child<QLabel>(*window, "RamanLbl").text(), "Raman 585");
     EXPECT_EQ(support::Child<QComboBox>(*window, "Subsets").itemText(0), "Default DB");
     EXPECT_EQ(SelectedCount(), "Selected"); // the plot waits while the window is being made
 }
@@ -216,26 +216,10 @@ TEST_F(MainWindowTest, NarrowWindowWrapsTheTopBarInOrder) {
     auto* bar = window->findChild<QWidget*>("TopBar");
     ASSERT_NE(bar, nullptr);
     EXPECT_LE(window->minimumSizeHint().width(), 1024);
-    const char* order[] = {"OpenDbBtn",
-                           "SaveBtn",
-                           "EditBtn",
-                           "PanelBtn",
-                           "wls",
-                           "AddWL",
-                           "DelWL",
-                           "Subsets",
-                           "AddSetBtn",
-                           "DelSetBtn",
-                           "NewDb",
-                           "UpdateDbBtn",
-                           "TestDataBtn",
-                           "CurrentFile",
-                           "IsacBtn",
-                           "UpdateBtn",
-                           "UnitedSpectrumBtn",
-                           "RamanLabel",
-                           "ReadSVG",
-                           "HelpBtn"};
+    const char* order[] = {"OpenDbBtn", "SaveBtn",     "EditBtn",  "PanelBtn",    "wls",
+                           "AddWL",     "DelWL",       "Subsets",  "AddSetbtn",   "DelSetBtn",
+                           "NewDb",     "UpdateDBbtn", "TestBtn",  "CurrentFile", "IsacBtn",
+                           "UpdateBtn", "Tryme",       "RamanLbl", "ReadSVG",     "HelpBtn"};
     std::vector<QWidget*> controls;
     for (const char* name : order) {
         controls.push_back(bar->findChild<QWidget*>(name));

@@ -189,7 +189,7 @@ TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
     EXPECT_EQ(support::Child<TFCStringGrid>(form, "Grid").Heads(-1), "E-RANK = 1.99");
 
     // Cancelled: nothing written.
-    form.ExportClick();
+    form.ExportBtnClick();
     ASSERT_EQ(ui->Calls().size(), 1u);
     EXPECT_EQ(ui->Calls()[0].name, "SaveFileName");
     EXPECT_EQ(ui->Calls()[0].args.value(1), QDir(dir.path()).filePath("Cosine matrix.csv"));
@@ -198,7 +198,7 @@ TEST(SpilloverMatrixFormTest, ExportWritesTheShownViewAndCancelWritesNothing) {
     support::Child<QComboBox>(form, "ViewBox").setCurrentIndex(1);
     ui->ClearCalls();
     ui->QueueAnswer(std::optional<QString>(dir.filePath("angles")));
-    form.ExportClick();
+    form.ExportBtnClick();
     EXPECT_EQ(ui->Calls()[0].args.value(1), QDir(dir.path()).filePath("Angle matrix.csv"));
     const auto rows = lumora::support::ReadCsvWithPython(dir.filePath("angles.csv"));
     ASSERT_EQ(rows.size(), 3u);
@@ -225,7 +225,7 @@ TEST(SpilloverMatrixFormTest, CommaLocaleShowsCommasAndQuotesEveryExportedNumber
 
     const QString file = dir.filePath("m.csv");
     ui->QueueAnswer(std::optional<QString>(file));
-    form.ExportClick();
+    form.ExportBtnClick();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
@@ -243,7 +243,7 @@ TEST(SpilloverMatrixFormTest, ExportFailureIsShownAndWritesNothing) {
     TSpillOverMatrixForm form;
     form.FillGrid(kNames, kColors, kCosine, kDep, "Two dyes", dir.path());
     ui->QueueAnswer(std::optional<QString>(dir.filePath("no/such/folder/m.csv")));
-    form.ExportClick();
+    form.ExportBtnClick();
     ASSERT_EQ(ui->Calls().size(), 2u);
     EXPECT_EQ(ui->Calls()[1].name, "ShowMessage");
     EXPECT_TRUE(ui->Calls()[1].args.value(0).startsWith("Cannot create file"));

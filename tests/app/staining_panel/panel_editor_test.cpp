@@ -258,7 +258,7 @@ TEST(PanelEditor, ExportAndImport) {
     p.edit->UpdateExEm();
     const QString file = p.dir.filePath("out.csv");
     p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("out"))); // .csv is added
-    p.edit->ExportClick();
+    p.edit->ExportBtnClick();
     // The dialog opens in the data folder (the home folder when there is none), never in the
     // working folder; the end of the export is said.
     ASSERT_EQ(p.ui->Calls().size(), 2u);
@@ -278,7 +278,7 @@ TEST(PanelEditor, ExportAndImport) {
     p.edit->TitleEdit()->setText("changed");
     p.M().SetCells(TargetColumn, 5, "extra");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->ImportClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.ui->Calls().back().args[1], QDir::cleanPath(QDir::homePath()));
     EXPECT_EQ(p.edit->Devs()->currentIndex(), 0);
     EXPECT_EQ(p.edit->Lasers()->count(), 0);
@@ -291,7 +291,7 @@ TEST(PanelEditor, ExportAndImport) {
     // the peaks stay as the file has them.
     WriteText(file, "T\r\nCyto,Blue 488\r\nCells,CD4,FITC,1,2,,\r\n");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->ImportClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->Devs()->currentText(), "Cyto");
     ASSERT_EQ(p.edit->Lasers()->count(), 2);
     EXPECT_EQ(p.edit->Lasers()->item(0)->checkState(), Qt::Unchecked);
@@ -305,12 +305,12 @@ TEST(PanelEditor, ExportAndImport) {
     // An instrument that is not installed: None.
     WriteText(file, "T\r\nGone,405nm\r\nCells,CD4,FITC\r\n");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->ImportClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->Devs()->currentIndex(), 0);
 
     // Cancelled dialogs change nothing.
-    p.edit->ExportClick();
-    p.edit->ImportClick();
+    p.edit->ExportBtnClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->TitleEdit()->text(), "T");
 }
 
@@ -356,7 +356,7 @@ TEST(PanelEditor, ExportThenImportGivesBackTheWholePanel) {
 
     const QString file = p.dir.filePath("panel.csv");
     p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("panel")));
-    p.edit->ExportClick();
+    p.edit->ExportBtnClick();
     ASSERT_TRUE(QFile::exists(file));
 
     // Python's csv module sees the same title, instrument, lasers and cells.
@@ -372,7 +372,7 @@ TEST(PanelEditor, ExportThenImportGivesBackTheWholePanel) {
     p.edit->TitleEdit()->setText("changed");
     p.Row(7, "Beads", "extra", "FITC");
     p.ui->QueueAnswer(std::optional<QString>(file));
-    p.edit->ImportClick();
+    p.edit->ImportBtnClick();
     EXPECT_EQ(p.edit->TitleEdit()->text(), title);
     EXPECT_EQ(p.edit->Devs()->currentText(), "Spectral 5L, 64ch");
     ASSERT_EQ(p.edit->Lasers()->count(), 3);
@@ -391,7 +391,7 @@ TEST(PanelEditor, ExportAsksBeforeReplacingAFileTypedWithoutItsExtension) {
     WriteText(file, "kept");
     p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("out")));
     p.ui->QueueAnswer(DialogAnswer::No);
-    p.edit->ExportClick();
+    p.edit->ExportBtnClick();
     ASSERT_EQ(p.ui->Calls().size(), 2u);
     EXPECT_EQ(p.ui->Calls()[0].args.value(3), "csv");
     EXPECT_EQ(p.ui->Calls()[1],
@@ -403,7 +403,7 @@ TEST(PanelEditor, ExportAsksBeforeReplacingAFileTypedWithoutItsExtension) {
     f.close();
     p.ui->QueueAnswer(std::optional<QString>(p.dir.filePath("out")));
     p.ui->QueueAnswer(DialogAnswer::Yes);
-    p.edit->ExportClick();
+    p.edit->ExportBtnClick();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("Cells,CD4,FITC"));
 }
@@ -609,7 +609,7 @@ TEST(PanelEditor, PrintsThePanel) {
     p.edit->UpdateExEm();
     const QString pdf = p.dir.filePath("panel.pdf");
     p.ui->QueueAnswer(std::optional<QString>(pdf));
-    p.edit->PrintClick();
+    p.edit->PrintBtnClick();
     ASSERT_EQ(PdfPageCount(pdf), 1);
     const QStringList lines = PdfPageLines(pdf, 1);
     ASSERT_EQ(lines.size(), 4);
