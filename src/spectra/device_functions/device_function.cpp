@@ -198,7 +198,7 @@ std::vector<int> TDeviceFunction::FindSubset(const TLumoraList& library, int n) 
     for (int i = 0; i < library.Count(); ++i)
         dyes.push_back(library.Items(i));
     const DoubleMatrix m = SpectrumMatrix(dyes);
-    return SelectMaximinSubset(m, n, 16, true, 1e-12).Indices;
+    return SelectMaximinSubset(m, n, 16, true, VisibleRowFloor(m)).Indices;
 }
 
 QString TDeviceFunction::Summary() const {

@@ -29,6 +29,18 @@ double VectorNorm(const DoubleVector& a) {
     return std::sqrt(DotProduct(a, a));
 }
 
+double VisibleRowFloor(const DoubleMatrix& m) {
+    constexpr double kSmallest = 1e-12;
+    constexpr double kShareOfLongest = 1e-3;
+    double longest = 0;
+    for (const DoubleVector& row : m) {
+        const double length = VectorNorm(row);
+        if (std::isfinite(length))
+            longest = std::max(longest, length);
+    }
+    return std::max(kSmallest, kShareOfLongest * longest);
+}
+
 void NormalizeUsableRows(const DoubleMatrix& m, double minNorm, DoubleMatrix& unitRows,
                          std::vector<int32_t>& rowIndices) {
     unitRows.clear();

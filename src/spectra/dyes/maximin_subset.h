@@ -26,6 +26,12 @@ double VectorNorm(const common::DoubleVector& a);
 void NormalizeUsableRows(const common::DoubleMatrix& m, double minNorm,
                          common::DoubleMatrix& unitRows, std::vector<int32_t>& rowIndices);
 
+// The MinNorm for picking among the signal rows of one instrument or device function: the larger
+// of 1e-12 and a thousandth of the longest row's length. A row no longer than that is a dye the
+// detectors do not see; compared as unit rows, its faint tail would look perfectly separated
+// from every other dye. Rows of NaN or infinite length do not count as the longest.
+double VisibleRowFloor(const common::DoubleMatrix& m);
+
 // Raises lumora::Error "M must be >= 1.", "Not enough non-zero vectors: need M, found c." or
 // "Failed to find next candidate." (only possible with non-finite input). Restarts below 1 count
 // as 1. Rows are expected to be equally long.

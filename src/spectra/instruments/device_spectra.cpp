@@ -492,7 +492,8 @@ common::IntVector TDeviceInfo::FindSubset(const TLumoraList& qzsl, int n, bool S
                                           common::PMatrix Mat) const {
     const std::vector<TQZSpectrum*> dyes(qzsl.begin(), qzsl.end());
     const common::DoubleMatrix rows = SpectrumMatrix(dyes, StokesOnly);
-    const TSelectionResult selection = SelectMaximinSubset(rows, n, 16, true, 1e-12);
+    const TSelectionResult selection =
+        SelectMaximinSubset(rows, n, 16, true, VisibleRowFloor(rows));
     common::IntVector indices(selection.Indices.begin(), selection.Indices.end());
     if (Mat) {
         Mat->clear();

@@ -8,6 +8,7 @@
 #include "support/synthetic_dye.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -340,6 +341,33 @@ TEST(DeviceFunctionTest, FindSubsetPicksSeparatedDyes) {
     EXPECT_THROW(f.FindSubset(library, 4), lumora::Error);
 }
 
+// A dye seen only in a channel whose gain is half a thousandth of the others' is one the device
+// does not see: it is never picked, nor counted among the dyes there are to pick. At a hundredth it
+// is.
+TEST(DeviceFunctionTest, FindSubsetLeavesOutADyeAThousandthAsBright) {
+    TLumoraList library;
+    library.Add(Dye("violet", Bell(300, 800, 400, 20), Bell(400, 800, 450, 15)));
+    library.Add(Dye("blue", Bell(300, 800, 488, 20), Bell(400, 800, 530, 15)));
+    library.Add(Dye("red", Bell(300, 800, 640, 20), Bell(600, 800, 670, 15)));
+    TDeviceFunction f("Dev", "", {"V1", "B1", "R1"},
+                      {{405, 430, 470}, {488, 510, 550}, {640, 650, 690}});
+    const std::vector<const TQZSpectrum*> dyes(library.begin(), library.end());
+    f.Gain[2] = 5e-4 * f.Gain[0];
+    const DoubleMatrix m = f.SpectrumMatrix(dyes);
+    ASSERT_LE(VectorNorm(m[2]), 1e-3 * std::max(VectorNorm(m[0]), VectorNorm(m[1])));
+    std::vector<int> picked = f.FindSubset(library, 2);
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(picked, std::vector<int>({0, 1}));
+    try {
+        f.FindSubset(library, 3);
+        FAIL() << "the faint dye was picked";
+    } catch (const lumora::Error& e) {
+        EXPECT_EQ(e.message(), "Not enough non-zero vectors: need 3, found 2.");
+    }
+    f.Gain[2] = 1e-2 * f.Gain[0];
+    EXPECT_EQ(f.FindSubset(library, 3).size(), 3u);
+}
+
 TEST(DeviceFunctionTest, FindSubsetIsTheFullSearchOnItsOwnSignalMatrix) {
     // A trained function on a crowded library, where one start or no swaps pick worse sets.
     std::mt19937 rng(11);
@@ -365,11 +393,16 @@ TEST(DeviceFunctionTest, FindSubsetIsTheFullSearchOnItsOwnSignalMatrix) {
     // Several sizes, so that a compiler's last-bit differences cannot turn every case into a
     // tie: at least one size must tell the full search from one start and from no swaps.
     bool startsMatter = false, swapsMatter = false;
+    // Rows at most a thousandth as long as the longest are dyes the device does not see.
+    double longest = 0;
+    for (const auto& row : m)
+        longest = std::max(longest, VectorNorm(row));
+    const double floor = longest / 1000;
     for (int n = 4; n <= 16; ++n) {
         SCOPED_TRACE(n);
-        const TSelectionResult full = SelectMaximinSubset(m, n, 16, true, 1e-12);
-        startsMatter |= full.MaxDot < SelectMaximinSubset(m, n, 1, true, 1e-12).MaxDot;
-        swapsMatter |= full.MaxDot < SelectMaximinSubset(m, n, 16, false, 1e-12).MaxDot;
+        const TSelectionResult full = SelectMaximinSubset(m, n, 16, true, floor);
+        startsMatter |= full.MaxDot < SelectMaximinSubset(m, n, 1, true, floor).MaxDot;
+        swapsMatter |= full.MaxDot < SelectMaximinSubset(m, n, 16, false, floor).MaxDot;
         EXPECT_EQ(f.FindSubset(library, n), full.Indices);
     }
     EXPECT_TRUE(startsMatter);

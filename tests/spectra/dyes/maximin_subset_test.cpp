@@ -170,6 +170,26 @@ TEST(MaximinSubset, RowsAreNormalisedByTheirOwnLength) {
     EXPECT_TRUE(unit.empty());
 }
 
+// The floor for one instrument's rows: a thousandth of the longest row (3-4-5 rows: 5), never
+// below 1e-12; rows of NaN or infinite length are not the longest.
+TEST(MaximinSubset, VisibleRowFloorIsAThousandthOfTheLongestRow) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        Matrix rows;
+        double floor;
+    } cases[] = {
+        {"no rows", {}, 1e-12},
+        {"only empty rows", {{0, 0}, {}}, 1e-12},
+        {"longest 5", {{3, 4}, {1, 0}, {0, 0}}, 5e-3},
+        {"tiny rows", {{1e-10, 0}}, 1e-12},
+        {"NaN and infinity left out", {{nan, 1}, {inf, 0}, {0, 2}}, 2e-3},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(lumora::spectra::VisibleRowFloor(c.rows), c.floor) << c.name;
+}
+
 TEST(MaximinSubset, MatchesTheStepByStepSearchOnRandomMatrices) {
     std::mt19937 rng(20261213);
     int compared = 0;

@@ -7,6 +7,7 @@
 #include "support/maximin_reference.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -58,6 +59,15 @@ double LargestCosine(const common::DoubleMatrix& rows) {
     return maximin_reference::MaxPairwiseCosine(maximin_reference::CosineMatrix(unit), all);
 }
 
+// The length a signal row must pass to be picked, worked out here: a dye whose row is at most a
+// thousandth as long as the brightest dye's is one the instrument does not see.
+double SeenFloor(const common::DoubleMatrix& rows) {
+    double longest = 0;
+    for (const auto& row : rows)
+        longest = std::max(longest, maximin_reference::VectorNorm(row));
+    return std::max(1e-12, longest / 1000);
+}
+
 void ExpectSameAsReference(const TDeviceInfo& device, const TLumoraList& library, int n,
                            bool stokesOnly) {
     SCOPED_TRACE(device.DeviceName.toStdString() + " N=" + std::to_string(n) +
@@ -65,7 +75,7 @@ void ExpectSameAsReference(const TDeviceInfo& device, const TLumoraList& library
     const std::vector<TQZSpectrum*> dyes(library.begin(), library.end());
     const common::DoubleMatrix rows = device.SpectrumMatrix(dyes, stokesOnly);
     const maximin_reference::Result want =
-        maximin_reference::SelectMaximinSubset(rows, n, 16, true, 1e-12);
+        maximin_reference::SelectMaximinSubset(rows, n, 16, true, SeenFloor(rows));
 
     common::DoubleMatrix picked;
     const common::IntVector got = device.FindSubset(library, n, stokesOnly, &picked);
@@ -107,11 +117,17 @@ TEST(SelectColors, ALargeLibraryAgreesRowByRowAndWithTheReference) {
     ExpectSameAsReference(spectral, *library, 24, false);
 }
 
-TEST(SelectColors, SampleLibraryOnTheSampleInstruments) {
-    TLumoraList library;
+std::unique_ptr<TLumoraList> SampleLibrary() {
+    auto library = std::make_unique<TLumoraList>();
     for (const auto& facts :
          dyelib::ReadDyeTable(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/sources/dyes.csv"))
-        library.Add(dyelib::MakeDye(facts));
+        library->Add(dyelib::MakeDye(facts));
+    return library;
+}
+
+TEST(SelectColors, SampleLibraryOnTheSampleInstruments) {
+    const auto sample = SampleLibrary();
+    const TLumoraList& library = *sample;
     ASSERT_GE(library.Count(), 100);
     const TDevices list(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/Devices");
     ASSERT_GE(list.Count(), 4);
@@ -120,6 +136,62 @@ TEST(SelectColors, SampleLibraryOnTheSampleInstruments) {
         if (device->BandCount() >= 40)
             ExpectSameAsReference(*device, library, 20, false);
     }
+}
+
+// Without a UV laser the ultraviolet-excited dyes leave only a faint tail on the detectors. Every
+// pick must be a dye the instrument sees; with the UV laser the picks are those of the plain
+// search, faint rows or not.
+TEST(SelectColors, TheSampleInstrumentsPickOnlyDyesTheySee) {
+    const auto library = SampleLibrary();
+    const std::vector<TQZSpectrum*> dyes(library->begin(), library->end());
+    TDevices list(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/Devices");
+    std::vector<TDeviceInfo*> withoutUv;
+    TDeviceInfo* withUv = nullptr;
+    for (const auto& device : list) {
+        bool uv = false;
+        for (const auto& laser : device->Lasers)
+            uv = uv || laser->LaserWL < 380;
+        if (uv)
+            withUv = device.get();
+        else
+            withoutUv.push_back(device.get());
+    }
+    ASSERT_NE(withUv, nullptr);
+    ASSERT_GE(withoutUv.size(), 3u);
+    for (const int n : {5, 10, 20})
+        for (const bool stokesOnly : {false, true}) {
+            SCOPED_TRACE("N=" + std::to_string(n) + (stokesOnly ? " Stokes only" : ""));
+            const common::DoubleMatrix rows = withUv->SpectrumMatrix(dyes, stokesOnly);
+            const maximin_reference::Result plain =
+                maximin_reference::SelectMaximinSubset(rows, n, 16, true, 1e-12);
+            EXPECT_EQ(withUv->FindSubset(*library, n, stokesOnly),
+                      common::IntVector(plain.Indices.begin(), plain.Indices.end()));
+        }
+
+    // The same instrument with its UV laser off is one more instrument without it.
+    TDeviceInfo uvOff(SampleDevice("Spectral-5L-64ch.ini"));
+    ASSERT_EQ(uvOff.DeviceName, withUv->DeviceName);
+    for (auto& laser : uvOff.Lasers)
+        laser->Checked = laser->LaserWL >= 380;
+    withoutUv.push_back(&uvOff);
+    int faintPicksOfThePlainSearch = 0;
+    for (const TDeviceInfo* device : withoutUv)
+        for (const int n : {4, 5, 8, 10, 20})
+            for (const bool stokesOnly : {false, true}) {
+                SCOPED_TRACE(device->DeviceName.toStdString() + " N=" + std::to_string(n) +
+                             (stokesOnly ? " Stokes only" : ""));
+                const common::DoubleMatrix rows = device->SpectrumMatrix(dyes, stokesOnly);
+                const double floor = SeenFloor(rows);
+                for (const int i : device->FindSubset(*library, n, stokesOnly))
+                    EXPECT_GT(maximin_reference::VectorNorm(rows[size_t(i)]), floor)
+                        << (*library)[i].Dye().toStdString();
+                for (const int i :
+                     maximin_reference::SelectMaximinSubset(rows, n, 16, true, 1e-12).Indices)
+                    faintPicksOfThePlainSearch +=
+                        maximin_reference::VectorNorm(rows[size_t(i)]) <= floor;
+            }
+    // The case is real: the plain search picks unseen dyes on these instruments.
+    EXPECT_GT(faintPicksOfThePlainSearch, 0);
 }
 
 } // namespace

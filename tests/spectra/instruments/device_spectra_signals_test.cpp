@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -274,6 +275,39 @@ TEST_F(FindSubsetTest, PassesOnTheSelectionsErrors) {
     for (auto& laser : file->device->Lasers)
         laser->Checked = false;
     EXPECT_EQ(message(1), "Not enough non-zero vectors: need 1, found 0.");
+}
+
+// A dye whose signal on the instrument is a thousandth of the others' (1/1024, exact in binary)
+// is one it does not see: never picked, and not counted among the dyes there are to pick. A dye
+// at a hundredth (1/64) is seen.
+TEST(FindSubsetFloor, ADyeAThousandthAsBrightIsNeverPicked) {
+    const InstrumentFile file(
+        "[Header]\nDeviceName=Four\n[405]\n450=20\n[488]\n530=20\n[561]\n610=20\n[640]\n700=20\n");
+    const auto library = [](float share) {
+        auto list = std::make_unique<TLumoraList>();
+        list->Add(Dye("Violet", {{395, 1}, {415, 1}}, {{440, 1}, {460, 1}}));
+        list->Add(Dye("Blue", {{478, 1}, {498, 1}}, {{520, 1}, {540, 1}}));
+        list->Add(Dye("Yellow", {{551, share}, {571, share}}, {{600, 1}, {620, 1}}));
+        list->Add(Dye("Red", {{630, 1}, {650, 1}}, {{690, 1}, {710, 1}}));
+        return list;
+    };
+    const auto picked = [&](const TLumoraList& list, int n) {
+        try {
+            common::IntVector indices = file.device->FindSubset(list, n, false);
+            std::sort(indices.begin(), indices.end());
+            QStringList names;
+            for (const int i : indices)
+                names << list[i].Dye();
+            return names.join(' ');
+        } catch (const Error& e) {
+            return e.message();
+        }
+    };
+    const auto faint = library(1.0f / 1024);
+    EXPECT_EQ(picked(*faint, 3), "Violet Blue Red");
+    EXPECT_EQ(picked(*faint, 4), "Not enough non-zero vectors: need 4, found 3.");
+    const auto dim = library(1.0f / 64);
+    EXPECT_EQ(picked(*dim, 4), "Violet Blue Yellow Red");
 }
 
 TEST(SampleInstruments, WidthFormNamesParseBackAsChannelNames) {
