@@ -58,8 +58,12 @@ DeviceTrainingCommand::DeviceTrainingCommand(QWidget* window) : QObject(window),
 
 DeviceTrainingCommand::~DeviceTrainingCommand() {
     // The box has the window as parent when there is one; otherwise it is ours.
-    if (box_ != nullptr && box_->parent() == nullptr)
-        delete box_;
+    if (box_ && box_->parent() == nullptr)
+        delete box_.data();
+}
+
+common::TProgressForm* DeviceTrainingCommand::ProgressBox() const {
+    return box_.data();
 }
 
 const spectra::TLumoraList*
@@ -105,7 +109,7 @@ int DeviceTrainingCommand::Run(const QString& databaseFile, const spectra::TLumo
         return -1;
     }
 
-    if (box_ == nullptr)
+    if (!box_)
         box_ = new common::TProgressForm(window_);
     if (box_->isVisible()) {
         common::Ui().ShowMessage(QStringLiteral("Wait for the run in progress to finish."));

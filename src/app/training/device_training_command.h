@@ -61,15 +61,18 @@ public:
 
     void SetChooser(ChooseConfiguration chooser) { chooser_ = std::move(chooser); }
     void SetTrainer(TrainFunction trainer) { trainer_ = std::move(trainer); }
-    // Made on the first run and kept; null before.
-    common::TProgressForm* ProgressBox() const { return box_; }
+    // Made on the first run and kept; null before, and null again once its parent window has
+    // freed it.
+    common::TProgressForm* ProgressBox() const;
 
 signals:
     void FunctionTrained(int index);
 
 private:
     QPointer<QWidget> window_;
-    common::TProgressForm* box_ = nullptr;
+    // The window frees its child widgets before its other children, this command among them:
+    // the box may be gone before the command is.
+    QPointer<common::TProgressForm> box_;
     ChooseConfiguration chooser_;
     TrainFunction trainer_;
 };

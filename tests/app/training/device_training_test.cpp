@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <future>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace lumora;
 using namespace lumora::app;
@@ -617,4 +619,37 @@ TEST_F(TrainingCommandTest, TrainedFunctionFeedsTheSpilloverWindow) {
     EXPECT_EQ(support::Child<common::TFCStringGrid>(form, "Grid").Heads(-1).left(9), "E-RANK = ");
     for (int r = 0; r < 8; ++r)
         EXPECT_EQ(support::Child<common::TFCStringGrid>(form, "Grid").Cells(r, r), "1") << r;
+}
+
+// The main window frees its child widgets (the progress box among them) before its other
+// children (this command among them); the command must not reach for the freed box then.
+TEST_F(TrainingCommandTest, AWindowThatFreesItsWidgetsFirstTakesTheBoxAndThenTheCommand) {
+    class WidgetsFirstWindow : public QWidget {
+    public:
+        ~WidgetsFirstWindow() override {
+            qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        }
+    };
+    spectra::TDeviceFunctions store(File("fns"));
+    auto window = std::make_unique<WidgetsFirstWindow>();
+    auto* command = new DeviceTrainingCommand(window.get());
+    command->SetChooser(&PickNamed);
+    command->SetTrainer([](spectra::TDeviceFunction&, const spectra::TTrainingSet&,
+                           const spectra::TTrainProgress& progress) {
+        bool cancel = false;
+        progress(1, 1, 0.0, cancel);
+        return true;
+    });
+    ASSERT_EQ(command->Run(database, &library, store), 0);
+    QPointer<TProgressForm> box = command->ProgressBox();
+    ASSERT_FALSE(box.isNull());
+    EXPECT_EQ(box->parent(), window.get());
+
+    QPointer<DeviceTrainingCommand> alive(command);
+    qDeleteAll(window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    ASSERT_TRUE(box.isNull());
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(command->ProgressBox(), nullptr);
+    window.reset();
+    EXPECT_TRUE(alive.isNull());
 }
