@@ -318,8 +318,10 @@ TEST(ChartEditorPlacement, BesideTheChartOnItsScreen) {
     form.move(wa.x() + wa.width() - 200, wa.bottom() - 100);
     const QPoint tl2 = chart->mapToGlobal(QPoint(0, 0));
     editor.PlaceNearChart(*chart);
-    EXPECT_EQ(editor.x(), tl2.x() - editor.frameGeometry().width());
-    EXPECT_EQ(editor.y(), wa.y() + wa.height() - editor.frameGeometry().height());
+    // Not shown yet, the editor has no frame of its own: the form's frame margins stand in.
+    const QSize frame = editor.size() + form.frameGeometry().size() - form.geometry().size();
+    EXPECT_EQ(editor.x(), tl2.x() - frame.width());
+    EXPECT_EQ(editor.y(), wa.y() + wa.height() - frame.height());
     // A chart that is a window of its own: the editor stays where it was.
     TKwChart alone;
     const QPoint before = editor.pos();

@@ -97,4 +97,29 @@ TEST(WindowPlacement, MoveOnScreenBringsAWindowBack) {
     EXPECT_EQ(w.frameGeometry().width(), area.width());
 }
 
+// Before its first show a window has no frame; a framed window's margins stand in for its own,
+// so that a window placed then ends where it was meant to once its frame is added.
+TEST(WindowPlacement, BeforeItsFirstShowAWindowIsTakenWithItsOwnersFrameMargins) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.adjusted(50, 50, -50, -50));
+    owner.show();
+    const QSize margins = owner.frameGeometry().size() - owner.geometry().size();
+    if (margins.isEmpty())
+        GTEST_SKIP() << "this platform does not frame windows";
+
+    QWidget window(&owner, Qt::Window);
+    window.setGeometry(area);
+    ASSERT_EQ(window.frameGeometry(), window.geometry()) << "not framed before its first show";
+    const QRect expected = ExpectedFrame(&window, &owner);
+    EXPECT_EQ(expected.size(), area.size() + margins);
+    EXPECT_TRUE(expected.contains(window.geometry()));
+    EXPECT_EQ(ExpectedFrame(&window, nullptr), window.geometry()) << "no stand-in";
+
+    MoveOnScreen(&window);
+    EXPECT_EQ(window.size(), area.size() - margins) << "shrunk by the frame still to come";
+    window.show();
+    EXPECT_TRUE(area.contains(window.frameGeometry()));
+}
+
 } // namespace

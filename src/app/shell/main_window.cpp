@@ -91,11 +91,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     BindLibraryCommands();
     BindDataCommands();
 
-    // The designed size, or the screen's free area when that is smaller.
+    // The designed size, or the screen's free area when that is smaller; the frame the window
+    // manager adds is known only after the first show, and then the window is fitted again.
     QSize size(1920, 1000);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
+    common::MoveOnScreenOnceFramed(this);
     FormCreate();
 }
 

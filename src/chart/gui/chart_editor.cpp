@@ -9,6 +9,7 @@
 #include "common/gui/dialog_start.h"
 #include "common/gui/error_report.h"
 #include "common/gui/ui_services.h"
+#include "common/gui/window_placement.h"
 #include "common/paint/canvas.h"
 #include "common/rounding.h"
 #include "common/scales.h"
@@ -83,6 +84,8 @@ TKwChartEdit::TKwChartEdit(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Chart Editor"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(551, 348);
+    // Its first placing can only guess the frame the window manager adds.
+    common::MoveOnScreenOnceFramed(this);
     Tabs = new QTabWidget(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +312,8 @@ void TKwChartEdit::PlaceNearChart(const TKwChart& chart) {
     if (screen == nullptr)
         return;
     const QRect wa = screen->availableGeometry();
-    const int w = frameGeometry().width(), h = frameGeometry().height();
+    const QRect frame = common::ExpectedFrame(this, chart.window());
+    const int w = frame.width(), h = frame.height();
     int top = Nearest(tl.y());
     int left = Nearest(tr.x());
     if (left + w > wa.x() + wa.width()) {

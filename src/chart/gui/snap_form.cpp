@@ -53,6 +53,7 @@ void TSnapForm::ShowPicture(const QImage& bitmap, QPoint topLeft) {
     // screen and the picture scrolls in it.
     common::MoveOnScreen(this);
     show();
+    common::MoveOnScreenOnceFramed(this);
 }
 
 void TSnapForm::SaveButtonClick() {

@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QScreen>
@@ -22,15 +24,31 @@ QRect ScreenArea(const QRect& rect, const QWidget* fallback) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// The window's frame; before the first show the frame's margins are not known yet and the
-// window's own rectangle stands in for it.
-QRect FrameOf(const QWidget* window) {
-    return window->frameGeometry();
+// Whether the window manager has framed the window: only then is its frame known. Before the
+// first show, and without a window manager, the frame is the window's own rectangle.
+bool Framed(const QWidget* window) {
+    return window->frameGeometry() != window->geometry();
 }
 
-// Puts the window's frame at frame: its position, and its size less the frame's margins.
-void SetFrame(QWidget* window, const QRect& frame) {
-    const QRect current = FrameOf(window);
+QMargins FrameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+QRect FrameOf(const QWidget* window, const QWidget* framedStandIn = nullptr) {
+    return ExpectedFrame(window, framedStandIn);
+}
+
+// The window its owner sits in, which frames the same way; null for a window without an owner.
+const QWidget* OwnerWindow(const QWidget* window) {
+    return window->parentWidget() ? window->parentWidget()->window() : nullptr;
+}
+
+// Puts the window's frame at frame, whose margins are those of current: its position, and its
+// size less the margins.
+void SetFrame(QWidget* window, const QRect& frame, const QRect& current) {
     const QSize margins = current.size() - window->size();
     const QSize client = frame.size() - margins;
     if (client != window->size())
@@ -47,6 +65,12 @@ QRect ClearStrip(const QWidget* anchor, const QWidget* keepClear) {
     return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
 }
 
+// The window manager frames a window only after it is shown, and no event of its own says when:
+// the first event the window gets after it (a move, a paint) is the first chance to see it.
+bool FramedNow(const QWidget* window, const QEvent* event) {
+    return event->type() != QEvent::Show && Framed(window);
+}
+
 class ShowPlacer : public QObject {
 public:
     ShowPlacer(QWidget* window, QWidget* anchor, QWidget* keepClear)
@@ -56,23 +80,40 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Show && anchor_)
+        if (watched != window_ || !anchor_)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Show) {
             Place();
+            awaitingFrame_ = !Framed(window_);
+        } else if (awaitingFrame_ && FramedNow(window_, event)) {
+            // The first show: the frame the placing assumed, and where the window manager put
+            // a window it had not framed yet, may differ from the real ones. Place it again,
+            // after the event at hand (it may be a paint).
+            awaitingFrame_ = false;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    placed_ = false;
+                    Place();
+                },
+                Qt::QueuedConnection);
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     void Place() {
-        const QRect anchor = FrameOf(anchor_->window());
+        const QWidget* anchorWindow = anchor_->window();
+        const QRect anchor = FrameOf(anchorWindow);
         const QRect clear = ClearStrip(anchor_, keepClear_);
-        const QRect frame = FrameOf(window_);
+        const QRect frame = FrameOf(window_, anchorWindow);
         const QRect area = ScreenArea(placed_ ? frame : anchor, anchor_);
         if (area.isEmpty())
             return;
         // Where the user (or an earlier placing) left it, when that is fine.
         if (placed_ && area.contains(frame) && !frame.intersects(clear))
             return;
-        SetFrame(window_, PlaceBeside(frame.size(), anchor, clear, area));
+        SetFrame(window_, PlaceBeside(frame.size(), anchor, clear, area), frame);
         placed_ = true;
     }
 
@@ -80,6 +121,34 @@ private:
     QPointer<QWidget> anchor_;
     QPointer<QWidget> keepClear_;
     bool placed_ = false;
+    bool awaitingFrame_ = false;
+};
+
+// Moves the window on the screen once, as soon as its frame is known.
+class FramedMover : public QObject {
+public:
+    explicit FramedMover(QWidget* window) : QObject(window), window_(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && FramedNow(window_, event)) {
+            window_->removeEventFilter(this);
+            // After the event at hand (it may be a paint).
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    MoveOnScreen(window_);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
 };
 
 } // namespace
@@ -109,11 +178,26 @@ QRect PlaceBeside(const QSize& frameSize, const QRect& anchor, const QRect& keep
     return QRect(QPoint(area.right() - size.width() + 1, y), QSize(size.width(), height));
 }
 
+QRect ExpectedFrame(const QWidget* window, const QWidget* framedStandIn) {
+    // Placed by its bare rectangle, a window would reach one title bar past where it was meant
+    // to end.
+    if (Framed(window) || !framedStandIn || !Framed(framedStandIn))
+        return window->frameGeometry();
+    return window->geometry().marginsAdded(FrameMargins(framedStandIn));
+}
+
 void MoveOnScreen(QWidget* window) {
-    const QRect frame = FrameOf(window);
+    const QRect frame = FrameOf(window, OwnerWindow(window));
     const QRect area = ScreenArea(frame, window);
     if (!area.isEmpty())
-        SetFrame(window, KeepInside(frame, area));
+        SetFrame(window, KeepInside(frame, area), frame);
+}
+
+void MoveOnScreenOnceFramed(QWidget* window) {
+    if (Framed(window))
+        MoveOnScreen(window);
+    else
+        new FramedMover(window);
 }
 
 void PlaceBesideOnEveryShow(QWidget* window, QWidget* anchor, QWidget* keepClear) {

@@ -20,14 +20,24 @@ QRect KeepInside(const QRect& frame, const QRect& area);
 QRect PlaceBeside(const QSize& frameSize, const QRect& anchor, const QRect& keepClear,
                   const QRect& area);
 
-// Moves (and shrinks) a window so that its frame lies on its screen's free area.
+// The window's frame rectangle. Until the window manager has framed the window (before its first
+// show), the margins of framedStandIn stand in for its own when that window is framed: the same
+// window manager frames both.
+QRect ExpectedFrame(const QWidget* window, const QWidget* framedStandIn);
+
+// Moves (and shrinks) a window so that its frame lies on its screen's free area (its expected
+// frame before the first show, with its owner's window as the stand-in).
 void MoveOnScreen(QWidget* window);
+// The same as soon as the window manager has framed the window (right away when it has): a
+// window sized to the screen before its first show is one title bar taller than the screen.
+void MoveOnScreenOnceFramed(QWidget* window);
 
 // From now on, every time window is shown it is placed beside anchor's window (see
 // PlaceBeside), keeping clear the strip of anchor's window from its top down to the bottom of
 // keepClear (null: nothing to keep clear) -- unless the user has put it somewhere that is
-// already on the screen and clear of that strip. window must be a window; the placing ends with
-// it.
+// already on the screen and clear of that strip. Until window has been framed, the anchor's
+// frame margins stand in for its own, and it is placed again once its own are known. window must
+// be a window; the placing ends with it.
 void PlaceBesideOnEveryShow(QWidget* window, QWidget* anchor, QWidget* keepClear);
 
 } // namespace lumora::common
