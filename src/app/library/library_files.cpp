@@ -3,13 +3,11 @@
 #include "app/dye_table/structure_table.h"
 #include "common/ascii_text.h"
 #include "common/error.h"
-#include "common/stream_tools.h"
 #include "common/text_helpers.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/dyes/dye_text_io.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <exception>
@@ -34,18 +32,14 @@ QString Reason(const std::exception& e) {
 } // namespace
 
 std::unique_ptr<spectra::TLumoraList> ReadLibraryFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(fileName), file.errorString()));
     auto list = std::make_unique<spectra::TLumoraList>();
     try {
-        list->LoadFromStream(file);
-        // Nothing follows the last dye of a library file: bytes left over mean a file of
-        // something else (whose first bytes read as a count of no dyes) or a damaged one.
-        if (!file.atEnd())
-            throw Error(common::kStreamReadError);
+        list->LoadFromFile(fileName);
     } catch (const std::exception& e) {
+        // The list takes the file's name only once the file was read: without it the file could
+        // not be opened or read, and that error names the file already.
+        if (list->DBFile.isEmpty())
+            throw;
         throw Error(QStringLiteral("\"%1\" is not a dye library, or it is damaged (%2)")
                         .arg(QDir::toNativeSeparators(fileName), Reason(e)));
     }

@@ -22,8 +22,9 @@ class TDyeStructureTable;
 inline constexpr const char* kDefaultSubsetItem = "Default DB";
 inline constexpr const char* kStructureFileName = "DyeSmiles.csv";
 
-// Reads a whole library file. Raises lumora::Error naming the file when it cannot be opened,
-// or when it is not a library or a damaged one (bytes after the last dye included).
+// Reads a whole library file with TLumoraList::LoadFromFile, the reading start-up uses too.
+// Raises lumora::Error naming the file when it cannot be opened, or when it is not a library or
+// a damaged one (bytes after the last dye included).
 std::unique_ptr<spectra::TLumoraList> ReadLibraryFile(const QString& fileName);
 
 // Loads the library file sorted by dye name (Z first); every dye without a SMILES text gets the

@@ -556,6 +556,10 @@ void TLumoraList::LoadFromFile(const QString& fname) {
     TPointBlock block(std::move(bytes));
     ByteReader reader(block.Bytes());
     LoadFromBlock(block, reader);
+    // A library file ends with its last dye: bytes left over mean a damaged count (one of 0 reads
+    // as an empty library) or a file of something else.
+    if (reader.BytesLeft() != 0)
+        throw Error(kStreamReadError);
 }
 
 QString TLumoraList::DBFileName() const {

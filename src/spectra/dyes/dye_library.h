@@ -109,8 +109,10 @@ public:
     // error the dyes read so far stay under that name, so a Save would replace the damaged file
     // with them: load into a fresh list and drop it on an error.
     void LoadFromStream(QIODevice& st);
-    // The list and DBFile stay unchanged when the file cannot be opened; once it is open, as
-    // LoadFromStream (a fresh list, dropped on an error).
+    // The list and DBFile stay unchanged when the file cannot be opened or read; once it is read,
+    // as LoadFromStream (a fresh list, dropped on an error), and the whole file must be the
+    // library: bytes after the last dye raise "Stream Read Error" too. Every reading of a library
+    // file goes through here, so the one at start-up and Open DB take and refuse the same files.
     void LoadFromFile(const QString& fname);
     QString DBFileName() const;
 

@@ -2,6 +2,7 @@
 // reading of the same bytes: the same dyes, bit for bit, the same error, for whole, cut and
 // damaged streams; and the curves that share the file's buffer behave as curves of their own.
 #include "common/error.h"
+#include "common/stream_tools.h"
 #include "common/text_helpers.h"
 #include "gtest_qt.h"
 #include "spectra/dyes/dye_library.h"
@@ -50,9 +51,14 @@ void ExpectLoadsAsPlain(const QByteArray& bytes, const std::string& what) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     out.close();
+    // A file holds the library whole: bytes the plain reading leaves over make it a damaged one.
+    PlainLibrary plainFile = plain;
+    if (plainFile.error.isEmpty() && !plainDevice.atEnd())
+        plainFile.error = common::kStreamReadError;
     TLumoraList fromFile;
     const QString fileError = ErrorOf([&] { fromFile.LoadFromFile(file); });
-    EXPECT_EQ(support::DifferenceFromPlain(fromFile, fileError, plain), "") << what << " (file)";
+    EXPECT_EQ(support::DifferenceFromPlain(fromFile, fileError, plainFile), "")
+        << what << " (file)";
 }
 
 // Blocks of every version with text of odd and even lengths, so the points lie at every

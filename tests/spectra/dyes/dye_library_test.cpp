@@ -157,6 +157,70 @@ TEST(DyeLibrary, FileRoundTripKeepsOrderAndSetsDBFile) {
     EXPECT_THROW(list.SaveToFile(dir.filePath("no/such/folder/x.stream")), lumora::Error);
 }
 
+// A library file holds the list whole. The reference library read at start-up and every other
+// reading of a file take and refuse the same files: an empty list only for a file that ends with
+// its count of 0 or less.
+TEST(DyeLibrary, AFileIsReadWholeOrRefused) {
+    using namespace lumora::common;
+    TLumoraList two;
+    two.Add(Dye("Zeta", Peak(400), Peak(450)));
+    two.Add(Dye("Alpha", Peak(500), Peak(520)));
+    QByteArray whole;
+    {
+        QBuffer out(&whole);
+        out.open(QIODevice::WriteOnly);
+        two.SaveToStream(out);
+    }
+    const QByteArray dyes = whole.mid(8);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int count; // -1: refused
+    } cases[] = {
+        {"count 0", ByteBuilder().Int32(1).Int32(0).Bytes(), 0},
+        {"count -1", ByteBuilder().Int32(1).Int32(-1).Bytes(), 0},
+        {"whole", whole, 2},
+        {"count 0 with the dyes after it", ByteBuilder().Int32(1).Int32(0).Raw(dyes).Bytes(), -1},
+        {"count -1 with the dyes after it", ByteBuilder().Int32(1).Int32(-1).Raw(dyes).Bytes(), -1},
+        {"count 1 with two dyes", ByteBuilder().Int32(1).Int32(1).Raw(dyes).Bytes(), -1},
+        {"a byte after the last dye", whole + QByteArray(1, '\0'), -1},
+    };
+    InitProgramFolders();
+    InitErrorLog();
+    const QString db = Folders().DB;
+    QDir().mkpath(Folders().DataDir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        f.close();
+
+        TLumoraList list;
+        if (c.count < 0) {
+            try {
+                list.LoadFromFile(db);
+                ADD_FAILURE() << "read as " << list.Count() << " dyes";
+            } catch (const lumora::Error& e) {
+                EXPECT_EQ(e.message(), kStreamReadError);
+            }
+        } else {
+            list.LoadFromFile(db);
+            EXPECT_EQ(list.Count(), c.count);
+            EXPECT_EQ(list.DBFile, db);
+        }
+
+        InitReferenceLibrary();
+        EXPECT_EQ(ReferenceLibrary()->Count(), std::max(c.count, 0));
+        const auto copy = CopyOfReferenceLibrary(db);
+        EXPECT_EQ(copy != nullptr, c.count >= 0) << "a refused file is not the program's library";
+        DoneReferenceLibrary();
+    }
+    QFile::remove(db);
+    DoneErrorLog();
+    DoneProgramFolders();
+}
+
 TEST(DyeLibrary, SearchByName) {
     TLumoraList list;
     list.Add(Dye("FITC,Fluorescein"));
