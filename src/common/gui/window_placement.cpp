@@ -124,10 +124,12 @@ private:
     bool awaitingFrame_ = false;
 };
 
-// Moves the window on the screen once, as soon as its frame is known.
+// Moves the window on the screen once, as soon as its frame is known, unless its size was set
+// anew meanwhile (whoever did that chose the size).
 class FramedMover : public QObject {
 public:
-    explicit FramedMover(QWidget* window) : QObject(window), window_(window) {
+    explicit FramedMover(QWidget* window)
+        : QObject(window), window_(window), size_(window->size()) {
         window->installEventFilter(this);
     }
 
@@ -139,7 +141,8 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    MoveOnScreen(window_);
+                    if (window_->size() == size_)
+                        MoveOnScreen(window_);
                     deleteLater();
                 },
                 Qt::QueuedConnection);
@@ -149,6 +152,7 @@ protected:
 
 private:
     QWidget* window_;
+    QSize size_;
 };
 
 } // namespace

@@ -29,7 +29,8 @@ QRect ExpectedFrame(const QWidget* window, const QWidget* framedStandIn);
 // frame before the first show, with its owner's window as the stand-in).
 void MoveOnScreen(QWidget* window);
 // The same as soon as the window manager has framed the window (right away when it has): a
-// window sized to the screen before its first show is one title bar taller than the screen.
+// window sized to the screen before its first show is one title bar taller than the screen. A
+// window resized after this call keeps the size it was given.
 void MoveOnScreenOnceFramed(QWidget* window);
 
 // From now on, every time window is shown it is placed beside anchor's window (see
