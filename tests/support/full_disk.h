@@ -8,7 +8,8 @@
 // FileSizeLimit makes every write of this process past a file size fail, the way a disk that
 // fills up fails a write part-way (the system's reason is then "File too large").
 // AsAnotherUser runs a check as user nobody in a child process: root may write any file, so a
-// file's own read-only mark only shows for an ordinary user.
+// file's own read-only mark only shows for an ordinary user. InChildProcess runs a piece of work
+// in a child process, for what ends or marks a whole process (signals, limits, kills).
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -97,21 +98,30 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// Runs work in a forked child that ends with work's result as its exit code, and waits for it:
+// the child's wait status (WIFEXITED, WEXITSTATUS, WIFSIGNALED, WTERMSIG), or -1 when no child
+// could be made. The child ends with _exit: nothing of the test process is destroyed twice.
+inline int InChildProcess(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+        ::_exit(work());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return -1;
+    return status;
+}
+
 // Runs check as user nobody in a forked child; true when it ran there and returned true. Only
 // root can become another user: call it where geteuid() is 0.
 inline bool AsAnotherUser(const std::function<bool()>& check) {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return false;
-    if (child == 0) {
+    const int status = InChildProcess([&] {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(3);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            return 3;
+        return check() ? 0 : 1;
+    });
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace lumora::support

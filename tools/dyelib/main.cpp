@@ -9,6 +9,7 @@
 
 #include "common/colour_tools.h"
 #include "common/error.h"
+#include "common/file_size_signal.h"
 #include "spectra/instruments/device_spectra.h"
 
 #include <QCoreApplication>
@@ -108,6 +109,8 @@ int Shares(const QString& table, const QString& instrument) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Run by hand too: a library past the file-size limit fails with the file's name and reason.
+    common::IgnoreFileSizeSignal();
     // Only the plot draws: the other modes run without a display.
     const bool plots = argc > 1 && std::string_view(argv[1]) == "--plot";
     const std::unique_ptr<QCoreApplication> app =
