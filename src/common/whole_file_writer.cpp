@@ -26,6 +26,25 @@ QString PartPrefix(const QString& target) {
     return QStringLiteral(".") + QFileInfo(target).fileName().left(64) + QStringLiteral(".");
 }
 
+// The random part: a 32-bit number in base 36 has at most 7 digits.
+constexpr qsizetype kMaxRandomDigits = 7;
+
+// ".<name>.<random>.part" with a name of at least one byte and the random part as
+// PartFileNameFor makes it: only our own temporary files match, for any target.
+bool IsPartFileName(const QByteArray& name) {
+    const QByteArray suffix(".part");
+    if (!name.startsWith('.') || !name.endsWith(suffix))
+        return false;
+    const QByteArray middle = name.mid(1, name.size() - 1 - suffix.size());
+    const qsizetype dot = middle.lastIndexOf('.');
+    if (dot < 1)
+        return false;
+    const QByteArray random = middle.mid(dot + 1);
+    return !random.isEmpty() && random.size() <= kMaxRandomDigits &&
+           std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
 [[noreturn]] void CannotCreate(const QString& name, const QString& reason) {
     throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(name, reason));
 }
@@ -145,11 +164,12 @@ WholeFileWriter::WholeFileWriter(const QString& target, bool forceToDisk)
     : shownName_(target), target_(FollowLinks(target)), forceToDisk_(forceToDisk) {}
 
 WholeFileWriter::~WholeFileWriter() {
-    if (sink_) {
-        const QString part = sink_->objectName();
-        sink_.reset();
-        ::unlink(QFile::encodeName(part).constData());
-    }
+    // Removed while still held, so that no sweep takes the name for abandoned in between.
+    if (sink_)
+        ::unlink(QFile::encodeName(sink_->objectName()).constData());
+    sink_.reset();
+    if (hold_ >= 0)
+        ::close(hold_);
 }
 
 void WholeFileWriter::Open() {
@@ -168,7 +188,20 @@ void WholeFileWriter::Open() {
                 continue;
             CannotCreate(shownName_, qt_error_string(errno));
         }
-        HoldPartFile(fd);
+        // A sweep of another writer took the new file before the hold: it removes it.
+        if (!HoldPartFile(fd)) {
+            ::close(fd);
+            continue;
+        }
+        // The lock belongs to the open file, which this second descriptor keeps open until the
+        // rename, after the sink has closed its own to learn the last write's fate.
+        hold_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (hold_ < 0) {
+            const int error = errno;
+            ::unlink(QFile::encodeName(part).constData());
+            ::close(fd);
+            CannotCreate(shownName_, qt_error_string(error));
+        }
         // The replaced file keeps its permissions; a new one gets the usual ones.
         if (replacing)
             (void)::fchmod(fd, old.st_mode & 07777);
@@ -192,6 +225,8 @@ void WholeFileWriter::Commit() {
     if (error != 0)
         CannotWrite(shownName_, qt_error_string(error)); // the destructor removes the part
     sink_.reset();
+    ::close(hold_);
+    hold_ = -1;
 }
 
 void WriteWholeFile(const QString& fileName, const QByteArray& bytes) {
@@ -206,33 +241,37 @@ QString PartFileNameFor(const QString& target) {
            QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
 }
 
-void HoldPartFile(int fd) {
-    // Released by the system when the writer ends in any way, a kill included.
-    (void)::flock(fd, LOCK_EX | LOCK_NB);
+bool HoldPartFile(int fd) {
+    // Released by the system when the writer ends in any way, a kill included. A sweep removes
+    // a file only while it holds the lock itself: when the lock is taken here and the file
+    // still has its name, no sweep can remove it any more.
+    struct stat info {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
 void RemoveAbandonedParts(const QString& target) {
     const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    const QByteArray prefix = QFile::encodeName(PartPrefix(target));
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix) || !name.endsWith(".part"))
+        if (!IsPartFileName(name))
             continue;
-        const QByteArray middle = name.mid(prefix.size(), name.size() - prefix.size() - 5);
-        if (middle.isEmpty() || !std::all_of(middle.begin(), middle.end(), [](char c) {
-                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
-            }))
-            continue;
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Non-blocking: a named pipe of that name must not hold up the save.
+        const int fd =
+            ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
-        struct stat info {};
-        // A file that a live writer holds stays; so does anything that is not a plain file.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat opened {
+        }, named{};
+        // A file that a live writer holds stays; so does anything that is not a plain file, and
+        // a name that no longer stands for the file that was locked (its writer renamed it).
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
             ::unlinkat(dirFd, name.constData(), 0);
         ::close(fd);
     }

@@ -12,8 +12,10 @@
 // and rename a short or empty file over the target.
 //
 // A symbolic link as target is followed (the file it names is replaced, the link stays); a
-// replaced file keeps its permissions. A writer holds a lock on its temporary file, so the next
-// save of the same target removes what a killed program left behind and nothing in use.
+// replaced file keeps its permissions. A writer holds a lock on its temporary file from before
+// anyone could take it for abandoned until it is renamed or removed, so every save removes what
+// a killed program left in its folder and never a temporary file in use, by another thread or
+// another process.
 // One object per save, used by one thread. The device may seek: a writer may go back and fill
 // in a header once the data is written.
 #include <QByteArray>
@@ -50,18 +52,23 @@ private:
     QString target_;
     bool forceToDisk_ = true;
     std::unique_ptr<Sink> sink_;
+    // A second descriptor of the temporary file that keeps its lock while the sink's own
+    // descriptor is closed for the rename; -1 when there is none.
+    int hold_ = -1;
 };
 
 // Writes bytes as the whole content of fileName, as WholeFileWriter does.
 void WriteWholeFile(const QString& fileName, const QByteArray& bytes);
 
 // For writers with a temporary file of their own, of the same ".<name>.<random>.part" form:
-// the name of a new temporary file for target, the removal of the ones no live writer holds
-// (HoldPartFile takes that hold on an open descriptor), and the refusal of a target that exists
-// but may not be written (false with the system's reason).
+// the name of a new temporary file for target; the removal of every temporary file of that form
+// in target's folder (whatever file it was for) that no live writer holds; the hold itself,
+// taken on the descriptor of a file just made with O_EXCL (false when a removal took the file
+// first: make another); and the refusal of a target that exists but may not be written (false
+// with the system's reason). Other files of the folder are never touched.
 QString PartFileNameFor(const QString& target);
 void RemoveAbandonedParts(const QString& target);
-void HoldPartFile(int fd);
+bool HoldPartFile(int fd);
 bool TargetIsWritable(const QString& target, QString& reason);
 
 } // namespace lumora::common

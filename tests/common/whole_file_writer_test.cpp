@@ -8,18 +8,23 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using lumora::common::WholeFileWriter;
 using lumora::common::WriteWholeFile;
 using lumora::support::AsAnotherUser;
 using lumora::support::ErrorOf;
 using lumora::support::FileSizeLimit;
+using lumora::support::InChildProcess;
 using lumora::support::ReadFile;
 using lumora::support::SmallDisk;
 using lumora::support::WriteFile;
@@ -201,24 +206,117 @@ TEST(WholeFileWriter, AFileTheUserMayNotWriteIsRefused) {
     EXPECT_TRUE(PartFiles(dir.path()).isEmpty());
 }
 
-TEST(WholeFileWriter, TheNextSaveRemovesWhatAKilledSaveLeftButNotWhatALiveOneHolds) {
+// Every save sweeps its folder: what killed saves left goes, whatever file they were for; a
+// temporary file that a live writer holds stays, and so does everything that is not one of ours.
+TEST(WholeFileWriter, ASaveRemovesWhatKilledSavesLeftInItsFolderAndNothingElse) {
     QTemporaryDir dir;
-    const QString file = dir.filePath("run.fcs");
-    const QString abandoned = dir.filePath(".run.fcs.k3x9.part");
+    const QDir folder(dir.path());
+    ASSERT_TRUE(folder.mkdir("sub") && folder.mkdir(".dir.k3x9.part"));
+    const QStringList abandoned = {".run.fcs.k3x9.part", ".Well_A2.fcs.1x2y3z.part",
+                                   ".LumoraDB.stream.1z141z3.part", "..a.0.part"};
     const QString held = dir.filePath(".run.fcs.z0q1.part");
-    const QString other = dir.filePath(".other.fcs.k3x9.part");
-    ASSERT_TRUE(WriteFile(abandoned, "half"));
+    // Not of the form ".<name>.<random>.part" with a random part PartFileNameFor can make, not
+    // a plain file, or not in the folder.
+    const QStringList others = {"notes.part",
+                                "run.fcs.k3x9.part",
+                                ".k3x9.part",
+                                ".run.fcs.K3X9.part",
+                                ".run.12345678.part",
+                                ".run.k-9.part",
+                                ".run.k3x9.part.bak",
+                                ".run..part",
+                                ".bashrc",
+                                "sub/.run.fcs.k3x9.part"};
+    for (const QString& name : abandoned + others)
+        ASSERT_TRUE(WriteFile(dir.filePath(name), "half"));
     ASSERT_TRUE(WriteFile(held, "in use"));
-    ASSERT_TRUE(WriteFile(other, "another file's"));
+    ASSERT_TRUE(QFile::link(dir.filePath("notes.part"), dir.filePath(".link.k3x9.part")));
     const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    WriteWholeFile(file, "data");
+
+    WriteWholeFile(dir.filePath("panel.csv"), "data");
     ::close(fd);
-    EXPECT_FALSE(QFile::exists(abandoned));
-    EXPECT_TRUE(QFile::exists(held));
-    EXPECT_TRUE(QFile::exists(other));
-    EXPECT_EQ(ReadFile(file), QByteArray("data"));
+    for (const QString& name : abandoned)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(held));
+    for (const QString& name : others)
+        EXPECT_EQ(ReadFile(dir.filePath(name)), QByteArray("half")) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(".link.k3x9.part")).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath(".dir.k3x9.part")).isDir());
+    EXPECT_EQ(ReadFile(dir.filePath("panel.csv")), QByteArray("data"));
+}
+
+// A save killed half way leaves its temporary file; the next save of any file in the folder
+// removes it.
+TEST(WholeFileWriter, WhatAKilledSaveLeftGoesAtTheNextSaveOfAnotherFile) {
+    QTemporaryDir dir;
+    const QString killed = dir.filePath("Well_A1.fcs");
+    const int status = InChildProcess([&] {
+        WholeFileWriter writer(killed, false);
+        writer.Open();
+        writer.Device().write(Pattern(300000));
+        ::raise(SIGKILL);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(PartFiles(dir.path()).size(), 1);
+    WriteWholeFile(dir.filePath("Well_A2.fcs"), "next");
+    EXPECT_TRUE(PartFiles(dir.path()).isEmpty()) << PartFiles(dir.path()).join(' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+}
+
+// A writer's own hold protects its temporary file from the sweep of another writer, in this
+// process (another thread) and in another process, and it completes its save afterwards.
+TEST(WholeFileWriter, ALiveWritersTemporaryFileSurvivesOtherSaves) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("LumoraDB.stream");
+    WholeFileWriter writer(file);
+    writer.Open();
+    writer.Device().write("first half, ");
+    ASSERT_EQ(PartFiles(dir.path()).size(), 1);
+    WriteWholeFile(dir.filePath("Lumora.ini"), "[A]\n");
+    const int status = InChildProcess([&] {
+        WriteWholeFile(dir.filePath("subset.stream"), "other process");
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(dir.filePath("subset.stream")), QByteArray("other process"));
+    EXPECT_EQ(PartFiles(dir.path()).size(), 1);
+    writer.Device().write("second half");
+    writer.Commit();
+    EXPECT_EQ(ReadFile(file), QByteArray("first half, second half"));
+    EXPECT_TRUE(PartFiles(dir.path()).isEmpty());
+}
+
+// Writers in several threads save into one folder at once, each sweeping it at every save: no
+// save loses its temporary file to another's sweep, whatever the moment.
+TEST(WholeFileWriter, SavesInOneFolderAtOnceNeverTakeEachOthersFiles) {
+    QTemporaryDir dir;
+    constexpr int kThreads = 4, kSaves = 300;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const QString file = dir.filePath(QStringLiteral("file%1.bin").arg(t));
+            for (int i = 0; i < kSaves; ++i) {
+                try {
+                    WholeFileWriter writer(file, false);
+                    writer.Open();
+                    writer.Device().write(QByteArray::number(i));
+                    writer.Commit();
+                } catch (const lumora::Error&) {
+                    ++failures;
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("file%1.bin").arg(t))),
+                  QByteArray::number(kSaves - 1));
+    EXPECT_TRUE(PartFiles(dir.path()).isEmpty());
 }
 
 TEST(WholeFileWriter, AnAbandonedWriterLeavesNoTemporaryFile) {

@@ -1,6 +1,6 @@
 // What the FCS writer does with the file it replaces: a file the user may not write is refused
-// as every other writer refuses it, and what a killed save left beside the file goes at the next
-// save of that file.
+// as every other writer refuses it, and what killed saves left in the folder goes at the next
+// save into it.
 #include "common/error.h"
 #include "fcs/event_list.h"
 #include "fcs/fcs_writer.h"
@@ -38,19 +38,21 @@ void WriteOneEvent(const QString& path) {
     w.WriteData(events);
 }
 
-TEST(FcsWriterTarget, TheNextSaveRemovesWhatAKilledSaveLeft) {
+TEST(FcsWriterTarget, TheNextSaveRemovesWhatKilledSavesLeftInTheFolder) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Well_A1.fcs");
     const QString left = dir.filePath(".Well_A1.fcs.1x2y3z.part");
     const QString otherFile = dir.filePath(".Well_A2.fcs.1x2y3z.part");
+    const QString notOurs = dir.filePath("Well_A2.fcs.part");
     ASSERT_TRUE(WriteFile(left, QByteArray(100000, 'x')));
     ASSERT_TRUE(WriteFile(otherFile, "another file's"));
+    ASSERT_TRUE(WriteFile(notOurs, "someone else's"));
     WriteOneEvent(path);
     EXPECT_FALSE(QFileInfo::exists(left));
-    EXPECT_TRUE(QFileInfo::exists(otherFile)); // only that file's leftovers
+    EXPECT_FALSE(QFileInfo::exists(otherFile));
+    EXPECT_EQ(ReadFile(notOurs), QByteArray("someone else's"));
     EXPECT_EQ(ReadFile(path).left(6), QByteArray("FCS3.2"));
-    const QStringList parts =
-        QDir(dir.path()).entryList({".Well_A1.fcs.*.part"}, QDir::Files | QDir::Hidden);
+    const QStringList parts = QDir(dir.path()).entryList({".*.part"}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(parts.isEmpty());
 }
 
