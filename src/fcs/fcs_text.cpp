@@ -207,18 +207,37 @@ bool TText::HasPnDataTypeKey() const {
     return false;
 }
 
+namespace {
+
+bool BeginsWith(const QString& word, char d) {
+    return !word.isEmpty() && word.front() == QLatin1Char(d);
+}
+
+bool EndsWith(const QString& word, char d) {
+    return !word.isEmpty() && word.back() == QLatin1Char(d);
+}
+
+[[noreturn]] void CannotWrite(const QString& what, const char* where) {
+    throw lumora::Error(
+        QStringLiteral("%1 cannot be written: it %2 with the delimiter").arg(what, where));
+}
+
+} // namespace
+
 char TText::WriteDelimiter() const {
-    // A key or value that begins with the delimiter cannot be written with it: its doubled
-    // first byte would join the delimiter before it, and every reader would then attach it to
-    // the previous word. Another delimiter that no word begins with reads back exactly; one
-    // that occurs nowhere needs no doubling at all.
-    const auto begins = [this](char d) {
+    // A key or value that begins or ends with the delimiter is not written with it: its doubled
+    // byte would stand next to the delimiter that separates it, and a run of three delimiters
+    // is read differently by different readers (one that splits at a delimiter that no other
+    // stands beside attaches the next word, one that counts the run from its start attaches the
+    // delimiter to the next word). Another delimiter that no word begins or ends with reads
+    // back exactly everywhere; one that occurs nowhere needs no doubling at all.
+    const auto atAnEdge = [this](char d) {
         return std::any_of(pairs_.begin(), pairs_.end(), [d](const auto& p) {
-            return (!p.first.isEmpty() && p.first[0] == QLatin1Char(d)) ||
-                   (!p.second.isEmpty() && p.second[0] == QLatin1Char(d));
+            return BeginsWith(p.first, d) || EndsWith(p.first, d) || BeginsWith(p.second, d) ||
+                   EndsWith(p.second, d);
         });
     };
-    if (!begins(Delim))
+    if (!atAnEdge(Delim))
         return Delim;
     const auto occurs = [this](char d) {
         return std::any_of(pairs_.begin(), pairs_.end(), [d](const auto& p) {
@@ -233,18 +252,26 @@ char TText::WriteDelimiter() const {
         if (!occurs(d))
             return d;
     for (char d : candidates)
-        if (!begins(d))
+        if (!atAnEdge(d))
             return d;
+    const auto keyword = [](const QString& key) {
+        return QStringLiteral("The keyword \"%1\"").arg(key);
+    };
+    const auto valueOf = [](const QString& key) {
+        return QStringLiteral("The value of the keyword \"%1\"").arg(key);
+    };
     for (const auto& [key, value] : pairs_)
-        if (!key.isEmpty() && key[0] == QLatin1Char(Delim))
-            throw lumora::Error(QStringLiteral("The keyword \"%1\" cannot be written: it begins "
-                                               "with the delimiter")
-                                    .arg(key));
+        if (BeginsWith(key, Delim))
+            CannotWrite(keyword(key), "begins");
     for (const auto& [key, value] : pairs_)
-        if (!value.isEmpty() && value[0] == QLatin1Char(Delim))
-            throw lumora::Error(QStringLiteral("The value of the keyword \"%1\" cannot be "
-                                               "written: it begins with the delimiter")
-                                    .arg(key));
+        if (BeginsWith(value, Delim))
+            CannotWrite(valueOf(key), "begins");
+    for (const auto& [key, value] : pairs_)
+        if (EndsWith(key, Delim))
+            CannotWrite(keyword(key), "ends");
+    for (const auto& [key, value] : pairs_)
+        if (EndsWith(value, Delim))
+            CannotWrite(valueOf(key), "ends");
     return Delim;
 }
 

@@ -109,9 +109,10 @@ public:
     // write error" when the device refuses.
     void WriteTo(QIODevice& f) const;
     QByteArray ToBytes() const;
-    // Delim, unless a key or value begins with it (no doubling could then read back exactly):
-    // then the first punctuation character that occurs in no key or value, else the first that
-    // begins none. Raises lumora::Error naming the keyword when every candidate begins one.
+    // Delim, unless a key or value begins or ends with it (its doubled byte would then stand
+    // beside a separating delimiter, which readers split differently): then the first
+    // punctuation character that occurs in no key or value, else the first that begins and ends
+    // none. Raises lumora::Error naming the keyword when every candidate begins or ends one.
     char WriteDelimiter() const;
 
     // --- parameters ---

@@ -136,7 +136,22 @@ QString TFCSWrite::ParameterName(const QString& name) {
     return out;
 }
 
+void TFCSWrite::NameParameters() {
+    // FCS keywords are case-insensitive: $p2n names parameter 2 as $P2N does.
+    for (const QString& key : Text->Keys()) {
+        QString prefix, suffix;
+        if (TText::ParKey(key, prefix, suffix) > 0 && common::AsciiSameText(prefix, u"$P") &&
+            common::AsciiSameText(suffix, u"N")) {
+            const QString value = Text->GetValue(key);
+            const QString name = ParameterName(value);
+            if (name != value)
+                Text->SetValue(key, name);
+        }
+    }
+}
+
 void TFCSWrite::BeginData() {
+    NameParameters();
     // FCS 3.2 requires the cytometer: a file that does not name one was made by this program.
     if (common::TrimControl(Get_CYT(*Text)).isEmpty())
         Set_CYT(*Text, DefaultCytometer());
@@ -250,6 +265,8 @@ void TFCSWrite::EndData(int32_t EventCount) {
     Set_TOT(*Text, EventCount != 0 ? EventCount : Count);
     Set_BEGINDATA(*Text, datastart);
     Set_ENDDATA(*Text, datastop);
+    // A name set after BeginData: the same length with its commas replaced.
+    NameParameters();
     const QByteArray text = Text->ToBytes();
     textstop = textstart + text.size() - 1;
     if (textstop >= datastart)

@@ -83,7 +83,9 @@ public:
 
     // $CYT of a file that names no cytometer: the program's name.
     static QString DefaultCytometer();
-    // A $PnN as FCS allows it: a comma (which would split $SPILLOVER) becomes "_".
+    // A $PnN as FCS allows it: a comma (which would split $SPILLOVER) becomes "_". The writer
+    // writes every $PnN of its TEXT through it (BeginData and EndData), so a caller's comma
+    // never reaches a file.
     static QString ParameterName(const QString& name);
 
     static const QStringList& SegmentKeywords();
@@ -91,6 +93,8 @@ public:
 
 private:
     void ResetSegmentKeywords();
+    // Every $PnN (any case) through ParameterName.
+    void NameParameters();
     void WriteBytes(const char* data, int64_t size);
     int64_t Position() const;
     QByteArray Header() const;

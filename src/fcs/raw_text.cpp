@@ -101,13 +101,23 @@ void TRawText::SetNumber(const QByteArray& key, int64_t number) {
 
 void TRawText::Set(const QByteArray& key, const QByteArray& value) {
     const char d = bytes_[0];
+    // A doubled delimiter beside a separating one makes a run of three, which readers split
+    // differently; the source's delimiter stays, so such a word is refused.
     if (key.startsWith(d) || Trimmed(key).isEmpty())
         throw lumora::Error(QStringLiteral("The keyword \"%1\" cannot be written: it is empty or "
                                            "begins with the delimiter")
                                 .arg(QString::fromUtf8(key)));
+    if (key.endsWith(d))
+        throw lumora::Error(
+            QStringLiteral("The keyword \"%1\" cannot be written: it ends with the delimiter")
+                .arg(QString::fromUtf8(key)));
     if (value.startsWith(d))
         throw lumora::Error(QStringLiteral("The value of the keyword \"%1\" cannot be written: it "
                                            "begins with the delimiter")
+                                .arg(QString::fromUtf8(key)));
+    if (value.endsWith(d))
+        throw lumora::Error(QStringLiteral("The value of the keyword \"%1\" cannot be written: it "
+                                           "ends with the delimiter")
                                 .arg(QString::fromUtf8(key)));
     QByteArray escaped = value.isEmpty() ? QByteArray(" ") : value;
     escaped.replace(QByteArray(1, d), QByteArray(2, d));

@@ -17,7 +17,7 @@ public:
     // Sets the value of every pair whose key equals key (ASCII case and surrounding blanks
     // ignored); appends the pair after the last closed pair when there is none. A delimiter
     // inside key or value is doubled. Raises lumora::Error naming the keyword when key is empty
-    // or key or value begins with the delimiter (no doubling reads back exactly).
+    // or key or value begins or ends with the delimiter (no doubling reads back exactly).
     void Set(const QByteArray& key, const QByteArray& value);
     // Set with the decimal number, unless the value already states it: a zero-padded value
     // keeps its width when the number fits, so that padded offsets keep the TEXT's length.

@@ -39,7 +39,7 @@ std::unique_ptr<TFCSWrite> CreateTestFile(const QString& Path, const QString& Fi
         t.SetValue(p + QStringLiteral("B"), QStringLiteral("32"));
         t.SetValue(p + QStringLiteral("R"), QStringLiteral("0000000000"));
         t.SetValue(p + QStringLiteral("E"), QStringLiteral("0,0"));
-        t.SetValue(p + QStringLiteral("N"), TFCSWrite::ParameterName(ChannelNames[n - 1]));
+        t.SetValue(p + QStringLiteral("N"), ChannelNames[n - 1]);
     }
     return w;
 }

@@ -23,8 +23,8 @@ namespace lumora::fcs {
 QString WellName(int n);
 
 // A file for Path + ".fcs" holding $PAR, $FIL (Fil, or the file name of Path when Fil is empty),
-// $CYT (Cytometer, when not empty) and the 32-bit float parameter keywords of the channels (a
-// comma in a name becomes "_"); its ranges are set when the data are written.
+// $CYT (Cytometer, when not empty) and the 32-bit float parameter keywords of the channels (the
+// writer turns a comma in a name into "_"); its ranges are set when the data are written.
 std::unique_ptr<TFCSWrite> CreateTestFile(const QString& Path, const QString& Fil,
                                           const QStringList& ChannelNames,
                                           const QString& Cytometer = {});

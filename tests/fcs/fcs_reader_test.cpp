@@ -9,8 +9,10 @@
 #include "fcs_build.h"
 #include "fcs_file_check.h"
 #include "gtest_qt.h"
+#include "support/error_of.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -647,6 +649,37 @@ TEST(FcsReader, SaveAsKeepsAChainWhole) {
     DataSetSpec named = b;
     named.pairs.append(std::pair<QByteArray, QByteArray>("$CYT", "Lumora"));
     EXPECT_EQ(back.readAll(), BuildDataSet(a, firstSize) + BuildDataSet(named));
+}
+
+// A copy keeps the source's TEXT bytes and so its delimiter: a keyword set since reading whose
+// key or value begins or ends with the delimiter cannot be written unambiguously (its doubled
+// byte would stand beside a separating one). The save is refused with the keyword's name and
+// leaves no file.
+TEST(FcsReader, SaveAsRefusesAWordWithTheDelimiterAtAnEdge) {
+    struct Case {
+        QString key, value;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"$COM", "note/",
+               "The value of the keyword \"$COM\" cannot be written: it ends with the delimiter"},
+          Case{"$COM", "/note",
+               "The value of the keyword \"$COM\" cannot be written: it begins with the "
+               "delimiter"},
+          Case{"$OP/", "me",
+               "The keyword \"$OP/\" cannot be written: it ends with the delimiter"}}) {
+        SCOPED_TRACE(c.message);
+        DataSetSpec s;
+        s.pairs = Pars("F", "1,2,3,4", 1, {{"A", 32}});
+        s.data = Bytes<float>({1.5f});
+        MemoryFile f(BuildDataSet(s));
+        auto r = Open(f);
+        r->dataset[0]->Text->SetValue(c.key, c.value);
+        QTemporaryDir dir;
+        EXPECT_EQ(lumora::support::ErrorOf([&] { r->SaveAs(dir.filePath("copy.fcs")); }),
+                  c.message);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 namespace {

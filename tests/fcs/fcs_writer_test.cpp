@@ -7,6 +7,7 @@
 #include "fcs/fcs_writer.h"
 #include "fcs_file_check.h"
 #include "gtest_qt.h"
+#include "support/error_of.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,6 +20,7 @@ using lumora::fcs::TEventList;
 using lumora::fcs::TFCStream;
 using lumora::fcs::TFCSWrite;
 using lumora::fcs::TText;
+using lumora::support::ErrorOf;
 
 namespace {
 
@@ -530,9 +532,16 @@ TEST(FcsWriter, DelimiterChoice) {
     };
     const std::vector<Case> cases = {
         {{{"$COM", "a/b"}}, '/'},   // inside a word: doubled, "/" stays
+        {{{"$COM", "a//b"}}, '/'},  // two inside a word: still apart from the separators
         {{{"$COM", "/a"}}, '|'},    // at the front of a value
         {{{"/K", "a"}}, '|'},       // at the front of a key
+        {{{"$COM", "a/"}}, '|'},    // at the end of a value
+        {{{"K/", "a"}}, '|'},       // at the end of a key
+        {{{"$COM", "/"}}, '|'},     // the whole value
         {{{"$COM", "/a|b"}}, '\\'}, // "|" occurs: the next candidate
+        {{{"$COM", "a/"}, {"$X", "|b"}}, '\\'},
+        // Every candidate occurs: the first at no edge of a word ("|" begins one).
+        {{{"$COM", "b/"}, {"$X", "|\\!~^;#*&@%+=:?<>`'\"()*,-.:<=>[]_{}"}}, '\\'},
         // Every listed one occurs, and "$" does in the key: the next unused punctuation.
         {{{"$COM", "/a|b\\!~^;#*&@%+=:?<>`'\""}}, '('},
     };
@@ -543,18 +552,91 @@ TEST(FcsWriter, DelimiterChoice) {
         EXPECT_EQ(t.WriteDelimiter(), c.delim) << c.pairs[0].second.toStdString();
         EXPECT_EQ(t.ToBytes().front(), c.delim);
     }
-    // With every candidate beginning some word, the file is refused with the keyword's name.
-    TText all;
-    for (char d = 33; d < 127; ++d)
-        if (!QChar(d).isLetterOrNumber())
-            all.Add(QStringLiteral("$K%1").arg(int(d)), QString(QChar(d)) + "x");
-    try {
-        all.ToBytes();
-        FAIL() << "no error";
-    } catch (const lumora::Error& e) {
-        EXPECT_EQ(e.message(),
-                  "The value of the keyword \"$K47\" cannot be written: it begins with the "
-                  "delimiter");
+    // With every candidate at the front or the end of some word, the file is refused with the
+    // keyword's name.
+    struct Refusal {
+        QString before, after;
+        const char* message;
+    };
+    for (const Refusal& r :
+         {Refusal{"", "x",
+                  "The value of the keyword \"$K47\" cannot be written: it begins with "
+                  "the delimiter"},
+          Refusal{"x", "",
+                  "The value of the keyword \"$K47\" cannot be written: it ends with "
+                  "the delimiter"}}) {
+        TText all;
+        for (char d = 33; d < 127; ++d)
+            if (!QChar(d).isLetterOrNumber())
+                all.Add(QStringLiteral("$K%1").arg(int(d)), r.before + QChar(d) + r.after);
+        EXPECT_EQ(ErrorOf([&] { all.ToBytes(); }), r.message);
+    }
+}
+
+// Every run of delimiters in a TEXT: one separates, an even run inside a word stands for half
+// as many. An odd run of three or more (an escaped delimiter beside a separating one) is split
+// differently by different readers.
+std::vector<int> DelimiterRuns(const QByteArray& text) {
+    std::vector<int> runs;
+    const char d = text.front();
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype j = i;
+        while (j < text.size() && text[j] == d)
+            ++j;
+        if (j > i)
+            runs.push_back(int(j - i));
+        i = std::max(j, i + 1);
+    }
+    return runs;
+}
+
+// A channel whose name begins or ends with "/" reads back as it was, with every parameter after
+// it, in our reader, the layout reader and the npm reader, wherever the name stands: in the
+// middle of the TEXT or as its last value.
+TEST(FcsWriter, ChannelNamesWithTheDelimiterAtAnEdgeReadBackWithEveryParameter) {
+    const QStringList names = {"trail/", "/lead", "mid/dle", "two//in", "//"};
+    QTemporaryDir dir;
+    QStringList paths;
+    std::vector<TText> written;
+    for (const QString& name : names) {
+        for (const bool last : {false, true}) {
+            const QString path = dir.filePath(QStringLiteral("f%1.fcs").arg(paths.size()));
+            TFCSWrite w(path, "3.2");
+            w.SetValue("$CYT", "Spectro 5L");
+            DeclarePars(w, 3);
+            // Last: the name is the TEXT's last value.
+            w.SetValue(last ? "$P3N" : "$P1N", name);
+            TEventList events(3);
+            events.Add(std::vector<float>{1.f, 2.f, 3.f});
+            w.WriteData(events);
+            written.emplace_back();
+            written.back().Assign(w.Text.get());
+            paths.append(path);
+        }
+    }
+    const QString missing = fcscheck::NpmReaderMissing();
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
+    const std::vector<fcscheck::FcsContent> npm = fcscheck::ReadFcsWithNpm(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const TText& text = written[size_t(i)];
+        SCOPED_TRACE(text.GetValue("$P1N").toStdString() + " " +
+                     text.GetValue("$P3N").toStdString());
+        const QByteArray bytes = ReadAll(paths[i]);
+        const fcscheck::FcsContent layout = fcscheck::ReadFcsByLayout(paths[i]);
+        ASSERT_TRUE(layout.error.isEmpty()) << layout.error.toStdString();
+        for (const int run :
+             DelimiterRuns(bytes.mid(layout.textStart, layout.textEnd - layout.textStart + 1)))
+            EXPECT_TRUE(run == 1 || run % 2 == 0) << run;
+        ExpectSameText(layout, text, false);
+        ASSERT_TRUE(npm[size_t(i)].error.isEmpty()) << npm[size_t(i)].error.toStdString();
+        ExpectSameText(npm[size_t(i)], text, true);
+        EXPECT_EQ(npm[size_t(i)].events, (std::vector<std::vector<double>>{{1.0, 2.0, 3.0}}));
+        TFCStream ours(paths[i]);
+        ASSERT_FALSE(ours.badfile);
+        const TText& read = *ours.dataset[0]->Text;
+        for (const auto& [key, value] : text)
+            EXPECT_EQ(read.GetValue(key), value) << key.toStdString();
+        EXPECT_EQ(ours.dataset[0]->GetRow(0), (std::vector<float>{1.f, 2.f, 3.f}));
     }
 }
 
@@ -581,4 +663,47 @@ TEST(FcsWriter, ParameterNamesLoseTheirCommas) {
     EXPECT_EQ(TFCSWrite::ParameterName("CD4,PE"), "CD4_PE");
     EXPECT_EQ(TFCSWrite::ParameterName(",a,"), "_a_");
     EXPECT_EQ(TFCSWrite::ParameterName("405nm - 450/50"), "405nm - 450/50");
+}
+
+// The writer names every parameter through ParameterName itself: a caller's comma in any $PnN
+// (in any case of the key, set before or after BeginData) never reaches the file, and the
+// commas of other keywords stay.
+TEST(FcsWriter, ACallersCommaInAParameterNameNeverReachesTheFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("commas.fcs");
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        TFCSWrite file(path, "3.2");
+        TFCSWrite stream(&buffer, "3.2");
+        for (TFCSWrite* w : {&file, &stream}) {
+            DeclarePars(*w, 3);
+            w->SetValue("$P1N", "CD4,PE");
+            w->SetValue("$COM", "a,b");
+            w->SetValue("$p2n", ",x,");
+            w->GetRanges(std::vector<float>{1.f, 2.f, 3.f});
+            w->SetRanges();
+            w->BeginData();
+            w->SetValue("$P3N", "late,name");
+            w->WriteData(std::vector<float>{1.f, 2.f, 3.f});
+            w->EndData(0);
+        }
+    }
+    const QString bufferPath = dir.filePath("buffer.fcs");
+    QFile out(bufferPath);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(buffer.data());
+    out.close();
+    for (const QString& p : {path, bufferPath}) {
+        SCOPED_TRACE(p.toStdString());
+        const fcscheck::FcsContent c = fcscheck::ReadFcsByLayout(p);
+        ASSERT_TRUE(c.error.isEmpty()) << c.error.toStdString();
+        EXPECT_EQ(c.Value("$P1N"), "CD4_PE");
+        EXPECT_EQ(c.Value("$p2n"), "_x_");
+        EXPECT_EQ(c.Value("$P3N"), "late_name");
+        EXPECT_EQ(c.Value("$COM"), "a,b");
+        EXPECT_EQ(c.Value("$P1E"), "0,0");
+        EXPECT_EQ(c.Value("$BYTEORD"), "1,2,3,4");
+        EXPECT_EQ(c.events, (std::vector<std::vector<double>>{{1.0, 2.0, 3.0}}));
+    }
 }
