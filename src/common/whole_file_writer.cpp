@@ -244,9 +244,12 @@ QString PartFileNameFor(const QString& target) {
 bool HoldPartFile(int fd) {
     // Released by the system when the writer ends in any way, a kill included. A sweep removes
     // a file only while it holds the lock itself: when the lock is taken here and the file
-    // still has its name, no sweep can remove it any more.
+    // still has its name, no sweep can remove it any more. A file system without locks refuses
+    // every sweep's lock too, so nothing there is ever removed.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
     struct stat info {};
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0;
+    return ::fstat(fd, &info) == 0 && info.st_nlink > 0;
 }
 
 void RemoveAbandonedParts(const QString& target) {
@@ -264,8 +267,8 @@ void RemoveAbandonedParts(const QString& target) {
             ::openat(dirFd, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
-        struct stat opened {
-        }, named{};
+        struct stat opened {};
+        struct stat named {};
         // A file that a live writer holds stays; so does anything that is not a plain file, and
         // a name that no longer stands for the file that was locked (its writer renamed it).
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&

@@ -63,7 +63,7 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes);
 // For writers with a temporary file of their own, of the same ".<name>.<random>.part" form:
 // the name of a new temporary file for target; the removal of every temporary file of that form
 // in target's folder (whatever file it was for) that no live writer holds; the hold itself,
-// taken on the descriptor of a file just made with O_EXCL (false when a removal took the file
+// taken on the descriptor of a file just made with O_EXCL (false when a sweep took the file
 // first: make another); and the refusal of a target that exists but may not be written (false
 // with the system's reason). Other files of the folder are never touched.
 QString PartFileNameFor(const QString& target);
