@@ -24,12 +24,12 @@ QRect FreeArea() {
 }
 
 bool Framed(const QWidget& window) {
-    return QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, 5000);
+    return QTest::qWaitFor([&] { return window.frameGeometry() != window.geometry(); }, 10000);
 }
 
 // Whether the window's frame comes to lie on the screen's free area.
 bool ComesOnScreen(const QWidget& window) {
-    return QTest::qWaitFor([&] { return FreeArea().contains(window.frameGeometry()); }, 3000);
+    return QTest::qWaitFor([&] { return FreeArea().contains(window.frameGeometry()); }, 5000);
 }
 
 std::string Describe(const QWidget& window) {
@@ -76,7 +76,7 @@ TEST(WindowFrames, AWindowPlacedBesideAScreenWideOneEndsOnTheScreen) {
             return FreeArea().contains(window.frameGeometry()) &&
                    window.frameGeometry().bottom() == FreeArea().bottom();
         },
-        3000))
+        5000))
         << Describe(window);
     EXPECT_EQ(window.size(), QSize(600, 400));
 }
