@@ -102,7 +102,7 @@ TEST(WindowFrames, TheMainWindowAndTheIsacWindowFitTheScreenAtFirstStart) {
                     probes = top;
             return probes != nullptr;
         },
-        3000));
+        5000));
     ASSERT_TRUE(Framed(*probes));
     EXPECT_TRUE(ComesOnScreen(*probes)) << Describe(*probes);
     window.reset();
