@@ -7,9 +7,10 @@
 #include "app/shell/main_window.h"
 #include "app/shell/program_run.h"
 #include "app/training/device_training_command.h"
-#include "spectra/device_functions/training_data.h"
+#include "common/file_size_signal.h"
 #include "support/offline_update_transport.h"
 #include "support/recording_ui_scope.h"
+#include "support/training_stand_ins.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -17,24 +18,8 @@
 
 using namespace lumora;
 
-namespace {
-
-// The first configuration whose parameter names give the channel geometry.
-bool PickNamed(const std::vector<spectra::TDeviceConfig>& configs, const spectra::TDeviceFunctions*,
-               spectra::TDeviceConfig& config, std::vector<spectra::TChannelGeometry>& geo,
-               QString& source) {
-    for (const spectra::TDeviceConfig& c : configs)
-        if (c.Dyes.size() >= 3 && spectra::ParseChannelGeometry(c.Pars, geo)) {
-            config = c;
-            source = QStringLiteral("Parameter names");
-            return true;
-        }
-    return false;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
+    common::IgnoreFileSizeSignal();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     app::LumoraApplication application(argc, argv);
     app::SetUpdateTransport(std::make_shared<support::OfflineUpdateTransport>());
@@ -44,13 +29,8 @@ int main(int argc, char** argv) {
         auto* training = window.findChild<app::DeviceTrainingCommand*>();
         if (training == nullptr)
             return;
-        training->SetChooser(&PickNamed);
-        training->SetTrainer([](spectra::TDeviceFunction&, const spectra::TTrainingSet&,
-                                const spectra::TTrainProgress& progress) {
-            bool cancel = false;
-            progress(1, 1, 0.0, cancel);
-            return true;
-        });
+        training->SetChooser(&support::PickFirstNamedConfiguration);
+        training->SetTrainer(&support::TrainAtOnce);
         QObject::connect(training, &app::DeviceTrainingCommand::FunctionTrained,
                          [&trained] { trained = true; });
         QTimer::singleShot(0, &window, [&window] {

@@ -18,6 +18,7 @@
 #include "support/recording_ui_scope.h"
 #include "support/shots.h"
 #include "support/temp_home.h"
+#include "support/training_stand_ins.h"
 #include "support/when_modal.h"
 
 #include <QAbstractItemModelTester>
@@ -283,18 +284,6 @@ protected:
             QThreadPool::globalInstance()->setMaxThreadCount(previousThreads);
         TrainingTest::TearDown();
     }
-    // Picks the first configuration whose parameter names give the geometry.
-    static bool PickNamed(const std::vector<TDeviceConfig>& configs,
-                          const spectra::TDeviceFunctions*, TDeviceConfig& config,
-                          std::vector<TChannelGeometry>& geo, QString& source) {
-        for (const TDeviceConfig& c : configs)
-            if (c.Dyes.size() >= 3 && spectra::ParseChannelGeometry(c.Pars, geo)) {
-                config = c;
-                source = "Parameter names";
-                return true;
-            }
-        return false;
-    }
     QString database;
     spectra::TLumoraList library;
     int previousThreads = 0;
@@ -304,7 +293,7 @@ TEST_F(TrainingCommandTest, TrainsOnATwoThreadPoolAndAddsTheFunction) {
     spectra::TDeviceFunctions store(File("fns"));
     QWidget window;
     DeviceTrainingCommand command(&window);
-    command.SetChooser(&PickNamed);
+    command.SetChooser(&support::PickFirstNamedConfiguration);
     std::vector<int> signalled;
     QObject::connect(&command, &DeviceTrainingCommand::FunctionTrained,
                      [&](int index) { signalled.push_back(index); });
@@ -352,7 +341,7 @@ std::promise<void> HoldThePool() {
 TEST_F(TrainingCommandTest, CancelStopsTheRunSilently) {
     spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
-    command.SetChooser(&PickNamed);
+    command.SetChooser(&support::PickFirstNamedConfiguration);
     std::promise<void> release = HoldThePool();
     QTimer::singleShot(0, [&] {
         TProgressForm* box = command.ProgressBox();
@@ -372,7 +361,7 @@ TEST_F(TrainingCommandTest, CancelStopsTheRunSilently) {
 TEST_F(TrainingCommandTest, ALateEndNoticeOfAClosedRunCannotCloseTheNextBox) {
     spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
-    command.SetChooser(&PickNamed);
+    command.SetChooser(&support::PickFirstNamedConfiguration);
     std::promise<void> release = HoldThePool();
     // Closing the box ends its modal loop at once; the run's own end notice comes later.
     QTimer::singleShot(0, [&] {
@@ -389,7 +378,7 @@ TEST_F(TrainingCommandTest, ALateEndNoticeOfAClosedRunCannotCloseTheNextBox) {
 TEST_F(TrainingCommandTest, RefusesWhatCannotBeTrained) {
     spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
-    command.SetChooser(&PickNamed);
+    command.SetChooser(&support::PickFirstNamedConfiguration);
 
     EXPECT_EQ(command.Run(File("none.DB"), &library, store), -1);
     ASSERT_EQ(ui->Calls().size(), 1u);
@@ -409,7 +398,7 @@ TEST_F(TrainingCommandTest, RefusesWhatCannotBeTrained) {
     TDeviceConfig chosen;
     std::vector<TChannelGeometry> geo;
     QString source;
-    ASSERT_TRUE(PickNamed(
+    ASSERT_TRUE(support::PickFirstNamedConfiguration(
         spectra::BuildDeviceConfigs(spectra::OpenSpectrumCollectionInstance(database), library),
         nullptr, chosen, geo, source));
     spectra::TLumoraList two;
@@ -449,7 +438,7 @@ TEST_F(TrainingCommandTest, DialogAndProgressBoxOnTheSampleDatabase) {
     TDeviceConfig wanted;
     std::vector<TChannelGeometry> geo;
     QString source;
-    ASSERT_TRUE(PickNamed(configs, nullptr, wanted, geo, source));
+    ASSERT_TRUE(support::PickFirstNamedConfiguration(configs, nullptr, wanted, geo, source));
     const int row = int(std::find_if(configs.begin(), configs.end(),
                                      [&](const TDeviceConfig& c) {
                                          return c.Device == wanted.Device && c.SN == wanted.SN &&
@@ -511,7 +500,7 @@ TEST_F(TrainingCommandTest, DialogAndProgressBoxOnTheSampleDatabase) {
 TEST_F(TrainingCommandTest, AFailedTrainingSaysWhyAndAddsNothing) {
     spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
-    command.SetChooser(&PickNamed);
+    command.SetChooser(&support::PickFirstNamedConfiguration);
     command.SetTrainer([](spectra::TDeviceFunction&, const spectra::TTrainingSet& ts,
                           const spectra::TTrainProgress& progress) -> bool {
         bool cancel = false;
@@ -550,7 +539,7 @@ TEST_F(TrainingCommandTest, AFailedTrainingSaysWhyAndAddsNothing) {
 TEST_F(TrainingCommandTest, ASecondRunWaitsForTheOneInProgress) {
     spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
-    command.SetChooser(&PickNamed);
+    command.SetChooser(&support::PickFirstNamedConfiguration);
     std::promise<void> release = HoldThePool();
     int second = 0;
     QTimer::singleShot(0, [&] {
@@ -596,7 +585,7 @@ TEST_F(TrainingCommandTest, AnUnreadableSpectrumCollectionIsReported) {
 TEST_F(TrainingCommandTest, TrainedFunctionFeedsTheSpilloverWindow) {
     spectra::TDeviceFunctions store(File("fns"));
     DeviceTrainingCommand command(nullptr);
-    command.SetChooser(&PickNamed);
+    command.SetChooser(&support::PickFirstNamedConfiguration);
     const int index = command.Run(database, &library, store);
     ASSERT_GE(index, 0);
     const spectra::TDeviceFunction& f = store[index];
@@ -633,13 +622,8 @@ TEST_F(TrainingCommandTest, AWindowThatFreesItsWidgetsFirstTakesTheBoxAndThenThe
     spectra::TDeviceFunctions store(File("fns"));
     auto window = std::make_unique<WidgetsFirstWindow>();
     auto* command = new DeviceTrainingCommand(window.get());
-    command->SetChooser(&PickNamed);
-    command->SetTrainer([](spectra::TDeviceFunction&, const spectra::TTrainingSet&,
-                           const spectra::TTrainProgress& progress) {
-        bool cancel = false;
-        progress(1, 1, 0.0, cancel);
-        return true;
-    });
+    command->SetChooser(&support::PickFirstNamedConfiguration);
+    command->SetTrainer(&support::TrainAtOnce);
     ASSERT_EQ(command->Run(database, &library, store), 0);
     QPointer<TProgressForm> box = command->ProgressBox();
     ASSERT_FALSE(box.isNull());
