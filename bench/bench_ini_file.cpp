@@ -74,17 +74,15 @@ void BM_IniFileReadKeyByKey(benchmark::State& state) {
 }
 BENCHMARK(BM_IniFileReadKeyByKey)->ArgName("bytes")->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
-QByteArray DataFile(const QString& name) {
-    return support::ReadFile(
-        QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + name));
+// A file of bench/data; the benchmarks that change it work on a copy.
+QString DataFile(const char* name) {
+    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/") + name);
 }
 
 // Every section and key listed and read as an integer and as a number.
 void BM_SettingsFileReadEveryKey(benchmark::State& state) {
-    const QByteArray bytes = DataFile(QStringLiteral("settings_many_sections.ini"));
-    QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("settings.ini"));
-    if (bytes.isEmpty() || !support::WriteFile(name, bytes)) {
+    const QString name = DataFile("settings_many_sections.ini");
+    if (!QFileInfo::exists(name)) {
         state.SkipWithError("settings file not found");
         return;
     }
@@ -96,14 +94,14 @@ void BM_SettingsFileReadEveryKey(benchmark::State& state) {
                 sum += ini.ReadInteger(section, key, 0) + ini.ReadFloat(section, key, 0);
         benchmark::DoNotOptimize(sum);
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * QFileInfo(name).size());
 }
 BENCHMARK(BM_SettingsFileReadEveryKey)->Unit(benchmark::kMillisecond);
 
-// A value written, a key deleted and a section erased: each edit stores the whole file. The file
+// A value written, a key deleted and a section erased: each edit stores the whole file. The copy
 // is put back untimed before each round.
 void BM_SettingsFileEdits(benchmark::State& state) {
-    const QByteArray bytes = DataFile(QStringLiteral("settings_many_sections.ini"));
+    const QByteArray bytes = support::ReadFile(DataFile("settings_many_sections.ini"));
     QTemporaryDir dir;
     const QString name = dir.filePath(QStringLiteral("settings.ini"));
     for (auto _ : state) {
@@ -124,10 +122,8 @@ BENCHMARK(BM_SettingsFileEdits)->Unit(benchmark::kMillisecond);
 // The instrument read, its channel names, and the signals of one dye in every band and in the
 // signal matrix.
 void BM_InstrumentOfManyLasers(benchmark::State& state) {
-    const QByteArray bytes = DataFile(QStringLiteral("instrument_many_lasers.ini"));
-    QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("instrument.ini"));
-    if (bytes.isEmpty() || !support::WriteFile(name, bytes)) {
+    const QString name = DataFile("instrument_many_lasers.ini");
+    if (!QFileInfo::exists(name)) {
         state.SkipWithError("instrument file not found");
         return;
     }
@@ -142,7 +138,7 @@ void BM_InstrumentOfManyLasers(benchmark::State& state) {
         benchmark::DoNotOptimize(device.Lasers.ValueList(dye));
         benchmark::DoNotOptimize(device.SpectrumMatrix(dyes, names, false));
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * QFileInfo(name).size());
 }
 BENCHMARK(BM_InstrumentOfManyLasers)->Unit(benchmark::kMillisecond);
 
