@@ -59,8 +59,8 @@ if [[ -z ${FUZZ_KEEP_TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
 fi
 
 # libFuzzer options of single targets. Settings and instrument files are a few hundred bytes to
-# a few KB: larger inputs only slow each run (every key is read and the file is stored on each
-# edit) without reaching new code.
+# a few KB: larger inputs only slow each run (every key is read, and the settings target stores
+# the whole file on each edit) without reaching new code.
 declare -A target_options=(
     [fuzz_ini_file]="-max_len=4096"
     [fuzz_instrument_file]="-max_len=4096"
