@@ -5,8 +5,9 @@
 #   scripts/fuzz.sh [--seeds] [seconds per target] [target ...]
 #
 # Default: 180 s for every target, one after the other (FUZZ_JOBS=n runs n at once). A single
-# input may take at most 1 GB and 5 s. New inputs go to build-fuzz/corpus/<target>, findings
-# to build-fuzz/findings/<target>/; the seeds in fuzz/corpus/<target> are only read, with the
+# input may take at most 1 GB and 5 s; a target's own options (its largest input) are in the
+# table target_options below. New inputs go to build-fuzz/corpus/<target>, findings to
+# build-fuzz/findings/<target>/; the seeds in fuzz/corpus/<target> are only read, with the
 # dictionary fuzz/<target>.dict where there is one. TMPDIR is a folder in /dev/shm when that
 # exists (FUZZ_KEEP_TMPDIR=1 keeps yours).
 # --seeds first writes the seeds of the project's own writers into fuzz/corpus: a seed replaces
@@ -57,6 +58,14 @@ if [[ -z ${FUZZ_KEEP_TMPDIR:-} && -d /dev/shm && -w /dev/shm ]]; then
     trap 'rm -rf "$TMPDIR"' EXIT
 fi
 
+# libFuzzer options of single targets. Settings and instrument files are a few hundred bytes to
+# a few KB: larger inputs only slow each run (every key is read, and the settings target stores
+# the whole file on each edit) without reaching new code.
+declare -A target_options=(
+    [fuzz_ini_file]="-max_len=4096"
+    [fuzz_instrument_file]="-max_len=4096"
+)
+
 targets=("$@")
 if ((${#targets[@]} == 0)); then
     for f in fuzz/fuzz_*.cpp; do
@@ -73,12 +82,13 @@ run_one() {
     local t=$1
     local work=$build/corpus/$t findings=$build/findings/$t log=$build/logs/$t.log
     mkdir -p "$work" "$findings" "$(dirname "$log")" "fuzz/corpus/$t"
-    local status=0 dict=()
+    local status=0 dict=() own=()
     # The words of a text format, where the target has them.
     [[ -f fuzz/$t.dict ]] && dict=(-dict="fuzz/$t.dict")
-    "$build/fuzz/$t" "$work" "fuzz/corpus/$t" "${dict[@]}" -max_total_time="$seconds" \
-        -rss_limit_mb=1024 -timeout=5 -print_final_stats=1 -artifact_prefix="$findings/" \
-        >"$log" 2>&1 || status=$?
+    read -ra own <<<"${target_options[$t]:-}"
+    "$build/fuzz/$t" "$work" "fuzz/corpus/$t" "${dict[@]}" "${own[@]}" \
+        -max_total_time="$seconds" -rss_limit_mb=1024 -timeout=5 -print_final_stats=1 \
+        -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
     local runs
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
     if ((status == 0)); then

@@ -10,16 +10,16 @@ namespace lumora::fcs {
 
 namespace {
 
-QByteArray Trimmed(QByteArray bytes) {
+QByteArrayView Trimmed(QByteArrayView bytes) {
     qsizetype a = 0, b = bytes.size();
     while (a < b && uchar(bytes[a]) <= ' ')
         ++a;
     while (b > a && uchar(bytes[b - 1]) <= ' ')
         --b;
-    return bytes.mid(a, b - a);
+    return bytes.sliced(a, b - a);
 }
 
-bool SameAscii(const QByteArray& a, const QByteArray& b) {
+bool SameAscii(QByteArrayView a, QByteArrayView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -55,6 +55,11 @@ QByteArray TRawText::Unescaped(const Piece& p) const {
 }
 
 bool TRawText::KeyIs(const Piece& p, const QByteArray& key) const {
+    // Every look-up runs over all pairs: a word without an escaped delimiter (nearly all of
+    // them) is compared where it stands, without a copy.
+    const QByteArrayView word(bytes_.constData() + p.start, p.end - p.start);
+    if (!word.contains(bytes_[0]))
+        return SameAscii(Trimmed(word), key);
     return SameAscii(Trimmed(Unescaped(p)), key);
 }
 
@@ -71,7 +76,7 @@ QByteArray TRawText::Value(const QByteArray& key) const {
     QByteArray value;
     for (size_t i = 0; i + 1 < pieces.size(); i += 2)
         if (KeyIs(pieces[i], key))
-            value = Trimmed(Unescaped(pieces[i + 1]));
+            value = Trimmed(Unescaped(pieces[i + 1])).toByteArray();
     return value;
 }
 
@@ -79,7 +84,8 @@ QHash<QByteArray, QByteArray> TRawText::Values() const {
     const std::vector<Piece> pieces = Pieces();
     QHash<QByteArray, QByteArray> values;
     for (size_t i = 0; i + 1 < pieces.size(); i += 2)
-        values.insert(Trimmed(Unescaped(pieces[i])).toUpper(), Trimmed(Unescaped(pieces[i + 1])));
+        values.insert(Trimmed(Unescaped(pieces[i])).toByteArray().toUpper(),
+                      Trimmed(Unescaped(pieces[i + 1])).toByteArray());
     return values;
 }
 
