@@ -28,5 +28,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # The help window's test runs the embedded browser, whose own code trips the checker
-# (new-delete-type-mismatch inside the browser engine); it runs in the normal test command.
-ctest --output-on-failure -j"${TEST_JOBS:-$jobs}" -E '^help_browser$' "$@"
+# (new-delete-type-mismatch inside the browser engine); the window-frame test runs on the X
+# platform plugin, whose D-Bus and unloaded modules keep memory the leak checker cannot name for
+# a suppression. Both run in the normal test command; the placing code runs offscreen here too.
+ctest --output-on-failure -j"${TEST_JOBS:-$jobs}" -E '^(help_browser|window_frames)$' "$@"
