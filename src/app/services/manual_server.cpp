@@ -1,14 +1,14 @@
 #include "app/services/manual_server.h"
 
+#include "app/services/manual_connection.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <httplib.h>
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
@@ -24,17 +24,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kTextPlain = "text/plain; charset=utf-8";
 // A connection waiting for its next request is closed after this long.
 constexpr auto kIdleTimeout = std::chrono::seconds(5);
-// A request (line and headers) must arrive whole within this long of its first byte.
-constexpr auto kRequestTimeout = std::chrono::seconds(10);
+// A request's head (line and headers) must arrive whole within this long of its first byte; a
+// browser on this machine sends it at once.
+constexpr auto kHeadTimeout = std::chrono::seconds(2);
 // A client that takes nothing of an answer for this long is dropped.
 constexpr auto kWriteTimeout = std::chrono::seconds(10);
 constexpr int kWorkers = 4;
-constexpr size_t kMaxIdleConnections = 256;
+// Connections waiting for a request or receiving a head; beyond this the oldest are closed.
+constexpr size_t kMaxWaitingConnections = 256;
 constexpr int kMaxRequestsPerConnection = 1000;
 constexpr size_t kFilePiece = 64 * 1024;
 
@@ -43,45 +43,13 @@ std::unique_ptr<TManualServer> manualServer;
 // Set by the request handler of this worker when the connection cannot carry a further request
 // (a body that was not read).
 thread_local bool closeAfterAnswer = false;
+// Set by the request handler of this worker: the HTTP library read the head. A head it refused
+// leaves the bytes after it in doubt.
+thread_local bool headRead = false;
 
 bool Inside(const std::string& path, const std::string& root) {
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
            path[root.size()] == '/';
-}
-
-// True when fd is ready for events before the deadline; false at the deadline or when the stop
-// descriptor becomes readable.
-bool WaitFor(int fd, short events, int stopFd, Clock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
-        const int n = ::poll(fds, 2, int(std::min<long long>(left, 1000)));
-        if (n < 0 && errno != EINTR)
-            return false;
-        if (n <= 0)
-            continue;
-        if (fds[1].revents != 0)
-            return false;
-        if (fds[0].revents != 0)
-            return true;
-    }
-}
-
-bool SocketAddress(int fd, bool peer, std::string& ip, int& port) {
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    const int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
-                        : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    char text[INET_ADDRSTRLEN] = {};
-    if (rc != 0 || addr.sin_family != AF_INET ||
-        !::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text))
-        return false;
-    ip = text;
-    port = ntohs(addr.sin_port);
-    return true;
 }
 
 class FileHandle {
@@ -111,105 +79,6 @@ public:
         return process_request(stream, closeConnection, closed, {});
     }
 };
-
-struct TManualServer::Connection {
-    explicit Connection(int socket) : fd(socket) {}
-    ~Connection() { ::close(fd); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    int fd;
-    std::string received; // bytes read ahead of the library
-    size_t taken = 0;     // of them, passed on
-    Clock::time_point idleSince = Clock::now();
-    int served = 0;
-};
-
-namespace {
-
-// One request's view of a connection. Reading ends at the request's deadline, each write at its
-// own, and both at once when the server stops. The method (the request's first word) reads in
-// upper case, so that method names compare without regard to case.
-class RequestStream : public httplib::Stream {
-public:
-    RequestStream(std::string& received, size_t& taken, int fd, int stopFd)
-        : received_(received), taken_(taken), fd_(fd), stopFd_(stopFd),
-          deadline_(Clock::now() + kRequestTimeout) {}
-
-    bool is_readable() const override {
-        return taken_ < received_.size() || WaitFor(fd_, POLLIN, stopFd_, deadline_);
-    }
-    bool is_writable() const override {
-        return WaitFor(fd_, POLLOUT, stopFd_, Clock::now() + kWriteTimeout);
-    }
-    ssize_t read(char* ptr, size_t size) override {
-        if (taken_ == received_.size()) {
-            const ssize_t got = Receive();
-            if (got <= 0)
-                return got;
-        }
-        const size_t n = std::min(size, received_.size() - taken_);
-        std::memcpy(ptr, received_.data() + taken_, n);
-        taken_ += n;
-        for (size_t i = 0; i < n && inMethod_; ++i) {
-            if (ptr[i] == ' ')
-                inMethod_ = false;
-            else if (ptr[i] >= 'a' && ptr[i] <= 'z')
-                ptr[i] = char(ptr[i] - 'a' + 'A');
-        }
-        return ssize_t(n);
-    }
-    ssize_t write(const char* ptr, size_t size) override {
-        size_t done = 0;
-        while (done < size) {
-            if (!WaitFor(fd_, POLLOUT, stopFd_, Clock::now() + kWriteTimeout))
-                return -1;
-            const ssize_t n = ::send(fd_, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                    continue;
-                return -1;
-            }
-            done += size_t(n);
-        }
-        return ssize_t(size);
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override {
-        SocketAddress(fd_, true, ip, port);
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override {
-        SocketAddress(fd_, false, ip, port);
-    }
-    socket_t socket() const override { return fd_; }
-
-private:
-    // Bytes received into the read-ahead, 0 at the end of the connection, -1 on a failure, the
-    // deadline or a stop.
-    ssize_t Receive() {
-        received_.clear();
-        taken_ = 0;
-        char buffer[16 * 1024];
-        for (;;) {
-            if (!WaitFor(fd_, POLLIN, stopFd_, deadline_))
-                return -1;
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-                continue;
-            if (n > 0)
-                received_.assign(buffer, size_t(n));
-            return n;
-        }
-    }
-
-    std::string& received_;
-    size_t& taken_;
-    int fd_;
-    int stopFd_;
-    Clock::time_point deadline_;
-    bool inMethod_ = true;
-};
-
-} // namespace
 
 QString MimeTypeOf(const QString& fileName) {
     const QString name = fileName.mid(fileName.lastIndexOf(u'/') + 1);
@@ -279,6 +148,7 @@ bool TManualServer::Start(const QString& rootDir) {
         server_ = std::make_unique<Http>(listenFd_);
         server_->set_pre_routing_handler(
             [this](const httplib::Request& req, httplib::Response& res) {
+                headRead = true;
                 // A body that nobody reads would be taken for the next request.
                 if (req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
                     closeAfterAnswer = true;
@@ -321,7 +191,7 @@ bool TManualServer::Start(const QString& rootDir) {
                 return httplib::Server::HandlerResponse::Handled;
             });
         stopping_ = false;
-        acceptor_ = std::thread([this] { AcceptLoop(); });
+        receiver_ = std::thread([this] { ReceiveLoop(); });
         for (int i = 0; i < kWorkers; ++i)
             workers_.emplace_back([this] { WorkLoop(); });
         port_ = ntohs(addr.sin_port);
@@ -340,8 +210,8 @@ void TManualServer::Stop() {
     if (stopPipe_[1] >= 0)
         (void)!::write(stopPipe_[1], "s", 1); // never read: every wait sees it from now on
     readyChanged_.notify_all();
-    if (acceptor_.joinable())
-        acceptor_.join();
+    if (receiver_.joinable())
+        receiver_.join();
     for (std::thread& worker : workers_)
         worker.join();
     workers_.clear();
@@ -358,35 +228,39 @@ void TManualServer::Stop() {
     canonicalRoot_.clear();
 }
 
-void TManualServer::AcceptLoop() {
-    std::vector<std::unique_ptr<Connection>> idle;
+void TManualServer::ReceiveLoop() {
+    std::vector<std::unique_ptr<ManualConnection>> waiting;
+    std::vector<std::unique_ptr<ManualConnection>> whole;
     std::vector<pollfd> fds;
     while (!stopping_) {
         {
             const std::lock_guard lock(mutex_);
             for (auto& c : returned_) {
-                c->idleSince = Clock::now();
-                idle.push_back(std::move(c));
+                c->StartWaiting();
+                waiting.push_back(std::move(c));
             }
             returned_.clear();
         }
-        // Idle too long, or too many idle ones (the oldest go first): closed.
-        const auto now = Clock::now();
-        std::erase_if(idle, [now](const auto& c) { return now - c->idleSince >= kIdleTimeout; });
-        if (idle.size() > kMaxIdleConnections)
-            idle.erase(idle.begin(), idle.end() - std::ptrdiff_t(kMaxIdleConnections));
+        // Idle too long, a head too slow, or too many connections (the oldest go first): closed.
+        const auto now = ManualClock::now();
+        const auto deadline = [](const ManualConnection& c) {
+            return c.Since() + (c.Pending().empty() ? kIdleTimeout : kHeadTimeout);
+        };
+        std::erase_if(waiting, [&](const auto& c) { return deadline(*c) <= now; });
+        if (waiting.size() > kMaxWaitingConnections)
+            waiting.erase(waiting.begin(), waiting.end() - std::ptrdiff_t(kMaxWaitingConnections));
         auto wait = std::chrono::milliseconds(-1);
-        for (const auto& c : idle) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  c->idleSince + kIdleTimeout - now) +
-                              std::chrono::milliseconds(1);
+        for (const auto& c : waiting) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline(*c) - now) +
+                std::chrono::milliseconds(1);
             if (wait.count() < 0 || left < wait)
                 wait = left;
         }
         fds.assign(
             {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}, {notifyPipe_[0], POLLIN, 0}});
-        for (const auto& c : idle)
-            fds.push_back({c->fd, POLLIN, 0});
+        for (const auto& c : waiting)
+            fds.push_back({c->Socket(), POLLIN, 0});
         if (::poll(fds.data(), nfds_t(fds.size()), int(wait.count())) < 0 && errno != EINTR)
             break;
         if (fds[1].revents != 0)
@@ -396,12 +270,22 @@ void TManualServer::AcceptLoop() {
             while (::read(notifyPipe_[0], drain, sizeof drain) > 0) {
             }
         }
-        // Connections with a request begun go to a worker; the rest wait here.
-        std::vector<std::unique_ptr<Connection>> ready;
-        for (size_t i = 0; i < idle.size(); ++i)
-            if (fds[i + 3].revents != 0)
-                ready.push_back(std::move(idle[i]));
-        std::erase(idle, nullptr);
+        // What came is taken at once; a whole head goes to a worker, the rest wait here.
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            if (fds[i + 3].revents == 0)
+                continue;
+            switch (waiting[i]->Receive()) {
+            case ManualConnection::Received::Waiting:
+                break;
+            case ManualConnection::Received::Whole:
+                whole.push_back(std::move(waiting[i]));
+                break;
+            case ManualConnection::Received::Ended:
+                waiting[i].reset();
+                break;
+            }
+        }
+        std::erase(waiting, nullptr);
         if (fds[0].revents != 0) {
             for (;;) {
                 const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -411,23 +295,23 @@ void TManualServer::AcceptLoop() {
                 // acknowledgements.
                 const int on = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                idle.push_back(std::make_unique<Connection>(fd));
+                waiting.push_back(std::make_unique<ManualConnection>(fd));
             }
         }
-        if (!ready.empty()) {
+        if (!whole.empty()) {
             {
                 const std::lock_guard lock(mutex_);
-                for (auto& c : ready)
+                for (auto& c : whole)
                     ready_.push_back(std::move(c));
             }
+            whole.clear();
             readyChanged_.notify_all();
         }
     }
 }
-
 void TManualServer::WorkLoop() {
     for (;;) {
-        std::unique_ptr<Connection> connection;
+        std::unique_ptr<ManualConnection> connection;
         {
             std::unique_lock lock(mutex_);
             readyChanged_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
@@ -441,27 +325,27 @@ void TManualServer::WorkLoop() {
     }
 }
 
-bool TManualServer::Serve(Connection& c) {
+bool TManualServer::Serve(ManualConnection& c) {
+    // Every head answered here is whole in the pending bytes: the library never waits for the
+    // client while it reads one.
     for (;;) {
-        RequestStream stream(c.received, c.taken, c.fd, stopPipe_[0]);
+        ManualRequestStream stream(c, stopPipe_[0], kWriteTimeout);
         closeAfterAnswer = false;
-        const bool last = ++c.served >= kMaxRequestsPerConnection;
+        headRead = false;
+        const bool last = c.CountRequest() >= kMaxRequestsPerConnection || c.LastRequest();
         bool closed = false;
-        if (!server_->Answer(stream, last, closed) || closed || last || closeAfterAnswer ||
+        const bool answered = server_->Answer(stream, last, closed);
+        c.Consume(stream.Taken());
+        if (!answered || closed || last || closeAfterAnswer || !headRead || stream.Overran() ||
             stopping_)
             return false;
-        // A next request already on its way is served at once; otherwise the connection waits
-        // for it without holding a worker.
-        if (c.taken < c.received.size())
-            continue;
-        pollfd p{c.fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0)
-            continue;
-        return true;
+        // A next head already whole is answered at once; otherwise the connection waits for
+        // it without holding a worker.
+        if (!c.HeadWhole() && c.Receive() != ManualConnection::Received::Whole)
+            return true;
     }
 }
-
-void TManualServer::HandBack(std::unique_ptr<Connection> connection) {
+void TManualServer::HandBack(std::unique_ptr<ManualConnection> connection) {
     {
         const std::lock_guard lock(mutex_);
         if (stopping_)
