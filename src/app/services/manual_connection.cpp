@@ -5,13 +5,20 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace lumora::app {
 
 namespace {
+
+// What one Send gives the client at most, so that one fast client does not keep the receiving
+// thread from the others.
+constexpr uint64_t kSendRound = 1 << 20;
+// A file up to this size is read with the head and sent with it: one piece for the client
+// instead of two.
+constexpr uint64_t kSmallFile = 64 * 1024;
 
 bool SocketAddress(int fd, bool peer, std::string& ip, int& port) {
     sockaddr_in addr{};
@@ -27,6 +34,10 @@ bool SocketAddress(int fd, bool peer, std::string& ip, int& port) {
     return true;
 }
 
+bool WouldWait() {
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
 } // namespace
 
 size_t RequestHeadEnd(std::string_view bytes, size_t from) {
@@ -36,24 +47,19 @@ size_t RequestHeadEnd(std::string_view bytes, size_t from) {
     return at == std::string_view::npos ? at : at + 3;
 }
 
-bool WaitForSocket(int fd, short events, int stopFd, ManualClock::time_point deadline) {
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ManualClock::now())
-                .count();
-        if (left <= 0)
-            return false;
-        pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
-        const int n = ::poll(fds, 2, int(std::min<long long>(left, 1000)));
-        if (n < 0 && errno != EINTR)
-            return false;
-        if (n <= 0)
-            continue;
-        if (fds[1].revents != 0)
-            return false;
-        if (fds[0].revents != 0)
-            return true;
+ManualFile::~ManualFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+ManualFile& ManualFile::operator=(ManualFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
     }
+    return *this;
 }
 
 ManualConnection::ManualConnection(int socket) : fd_(socket) {}
@@ -62,27 +68,27 @@ ManualConnection::~ManualConnection() {
     ::close(fd_);
 }
 
-ManualConnection::Received ManualConnection::Receive() {
+ManualConnection::Progress ManualConnection::Receive() {
     char buffer[16 * 1024];
     for (;;) {
         const size_t room = kMaxRequestHead - std::min(kMaxRequestHead, pending_.size());
         const ssize_t n = ::recv(fd_, buffer, std::min(room, sizeof buffer), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return Received::Waiting;
+        if (n < 0 && WouldWait())
+            return Progress::Waiting;
         if (n <= 0)
-            return Received::Ended; // a head cut short is not answered
+            return Progress::Ended; // a head cut short is not answered
         if (pending_.empty())
             since_ = ManualClock::now();
         pending_.append(buffer, size_t(n));
         if (HeadWhole())
-            return Received::Whole;
+            return Progress::Done;
         // Later bytes may complete a "\n\r\n" that began in the last two.
         searched_ = pending_.size() - std::min<size_t>(pending_.size(), 2);
         if (pending_.size() >= kMaxRequestHead) {
             lastRequest_ = true;
-            return Received::Whole;
+            return Progress::Done;
         }
     }
 }
@@ -96,17 +102,57 @@ void ManualConnection::Consume(size_t n) {
     searched_ = 0;
 }
 
-ManualRequestStream::ManualRequestStream(ManualConnection& connection, int stopFd,
-                                         ManualClock::duration writeTimeout)
-    : connection_(connection), stopFd_(stopFd), writeTimeout_(writeTimeout) {}
+bool ManualConnection::AnswerFile(ManualFile file, uint64_t size) {
+    if (size <= kSmallFile) {
+        // Goes out with the head, in one piece.
+        const size_t at = out_.size();
+        out_.resize(at + size_t(size));
+        return ::pread(file.Fd(), out_.data() + at, size_t(size), 0) == ssize_t(size);
+    }
+    file_ = std::move(file);
+    fileOffset_ = 0;
+    fileLeft_ = size;
+    return true;
+}
+
+ManualConnection::Progress ManualConnection::Send() {
+    uint64_t budget = kSendRound;
+    while (outSent_ < out_.size() && budget > 0) {
+        const size_t piece = size_t(std::min<uint64_t>(out_.size() - outSent_, budget));
+        const ssize_t n = ::send(fd_, out_.data() + outSent_, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return WouldWait() ? Progress::Waiting : Progress::Ended;
+        outSent_ += size_t(n);
+        budget -= uint64_t(n);
+        since_ = ManualClock::now();
+    }
+    if (outSent_ == out_.size()) {
+        out_.clear();
+        outSent_ = 0;
+    }
+    while (out_.empty() && fileLeft_ > 0 && budget > 0) {
+        const ssize_t n =
+            ::sendfile(fd_, file_.Fd(), &fileOffset_, size_t(std::min(fileLeft_, budget)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return WouldWait() ? Progress::Waiting : Progress::Ended;
+        if (n == 0)
+            return Progress::Ended; // the file is shorter than the answer said
+        fileLeft_ -= uint64_t(n);
+        budget -= uint64_t(n);
+        since_ = ManualClock::now();
+    }
+    if (Sending())
+        return Progress::Waiting;
+    file_ = ManualFile();
+    return Progress::Done;
+}
 
 bool ManualRequestStream::is_readable() const {
     return taken_ < connection_.Pending().size();
-}
-
-bool ManualRequestStream::is_writable() const {
-    return WaitForSocket(connection_.Socket(), POLLOUT, stopFd_,
-                         ManualClock::now() + writeTimeout_);
 }
 
 ssize_t ManualRequestStream::read(char* ptr, size_t size) {
@@ -128,19 +174,7 @@ ssize_t ManualRequestStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ManualRequestStream::write(const char* ptr, size_t size) {
-    const int fd = connection_.Socket();
-    size_t done = 0;
-    while (done < size) {
-        if (!WaitForSocket(fd, POLLOUT, stopFd_, ManualClock::now() + writeTimeout_))
-            return -1;
-        const ssize_t n = ::send(fd, ptr + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
-                continue;
-            return -1;
-        }
-        done += size_t(n);
-    }
+    connection_.Answer(std::string_view(ptr, size));
     return ssize_t(size);
 }
 
@@ -150,10 +184,6 @@ void ManualRequestStream::get_remote_ip_and_port(std::string& ip, int& port) con
 
 void ManualRequestStream::get_local_ip_and_port(std::string& ip, int& port) const {
     SocketAddress(connection_.Socket(), false, ip, port);
-}
-
-socket_t ManualRequestStream::socket() const {
-    return connection_.Socket();
 }
 
 } // namespace lumora::app

@@ -1,10 +1,11 @@
 #pragma once
 // One connection of the manual server, and the stream the HTTP library answers its requests on.
 //
-// A request's head (its line and headers) is received without a worker, a piece at a time as the
-// client sends it, and only a whole head goes to the HTTP library, which then reads nothing more
-// from the client: a client that sends slowly holds a connection, never a worker. Answers are
-// written by the worker, each wait bounded.
+// Nothing here waits for the client. A request's head (its line and headers) is received a piece
+// at a time as the client sends it, and only a whole head goes to the HTTP library, which reads
+// nothing more from the client. The answer the library writes is kept with the connection, its
+// file body added after it, and both are sent as the client takes them. So a client that sends
+// or reads slowly holds a connection, never a worker.
 //
 // A connection belongs to one thread at a time (the server's receiving thread or one worker);
 // nothing here locks.
@@ -12,8 +13,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace lumora::app {
 
@@ -29,12 +32,26 @@ inline constexpr size_t kMaxRequestHead = 64 * 1024;
 // line.
 size_t RequestHeadEnd(std::string_view bytes, size_t from = 0);
 
+// An open file, closed with the object.
+class ManualFile {
+public:
+    explicit ManualFile(int fd = -1) : fd_(fd) {}
+    ~ManualFile();
+    ManualFile(ManualFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    ManualFile& operator=(ManualFile&& other) noexcept;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 class ManualConnection {
 public:
-    enum class Received {
-        Waiting, // the head is not whole yet; nothing more has come for now
-        Whole,   // a head is whole (or too long to read further: LastRequest is set)
-        Ended,   // the client ended the connection or it failed
+    enum class Progress {
+        Waiting, // not done; nothing more can be done now
+        Done,    // a head is whole (Receive; or too long to read further: LastRequest is set),
+                 // or the answer is sent (Send)
+        Ended,   // the client ended the connection, it failed, or a file came up short
     };
 
     explicit ManualConnection(int socket);
@@ -44,8 +61,8 @@ public:
 
     int Socket() const { return fd_; }
 
-    // Takes what the client has sent so far, without waiting.
-    Received Receive();
+    // Takes what the client has sent so far.
+    Progress Receive();
     // True when Pending() begins with a whole head.
     bool HeadWhole() const;
     // Received bytes not yet answered: the next request(s), possibly begun only.
@@ -53,8 +70,21 @@ public:
     // Drops the first n pending bytes (an answered request).
     void Consume(size_t n);
 
-    // When the connection last began to wait for a request, or when the first byte of the
-    // pending head came.
+    // Adds bytes to the answer.
+    void Answer(std::string_view bytes) { out_.append(bytes); }
+    // Adds size bytes of the file, from its start, to the answer; false when a small file,
+    // read at once, came up short.
+    bool AnswerFile(ManualFile file, uint64_t size);
+    // True while some of the answer is not sent.
+    bool Sending() const { return outSent_ < out_.size() || fileLeft_ > 0; }
+    // Sends what the client takes now, a bounded amount at most.
+    Progress Send();
+    // Close once the answer is sent, instead of waiting for the next request.
+    void CloseWhenSent(bool close) { closeWhenSent_ = close; }
+    bool ClosingWhenSent() const { return closeWhenSent_; }
+
+    // When the connection last began to wait, last sent a piece of an answer, or received the
+    // first byte of the pending head.
     ManualClock::time_point Since() const { return since_; }
     void StartWaiting() { since_ = ManualClock::now(); }
     // The head outgrew kMaxRequestHead: answer what came, then close.
@@ -66,20 +96,24 @@ private:
     int fd_;
     std::string pending_;
     size_t searched_ = 0; // pending_ up to here holds no head end
+    std::string out_;
+    size_t outSent_ = 0;
+    ManualFile file_;
+    off_t fileOffset_ = 0;
+    uint64_t fileLeft_ = 0;
+    bool closeWhenSent_ = false;
     ManualClock::time_point since_ = ManualClock::now();
     int served_ = 0;
     bool lastRequest_ = false;
 };
 
 // One request's view of a connection for the HTTP library. Reading takes the pending head only,
-// never the client: past its end the stream reads as ended, and Overran() tells. Each write waits
-// for the client up to the write deadline, and every wait ends at once when stopFd is readable.
-// The method (the request's first word) reads in upper case, so that method names compare
-// without regard to case.
+// never the client: past its end the stream reads as ended, and Overran() tells. Writing adds to
+// the connection's answer. The method (the request's first word) reads in upper case, so that
+// method names compare without regard to case.
 class ManualRequestStream : public httplib::Stream {
 public:
-    ManualRequestStream(ManualConnection& connection, int stopFd,
-                        ManualClock::duration writeTimeout);
+    explicit ManualRequestStream(ManualConnection& connection) : connection_(connection) {}
 
     // Pending bytes the library has read.
     size_t Taken() const { return taken_; }
@@ -87,24 +121,18 @@ public:
     bool Overran() const { return overran_; }
 
     bool is_readable() const override;
-    bool is_writable() const override;
+    bool is_writable() const override { return true; }
     ssize_t read(char* ptr, size_t size) override;
     ssize_t write(const char* ptr, size_t size) override;
     void get_remote_ip_and_port(std::string& ip, int& port) const override;
     void get_local_ip_and_port(std::string& ip, int& port) const override;
-    socket_t socket() const override;
+    socket_t socket() const override { return connection_.Socket(); }
 
 private:
     ManualConnection& connection_;
-    int stopFd_;
-    ManualClock::duration writeTimeout_;
     size_t taken_ = 0;
     bool overran_ = false;
     bool inMethod_ = true;
 };
-
-// True when fd is ready for events before the deadline; false at the deadline, on a failure, or
-// when stopFd becomes readable.
-bool WaitForSocket(int fd, short events, int stopFd, ManualClock::time_point deadline);
 
 } // namespace lumora::app

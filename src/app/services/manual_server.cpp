@@ -31,12 +31,12 @@ constexpr auto kIdleTimeout = std::chrono::seconds(5);
 // browser on this machine sends it at once.
 constexpr auto kHeadTimeout = std::chrono::seconds(2);
 // A client that takes nothing of an answer for this long is dropped.
-constexpr auto kWriteTimeout = std::chrono::seconds(10);
+constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr int kWorkers = 4;
-// Connections waiting for a request or receiving a head; beyond this the oldest are closed.
-constexpr size_t kMaxWaitingConnections = 256;
+// Connections receiving a head, sending an answer or waiting for a request; beyond this the
+// oldest are closed.
+constexpr size_t kMaxConnections = 256;
 constexpr int kMaxRequestsPerConnection = 1000;
-constexpr size_t kFilePiece = 64 * 1024;
 
 std::unique_ptr<TManualServer> manualServer;
 
@@ -46,35 +46,21 @@ thread_local bool closeAfterAnswer = false;
 // Set by the request handler of this worker: the HTTP library read the head. A head it refused
 // leaves the bytes after it in doubt.
 thread_local bool headRead = false;
+// Set by the request handler of this worker: the file that follows the answer's head, and its
+// size.
+thread_local ManualFile answerFile;
+thread_local uint64_t answerFileSize = 0;
 
 bool Inside(const std::string& path, const std::string& root) {
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
            path[root.size()] == '/';
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() { ::close(fd_); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 // The HTTP library's request parsing and answering, on connections of our own.
 class TManualServer::Http : public httplib::Server {
 public:
-    explicit Http(int listenFd) {
-        // The library sends a file's pieces only while it believes itself listening.
-        svr_sock_ = listenFd;
-    }
-    // The listening socket is ours to close.
-    ~Http() override { svr_sock_ = INVALID_SOCKET; }
     bool Answer(httplib::Stream& stream, bool closeConnection, bool& closed) {
         return process_request(stream, closeConnection, closed, {});
     }
@@ -145,7 +131,7 @@ bool TManualServer::Start(const QString& rootDir) {
         }
         canonicalRoot_ = QFile::encodeName(canonical).toStdString();
         root_ = root;
-        server_ = std::make_unique<Http>(listenFd_);
+        server_ = std::make_unique<Http>();
         server_->set_pre_routing_handler(
             [this](const httplib::Request& req, httplib::Response& res) {
                 headRead = true;
@@ -160,34 +146,25 @@ bool TManualServer::Start(const QString& rootDir) {
                     return httplib::Server::HandlerResponse::Handled;
                 }
                 const auto file = ResolvePath(req.path);
-                const int fd = file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC) : -1;
+                ManualFile opened(file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC) : -1);
                 struct stat info {};
-                if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-                    if (fd >= 0)
-                        ::close(fd);
+                if (opened.Fd() < 0 || ::fstat(opened.Fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
                     res.status = 404;
                     res.set_content("Not found", kTextPlain);
                     return httplib::Server::HandlerResponse::Handled;
                 }
                 res.status = 200;
+                res.set_header("Content-Type",
+                               MimeTypeOf(QFile::decodeName(file->c_str())).toStdString());
+                res.set_header("Content-Length", std::to_string(info.st_size));
                 res.set_header("Content-Disposition", "inline");
                 res.set_header("Cache-Control", "no-cache");
-                const std::string type = MimeTypeOf(QFile::decodeName(file->c_str())).toStdString();
-                if (info.st_size == 0) {
-                    ::close(fd);
-                    res.set_content(std::string(), type);
-                    return httplib::Server::HandlerResponse::Handled;
+                // The file follows the head as the client takes it, a piece at a time; a HEAD
+                // request reads none.
+                if (req.method == "GET" && info.st_size > 0) {
+                    answerFile = std::move(opened);
+                    answerFileSize = uint64_t(info.st_size);
                 }
-                // Read a piece at a time as the client takes them; a HEAD request reads nothing.
-                const auto handle = std::make_shared<FileHandle>(fd);
-                res.set_content_provider(
-                    size_t(info.st_size), type,
-                    [handle](size_t offset, size_t length, httplib::DataSink& sink) {
-                        std::string piece(std::min(length, kFilePiece), '\0');
-                        const ssize_t n =
-                            ::pread(handle->Fd(), piece.data(), piece.size(), off_t(offset));
-                        return n > 0 && sink.write(piece.data(), size_t(n));
-                    });
                 return httplib::Server::HandlerResponse::Handled;
             });
         stopping_ = false;
@@ -229,28 +206,40 @@ void TManualServer::Stop() {
 }
 
 void TManualServer::ReceiveLoop() {
-    std::vector<std::unique_ptr<ManualConnection>> waiting;
+    std::vector<std::unique_ptr<ManualConnection>> open;
     std::vector<std::unique_ptr<ManualConnection>> whole;
     std::vector<pollfd> fds;
+    // After an answer is sent: closed, to a worker for the next head, or waiting for it here.
+    const auto afterAnswer = [&whole](std::unique_ptr<ManualConnection>& c) {
+        if (c->ClosingWhenSent())
+            c.reset();
+        else if (c->HeadWhole())
+            whole.push_back(std::move(c));
+        else
+            c->StartWaiting();
+    };
     while (!stopping_) {
         {
             const std::lock_guard lock(mutex_);
             for (auto& c : returned_) {
                 c->StartWaiting();
-                waiting.push_back(std::move(c));
+                open.push_back(std::move(c));
             }
             returned_.clear();
         }
-        // Idle too long, a head too slow, or too many connections (the oldest go first): closed.
+        // Idle too long, a head too slow, an answer not taken, or too many connections (the
+        // oldest go first): closed.
         const auto now = ManualClock::now();
         const auto deadline = [](const ManualConnection& c) {
-            return c.Since() + (c.Pending().empty() ? kIdleTimeout : kHeadTimeout);
+            return c.Since() + (c.Sending()           ? kSendTimeout
+                                : c.Pending().empty() ? kIdleTimeout
+                                                      : kHeadTimeout);
         };
-        std::erase_if(waiting, [&](const auto& c) { return deadline(*c) <= now; });
-        if (waiting.size() > kMaxWaitingConnections)
-            waiting.erase(waiting.begin(), waiting.end() - std::ptrdiff_t(kMaxWaitingConnections));
+        std::erase_if(open, [&](const auto& c) { return deadline(*c) <= now; });
+        if (open.size() > kMaxConnections)
+            open.erase(open.begin(), open.end() - std::ptrdiff_t(kMaxConnections));
         auto wait = std::chrono::milliseconds(-1);
-        for (const auto& c : waiting) {
+        for (const auto& c : open) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline(*c) - now) +
                 std::chrono::milliseconds(1);
@@ -259,8 +248,8 @@ void TManualServer::ReceiveLoop() {
         }
         fds.assign(
             {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}, {notifyPipe_[0], POLLIN, 0}});
-        for (const auto& c : waiting)
-            fds.push_back({c->Socket(), POLLIN, 0});
+        for (const auto& c : open)
+            fds.push_back({c->Socket(), short(c->Sending() ? POLLOUT : POLLIN), 0});
         if (::poll(fds.data(), nfds_t(fds.size()), int(wait.count())) < 0 && errno != EINTR)
             break;
         if (fds[1].revents != 0)
@@ -270,22 +259,37 @@ void TManualServer::ReceiveLoop() {
             while (::read(notifyPipe_[0], drain, sizeof drain) > 0) {
             }
         }
-        // What came is taken at once; a whole head goes to a worker, the rest wait here.
-        for (size_t i = 0; i < waiting.size(); ++i) {
+        // Answers go out as the clients take them; what the clients send is taken at once, and
+        // a whole head goes to a worker.
+        for (size_t i = 0; i < open.size(); ++i) {
+            auto& c = open[i];
             if (fds[i + 3].revents == 0)
                 continue;
-            switch (waiting[i]->Receive()) {
-            case ManualConnection::Received::Waiting:
+            if (c->Sending()) {
+                switch (c->Send()) {
+                case ManualConnection::Progress::Waiting:
+                    break;
+                case ManualConnection::Progress::Done:
+                    afterAnswer(c);
+                    break;
+                case ManualConnection::Progress::Ended:
+                    c.reset();
+                    break;
+                }
+                continue;
+            }
+            switch (c->Receive()) {
+            case ManualConnection::Progress::Waiting:
                 break;
-            case ManualConnection::Received::Whole:
-                whole.push_back(std::move(waiting[i]));
+            case ManualConnection::Progress::Done:
+                whole.push_back(std::move(c));
                 break;
-            case ManualConnection::Received::Ended:
-                waiting[i].reset();
+            case ManualConnection::Progress::Ended:
+                c.reset();
                 break;
             }
         }
-        std::erase(waiting, nullptr);
+        std::erase(open, nullptr);
         if (fds[0].revents != 0) {
             for (;;) {
                 const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -295,7 +299,7 @@ void TManualServer::ReceiveLoop() {
                 // acknowledgements.
                 const int on = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                waiting.push_back(std::make_unique<ManualConnection>(fd));
+                open.push_back(std::make_unique<ManualConnection>(fd));
             }
         }
         if (!whole.empty()) {
@@ -309,6 +313,7 @@ void TManualServer::ReceiveLoop() {
         }
     }
 }
+
 void TManualServer::WorkLoop() {
     for (;;) {
         std::unique_ptr<ManualConnection> connection;
@@ -326,25 +331,39 @@ void TManualServer::WorkLoop() {
 }
 
 bool TManualServer::Serve(ManualConnection& c) {
-    // Every head answered here is whole in the pending bytes: the library never waits for the
-    // client while it reads one.
+    // Every head answered here is whole in the pending bytes, and the answer goes out only as far
+    // as the client takes it at once: the worker never waits for the client.
     for (;;) {
-        ManualRequestStream stream(c, stopPipe_[0], kWriteTimeout);
+        ManualRequestStream stream(c);
         closeAfterAnswer = false;
         headRead = false;
+        answerFile = ManualFile();
+        answerFileSize = 0;
         const bool last = c.CountRequest() >= kMaxRequestsPerConnection || c.LastRequest();
         bool closed = false;
         const bool answered = server_->Answer(stream, last, closed);
         c.Consume(stream.Taken());
-        if (!answered || closed || last || closeAfterAnswer || !headRead || stream.Overran() ||
-            stopping_)
+        if (answerFileSize > 0 && !c.AnswerFile(std::move(answerFile), answerFileSize))
+            return false;
+        c.CloseWhenSent(!answered || closed || last || closeAfterAnswer || !headRead ||
+                        stream.Overran());
+        switch (c.Send()) {
+        case ManualConnection::Progress::Waiting:
+            return true; // the rest goes out from the receiving thread
+        case ManualConnection::Progress::Ended:
+            return false;
+        case ManualConnection::Progress::Done:
+            break;
+        }
+        if (c.ClosingWhenSent() || stopping_)
             return false;
         // A next head already whole is answered at once; otherwise the connection waits for
         // it without holding a worker.
-        if (!c.HeadWhole() && c.Receive() != ManualConnection::Received::Whole)
+        if (!c.HeadWhole() && c.Receive() != ManualConnection::Progress::Done)
             return true;
     }
 }
+
 void TManualServer::HandBack(std::unique_ptr<ManualConnection> connection) {
     {
         const std::lock_guard lock(mutex_);

@@ -5,11 +5,12 @@
 // resolved. Files are sent in pieces as the client takes them, never read whole.
 //
 // Connections are ours, the HTTP library parses and answers one request at a time. One thread
-// accepts the connections and receives the requests' heads (line and headers); only a whole head
-// goes to a worker, so a client that sends slowly holds no worker. A connection waiting for its
-// next request is closed after a few idle seconds, a head must arrive whole within a couple of
-// seconds of its first byte, and Stop ends every wait at once, so that it returns within a second
-// whatever the clients do.
+// accepts the connections, receives the requests' heads (line and headers) and sends what the
+// workers could not send at once; a worker gets only a whole head and never waits for a client,
+// so clients that send or read slowly hold no worker. A connection waiting for its next request
+// is closed after a few idle seconds, a head must arrive whole within a couple of seconds of its
+// first byte, a client that takes nothing of an answer for some seconds is dropped, and Stop
+// returns within a second whatever the clients do.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -55,16 +56,17 @@ public:
 private:
     class Http;
 
-    // Accepts connections and receives their heads; hands the whole ones to the workers.
+    // Accepts connections, receives their heads and sends the rest of their answers; hands the
+    // whole heads to the workers.
     void ReceiveLoop();
     void WorkLoop();
-    // Answers the connection's whole heads; true when it stays open for its next request.
+    // Answers the connection's whole heads; true when it goes back to the receiving thread.
     bool Serve(ManualConnection& connection);
     void HandBack(std::unique_ptr<ManualConnection> connection);
 
     std::unique_ptr<Http> server_;
     int listenFd_ = -1;
-    int stopPipe_[2] = {-1, -1};   // readable once stopping: ends every wait
+    int stopPipe_[2] = {-1, -1};   // readable once stopping: ends the receiver's wait
     int notifyPipe_[2] = {-1, -1}; // wakes the receiver for connections handed back
     std::atomic<bool> stopping_{false};
     std::thread receiver_;

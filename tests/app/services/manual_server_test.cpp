@@ -262,10 +262,13 @@ TEST_F(ManualServerTest, MethodNamesInAnyCase) {
     EXPECT_EQ(RawRequest(server.Port(), "get", "/PAGE.html").status, 404);
 }
 
-// A connected socket to the server, closed at the end of the scope.
+// A connected socket to the server, closed at the end of the scope; a receive buffer of the
+// given size (bytes) instead of the system's when one is given.
 class Client {
 public:
-    explicit Client(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit Client(uint16_t port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
@@ -398,6 +401,66 @@ TEST_F(ManualServerTest, AHeadThatNeverEndsIsRefusedWithoutReadingItAll) {
     const Watchdog watchdog(std::chrono::seconds(60), "a never-ending request head");
     EXPECT_TRUE(client.EndedWithin(5000));
     sender.join();
+}
+
+TEST_F(ManualServerTest, ReadersThatStallHoldUpNoOtherClient) {
+    // Twice as many clients as the server has workers ask for a file far larger than the
+    // system's socket buffers and take nothing of it.
+    const QString big = root + "/big.bin";
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(64) << 20)); // sparse: no disk needed
+    }
+    std::vector<std::unique_ptr<Client>> stalled;
+    for (int i = 0; i < 8; ++i) {
+        stalled.push_back(std::make_unique<Client>(server.Port(), 4096));
+        ASSERT_TRUE(stalled.back()->Connected());
+        stalled.back()->Send("GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Watchdog watchdog(std::chrono::seconds(60), "a request beside stalled readers");
+    const RawAnswer a = RawRequest(server.Port(), "GET", "/page.html", 5000);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "<html>page</html>");
+}
+
+TEST_F(ManualServerTest, ALargeFileArrivesWholeWhenReadLate) {
+    QByteArray content(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7 + i / 4093) & 0xff);
+    Write(root + "/large.bin", content);
+    const Client client(server.Port(), 4096);
+    ASSERT_TRUE(client.Connected());
+    client.Send("GET /large.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    // By now the worker has given what the client did not take to the receiving thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string answer;
+    while (client.Receive(5000, &answer) > 0) {
+    }
+    const size_t split = answer.find("\r\n\r\n");
+    ASSERT_NE(split, std::string::npos);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+    const std::string body = answer.substr(split + 4);
+    ASSERT_EQ(body.size(), size_t(content.size()));
+    EXPECT_TRUE(body == content.toStdString());
+}
+
+TEST_F(ManualServerTest, ARangeRequestGetsTheWholeFile) {
+    // Ranges are not served: a 200 answer carries the whole file, never a part of it.
+    for (const char* range : {"bytes=0-3", "bytes=-4", "bytes=2-", "bytes=0-1,4-5"}) {
+        SCOPED_TRACE(range);
+        const Client client(server.Port());
+        client.Send(std::string("GET /page.html HTTP/1.1\r\nHost: x\r\nRange: ") + range +
+                    "\r\nConnection: close\r\n\r\n");
+        std::string answer;
+        while (client.Receive(5000, &answer) > 0) {
+        }
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_NE(answer.find("\r\nContent-Length: 17\r\n"), std::string::npos);
+        EXPECT_EQ(answer.find("Content-Range"), std::string::npos);
+        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "<html>page</html>");
+    }
 }
 
 TEST_F(ManualServerTest, AnIdleConnectionIsClosedAfterAFewSeconds) {
