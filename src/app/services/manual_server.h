@@ -2,7 +2,7 @@
 // The built-in manual served over HTTP on the loopback address, so that a browser shows it with
 // working relative links and scripts. Only GET and HEAD are answered (method names in any case),
 // and only with regular files that lie inside the served folder once every symbolic link is
-// resolved. Files are sent in pieces as the client takes them, never read whole.
+// resolved. Files are sent as the client takes them; a large one in pieces, never read whole.
 //
 // Connections are ours, the HTTP library parses and answers one request at a time. One thread
 // accepts the connections, receives the requests' heads (line and headers) and sends what the
