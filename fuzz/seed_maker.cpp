@@ -210,6 +210,22 @@ void ManualRequests() {
     int n = 0;
     for (const char* path : paths)
         Put("fuzz_manual_request", QStringLiteral("path_%1").arg(++n), path);
+    // What clients send: a browser's request, requests sent together, refusals, a head cut short.
+    const char* heads[] = {
+        "GET /guide/page.html HTTP/1.1\r\nHost: 127.0.0.1:8080\r\nUser-Agent: Mozilla/5.0\r\n"
+        "Accept: text/html,*/*;q=0.8\r\nAccept-Encoding: gzip, deflate, br\r\n"
+        "Connection: keep-alive\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: x\r\n\r\nhead /style.css HTTP/1.1\r\nHost: x\r\n\r\n"
+        "GET /index.html HTTP/1.0\r\n\r\n",
+        "POST /index.html HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello",
+        "GET /a HTTP/1.1\r\nExpect: 100-continue\r\nRange: bytes=0-3\r\n\r\n",
+        "BREW /pot HTTP/1.1\r\nHost: x\r\n\r\n",
+        "\r\n\r\nGET / HTTP/1.1\nHost: x\n\r\n",
+        "GET /index.html HTTP/1.1\r\nHost: x\r\nX-Long: aaaaaaaa",
+    };
+    n = 0;
+    for (const char* head : heads)
+        Put("fuzz_manual_request_head", QStringLiteral("head_%1").arg(++n), head);
 }
 
 void UpdateListing() {

@@ -2,12 +2,15 @@
 // The built-in manual served over HTTP on the loopback address, so that a browser shows it with
 // working relative links and scripts. Only GET and HEAD are answered (method names in any case),
 // and only with regular files that lie inside the served folder once every symbolic link is
-// resolved. Files are sent in pieces as the client takes them, never read whole.
+// resolved. Files are sent as the client takes them; a large one in pieces, never read whole.
 //
-// Connections are ours, the HTTP library parses and answers one request at a time: a connection
-// waiting for its next request holds no worker and is closed after a few idle seconds, a request
-// must arrive whole within a few seconds, and Stop ends every wait at once, so that it returns
-// within a second whatever the clients do.
+// Connections are ours, the HTTP library parses and answers one request at a time. One thread
+// accepts the connections, receives the requests' heads (line and headers) and sends what the
+// workers could not send at once; a worker gets only a whole head and never waits for a client,
+// so clients that send or read slowly hold no worker. A connection waiting for its next request
+// is closed after a few idle seconds, a head must arrive whole within a couple of seconds of its
+// first byte, a client that takes nothing of an answer for some seconds is dropped, and Stop
+// returns within a second whatever the clients do.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -22,6 +25,8 @@
 #include <vector>
 
 namespace lumora::app {
+
+class ManualConnection;
 
 // The content type of a file by its extension (ASCII case ignored).
 QString MimeTypeOf(const QString& fileName);
@@ -50,25 +55,26 @@ public:
 
 private:
     class Http;
-    struct Connection;
 
-    void AcceptLoop();
+    // Accepts connections, receives their heads and sends the rest of their answers; hands the
+    // whole heads to the workers.
+    void ReceiveLoop();
     void WorkLoop();
-    // Serves requests on the connection while they come at once; true when it stays open.
-    bool Serve(Connection& connection);
-    void HandBack(std::unique_ptr<Connection> connection);
+    // Answers the connection's whole heads; true when it goes back to the receiving thread.
+    bool Serve(ManualConnection& connection);
+    void HandBack(std::unique_ptr<ManualConnection> connection);
 
     std::unique_ptr<Http> server_;
     int listenFd_ = -1;
-    int stopPipe_[2] = {-1, -1};   // readable once stopping: ends every wait
-    int notifyPipe_[2] = {-1, -1}; // wakes the acceptor for connections handed back
+    int stopPipe_[2] = {-1, -1};   // readable once stopping: ends the receiver's wait
+    int notifyPipe_[2] = {-1, -1}; // wakes the receiver for connections handed back
     std::atomic<bool> stopping_{false};
-    std::thread acceptor_;
+    std::thread receiver_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable readyChanged_;
-    std::deque<std::unique_ptr<Connection>> ready_;     // a request has begun: for a worker
-    std::vector<std::unique_ptr<Connection>> returned_; // idle again: for the acceptor
+    std::deque<std::unique_ptr<ManualConnection>> ready_;     // a head is whole: for a worker
+    std::vector<std::unique_ptr<ManualConnection>> returned_; // answered: for the receiver
     QString root_;
     std::string canonicalRoot_; // canonical served folder, no trailing "/"
     uint16_t port_ = 0;

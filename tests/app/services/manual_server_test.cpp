@@ -1,5 +1,6 @@
 #include "app/services/manual_server.h"
 #include "gtest_qt.h"
+#include "support/slow_http_clients.h"
 #include "support/watchdog.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <netinet/in.h>
@@ -260,10 +262,13 @@ TEST_F(ManualServerTest, MethodNamesInAnyCase) {
     EXPECT_EQ(RawRequest(server.Port(), "get", "/PAGE.html").status, 404);
 }
 
-// A connected socket to the server, closed at the end of the scope.
+// A connected socket to the server, closed at the end of the scope; a receive buffer of the
+// given size (bytes) instead of the system's when one is given.
 class Client {
 public:
-    explicit Client(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    explicit Client(uint16_t port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        if (receiveBuffer > 0)
+            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
@@ -293,6 +298,18 @@ public:
         return n;
     }
 
+    // True when the server ended the connection (closed or reset it) within ms milliseconds;
+    // whatever it sent before is read and dropped.
+    bool EndedWithin(int ms) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ssize_t n = Receive(100);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                return true;
+        }
+        return false;
+    }
+
 private:
     int fd_;
     bool connected_ = false;
@@ -308,6 +325,142 @@ TEST_F(ManualServerTest, IdleConnectionsTieUpNoWorker) {
     const RawAnswer a = RawRequest(server.Port(), "GET", "/page.html", 1500);
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "<html>page</html>");
+}
+
+TEST_F(ManualServerTest, SlowSendersHoldUpNoOtherClient) {
+    // Twice as many clients as the server has workers, each sending its request a byte at a time.
+    const SlowHttpClients slow(server.Port(), 8, std::chrono::milliseconds(100));
+    ASSERT_EQ(slow.Connected(), 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Watchdog watchdog(std::chrono::seconds(60), "a request beside slow clients");
+    const RawAnswer a = RawRequest(server.Port(), "GET", "/page.html", 5000);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "<html>page</html>");
+    // Answered while every slow client was still sending.
+    EXPECT_EQ(slow.ClosedByServer(), 0);
+}
+
+TEST_F(ManualServerTest, ARequestHeadHasADeadlineForTheWhole) {
+    // A byte every 100 ms never lets a wait for the next byte run out; the head's deadline must.
+    const SlowHttpClients slow(server.Port(), 1, std::chrono::milliseconds(100));
+    ASSERT_EQ(slow.Connected(), 1);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (slow.ClosedByServer() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(slow.ClosedByServer(), 1);
+}
+
+TEST_F(ManualServerTest, AHeadInPiecesIsAnsweredOnceWhole) {
+    const std::string request = "GET /page.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    // Where the request is cut: inside the method, the path, the line end, the blank line.
+    for (const size_t cut : {size_t(1), size_t(6), size_t(24), size_t(25), request.size() - 3,
+                             request.size() - 2, request.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const Client client(server.Port());
+        ASSERT_TRUE(client.Connected());
+        client.Send(request.substr(0, cut));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        client.Send(request.substr(cut));
+        std::string answer;
+        while (client.Receive(5000, &answer) > 0) {
+        }
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_EQ(answer.substr(answer.size() - 17), "<html>page</html>");
+    }
+}
+
+TEST_F(ManualServerTest, RequestsSentTogetherAreAnsweredInTurn) {
+    const Client client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    client.Send("GET /page.html HTTP/1.1\r\nHost: x\r\n\r\n"
+                "HEAD /index.html HTTP/1.1\r\nHost: x\r\n\r\n"
+                "GET /style.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    std::string answer;
+    while (client.Receive(5000, &answer) > 0) {
+    }
+    const size_t page = answer.find("<html>page</html>");
+    const size_t head = answer.find("Content-Length: 18");
+    const size_t css = answer.find("body{}");
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+    ASSERT_NE(page, std::string::npos);
+    ASSERT_NE(head, std::string::npos);
+    ASSERT_NE(css, std::string::npos);
+    EXPECT_LT(page, head);
+    EXPECT_LT(head, css);
+    EXPECT_EQ(answer.find("front"), std::string::npos); // HEAD: no body
+}
+
+TEST_F(ManualServerTest, AHeadThatNeverEndsIsRefusedWithoutReadingItAll) {
+    // Header lines as fast as the client can write them, with no blank line to end them.
+    const Client client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    std::string flood = "GET /page.html HTTP/1.1\r\n";
+    while (flood.size() < (256u << 10))
+        flood += "X-Flood: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n";
+    std::thread sender([&] { client.Send(flood); });
+    const Watchdog watchdog(std::chrono::seconds(60), "a never-ending request head");
+    EXPECT_TRUE(client.EndedWithin(5000));
+    sender.join();
+}
+
+TEST_F(ManualServerTest, ReadersThatStallHoldUpNoOtherClient) {
+    // Twice as many clients as the server has workers ask for a file far larger than the
+    // system's socket buffers and take nothing of it.
+    const QString big = root + "/big.bin";
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(64) << 20)); // sparse: no disk needed
+    }
+    std::vector<std::unique_ptr<Client>> stalled;
+    for (int i = 0; i < 8; ++i) {
+        stalled.push_back(std::make_unique<Client>(server.Port(), 4096));
+        ASSERT_TRUE(stalled.back()->Connected());
+        stalled.back()->Send("GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Watchdog watchdog(std::chrono::seconds(60), "a request beside stalled readers");
+    const RawAnswer a = RawRequest(server.Port(), "GET", "/page.html", 5000);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "<html>page</html>");
+}
+
+TEST_F(ManualServerTest, ALargeFileArrivesWholeWhenReadLate) {
+    QByteArray content(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7 + i / 4093) & 0xff);
+    Write(root + "/large.bin", content);
+    const Client client(server.Port(), 4096);
+    ASSERT_TRUE(client.Connected());
+    client.Send("GET /large.bin HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    // By now the worker has given what the client did not take to the receiving thread.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string answer;
+    while (client.Receive(5000, &answer) > 0) {
+    }
+    const size_t split = answer.find("\r\n\r\n");
+    ASSERT_NE(split, std::string::npos);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+    const std::string body = answer.substr(split + 4);
+    ASSERT_EQ(body.size(), size_t(content.size()));
+    EXPECT_TRUE(body == content.toStdString());
+}
+
+TEST_F(ManualServerTest, ARangeRequestGetsTheWholeFile) {
+    // Ranges are not served: a 200 answer carries the whole file, never a part of it.
+    for (const char* range : {"bytes=0-3", "bytes=-4", "bytes=2-", "bytes=0-1,4-5"}) {
+        SCOPED_TRACE(range);
+        const Client client(server.Port());
+        client.Send(std::string("GET /page.html HTTP/1.1\r\nHost: x\r\nRange: ") + range +
+                    "\r\nConnection: close\r\n\r\n");
+        std::string answer;
+        while (client.Receive(5000, &answer) > 0) {
+        }
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_NE(answer.find("\r\nContent-Length: 17\r\n"), std::string::npos);
+        EXPECT_EQ(answer.find("Content-Range"), std::string::npos);
+        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "<html>page</html>");
+    }
 }
 
 TEST_F(ManualServerTest, AnIdleConnectionIsClosedAfterAFewSeconds) {
