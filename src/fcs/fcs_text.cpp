@@ -254,24 +254,23 @@ char TText::WriteDelimiter() const {
     for (char d : candidates)
         if (!atAnEdge(d))
             return d;
-    const auto keyword = [](const QString& key) {
-        return QStringLiteral("The keyword \"%1\"").arg(key);
-    };
-    const auto valueOf = [](const QString& key) {
-        return QStringLiteral("The value of the keyword \"%1\"").arg(key);
-    };
-    for (const auto& [key, value] : pairs_)
-        if (BeginsWith(key, Delim))
-            CannotWrite(keyword(key), "begins");
-    for (const auto& [key, value] : pairs_)
-        if (BeginsWith(value, Delim))
-            CannotWrite(valueOf(key), "begins");
-    for (const auto& [key, value] : pairs_)
-        if (EndsWith(key, Delim))
-            CannotWrite(keyword(key), "ends");
-    for (const auto& [key, value] : pairs_)
-        if (EndsWith(value, Delim))
-            CannotWrite(valueOf(key), "ends");
+    // Every candidate is refused: name the first word at an edge of the delimiter, keywords
+    // before values and beginnings before ends.
+    const struct {
+        bool (*at)(const QString&, char);
+        const char* where;
+        bool inValue;
+    } edges[] = {{BeginsWith, "begins", false},
+                 {BeginsWith, "begins", true},
+                 {EndsWith, "ends", false},
+                 {EndsWith, "ends", true}};
+    for (const auto& edge : edges)
+        for (const auto& [key, value] : pairs_)
+            if (edge.at(edge.inValue ? value : key, Delim))
+                CannotWrite((edge.inValue ? QStringLiteral("The value of the keyword \"%1\"")
+                                          : QStringLiteral("The keyword \"%1\""))
+                                .arg(key),
+                            edge.where);
     return Delim;
 }
 

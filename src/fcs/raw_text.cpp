@@ -107,24 +107,21 @@ void TRawText::SetNumber(const QByteArray& key, int64_t number) {
 
 void TRawText::Set(const QByteArray& key, const QByteArray& value) {
     const char d = bytes_[0];
+    const auto refuse = [&key](const char* subject, const char* reason) {
+        throw lumora::Error(
+            QStringLiteral("%1 \"%2\" cannot be written: it %3")
+                .arg(QLatin1String(subject), QString::fromUtf8(key), QLatin1String(reason)));
+    };
     // A doubled delimiter beside a separating one makes a run of three, which readers split
     // differently; the source's delimiter stays, so such a word is refused.
     if (key.startsWith(d) || Trimmed(key).isEmpty())
-        throw lumora::Error(QStringLiteral("The keyword \"%1\" cannot be written: it is empty or "
-                                           "begins with the delimiter")
-                                .arg(QString::fromUtf8(key)));
+        refuse("The keyword", "is empty or begins with the delimiter");
     if (key.endsWith(d))
-        throw lumora::Error(
-            QStringLiteral("The keyword \"%1\" cannot be written: it ends with the delimiter")
-                .arg(QString::fromUtf8(key)));
+        refuse("The keyword", "ends with the delimiter");
     if (value.startsWith(d))
-        throw lumora::Error(QStringLiteral("The value of the keyword \"%1\" cannot be written: it "
-                                           "begins with the delimiter")
-                                .arg(QString::fromUtf8(key)));
+        refuse("The value of the keyword", "begins with the delimiter");
     if (value.endsWith(d))
-        throw lumora::Error(QStringLiteral("The value of the keyword \"%1\" cannot be written: it "
-                                           "ends with the delimiter")
-                                .arg(QString::fromUtf8(key)));
+        refuse("The value of the keyword", "ends with the delimiter");
     QByteArray escaped = value.isEmpty() ? QByteArray(" ") : value;
     escaped.replace(QByteArray(1, d), QByteArray(2, d));
     const std::vector<Piece> pieces = Pieces();

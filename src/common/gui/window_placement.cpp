@@ -37,10 +37,6 @@ QMargins FrameMargins(const QWidget* window) {
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
-QRect FrameOf(const QWidget* window, const QWidget* framedStandIn = nullptr) {
-    return ExpectedFrame(window, framedStandIn);
-}
-
 // The window its owner sits in, which frames the same way; null for a window without an owner.
 const QWidget* OwnerWindow(const QWidget* window) {
     return window->parentWidget() ? window->parentWidget()->window() : nullptr;
@@ -60,7 +56,7 @@ void SetFrame(QWidget* window, const QRect& frame, const QRect& current) {
 QRect ClearStrip(const QWidget* anchor, const QWidget* keepClear) {
     if (!keepClear || !keepClear->isVisible())
         return {};
-    const QRect frame = FrameOf(anchor->window());
+    const QRect frame = anchor->window()->frameGeometry();
     const int bottom = keepClear->mapToGlobal(QPoint(0, keepClear->height() - 1)).y();
     return QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), bottom));
 }
@@ -104,9 +100,9 @@ protected:
 private:
     void Place() {
         const QWidget* anchorWindow = anchor_->window();
-        const QRect anchor = FrameOf(anchorWindow);
+        const QRect anchor = anchorWindow->frameGeometry();
         const QRect clear = ClearStrip(anchor_, keepClear_);
-        const QRect frame = FrameOf(window_, anchorWindow);
+        const QRect frame = ExpectedFrame(window_, anchorWindow);
         const QRect area = ScreenArea(placed_ ? frame : anchor, anchor_);
         if (area.isEmpty())
             return;
@@ -191,7 +187,7 @@ QRect ExpectedFrame(const QWidget* window, const QWidget* framedStandIn) {
 }
 
 void MoveOnScreen(QWidget* window) {
-    const QRect frame = FrameOf(window, OwnerWindow(window));
+    const QRect frame = ExpectedFrame(window, OwnerWindow(window));
     const QRect area = ScreenArea(frame, window);
     if (!area.isEmpty())
         SetFrame(window, KeepInside(frame, area), frame);
