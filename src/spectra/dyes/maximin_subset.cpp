@@ -31,7 +31,7 @@ double VectorNorm(const DoubleVector& a) {
 
 double VisibleRowFloor(const DoubleMatrix& m) {
     constexpr double kSmallest = 1e-12;
-    constexpr double kShareOfLongest = 1e-3;
+    constexpr double kShareOfLongest = 1e-2;
     double longest = 0;
     for (const DoubleVector& row : m) {
         const double length = VectorNorm(row);

@@ -27,8 +27,10 @@ void NormalizeUsableRows(const common::DoubleMatrix& m, double minNorm,
                          common::DoubleMatrix& unitRows, std::vector<int32_t>& rowIndices);
 
 // The MinNorm for picking among the signal rows of one instrument or device function: the larger
-// of 1e-12 and a thousandth of the longest row's length. A row no longer than that is a dye the
-// detectors do not see; compared as unit rows, its faint tail would look perfectly separated
+// of 1e-12 and a hundredth of the longest row's length. Every curve peaks at 1, so a row's length
+// says how much of a dye the lasers and detectors take in, not how bright it is: a row no longer
+// than that is a dye the instrument misses (a UV dye without a UV laser, a far-red emitter
+// without a detector there); compared as unit rows, its faint tail would look well separated
 // from every other dye. Rows of NaN or infinite length do not count as the longest.
 double VisibleRowFloor(const common::DoubleMatrix& m);
 

@@ -341,10 +341,10 @@ TEST(DeviceFunctionTest, FindSubsetPicksSeparatedDyes) {
     EXPECT_THROW(f.FindSubset(library, 4), lumora::Error);
 }
 
-// A dye seen only in a channel whose gain is half a thousandth of the others' is one the device
-// does not see: it is never picked, nor counted among the dyes there are to pick. At a hundredth it
-// is.
-TEST(DeviceFunctionTest, FindSubsetLeavesOutADyeAThousandthAsBright) {
+// A dye seen only in a channel whose gain is half a hundredth of the others' is one the device
+// does not see: it is never picked, nor counted among the dyes there are to pick. At a twentieth
+// it is.
+TEST(DeviceFunctionTest, FindSubsetLeavesOutADyeBelowAHundredthAsBright) {
     TLumoraList library;
     library.Add(Dye("violet", Bell(300, 800, 400, 20), Bell(400, 800, 450, 15)));
     library.Add(Dye("blue", Bell(300, 800, 488, 20), Bell(400, 800, 530, 15)));
@@ -352,9 +352,9 @@ TEST(DeviceFunctionTest, FindSubsetLeavesOutADyeAThousandthAsBright) {
     TDeviceFunction f("Dev", "", {"V1", "B1", "R1"},
                       {{405, 430, 470}, {488, 510, 550}, {640, 650, 690}});
     const std::vector<const TQZSpectrum*> dyes(library.begin(), library.end());
-    f.Gain[2] = 5e-4 * f.Gain[0];
+    f.Gain[2] = 5e-3 * f.Gain[0];
     const DoubleMatrix m = f.SpectrumMatrix(dyes);
-    ASSERT_LE(VectorNorm(m[2]), 1e-3 * std::max(VectorNorm(m[0]), VectorNorm(m[1])));
+    ASSERT_LE(VectorNorm(m[2]), 1e-2 * std::max(VectorNorm(m[0]), VectorNorm(m[1])));
     std::vector<int> picked = f.FindSubset(library, 2);
     std::sort(picked.begin(), picked.end());
     EXPECT_EQ(picked, std::vector<int>({0, 1}));
@@ -364,7 +364,7 @@ TEST(DeviceFunctionTest, FindSubsetLeavesOutADyeAThousandthAsBright) {
     } catch (const lumora::Error& e) {
         EXPECT_EQ(e.message(), "Not enough non-zero vectors: need 3, found 2.");
     }
-    f.Gain[2] = 1e-2 * f.Gain[0];
+    f.Gain[2] = 5e-2 * f.Gain[0];
     EXPECT_EQ(f.FindSubset(library, 3).size(), 3u);
 }
 
@@ -393,11 +393,11 @@ TEST(DeviceFunctionTest, FindSubsetIsTheFullSearchOnItsOwnSignalMatrix) {
     // Several sizes, so that a compiler's last-bit differences cannot turn every case into a
     // tie: at least one size must tell the full search from one start and from no swaps.
     bool startsMatter = false, swapsMatter = false;
-    // Rows at most a thousandth as long as the longest are dyes the device does not see.
+    // Rows at most a hundredth as long as the longest are dyes the device does not see.
     double longest = 0;
     for (const auto& row : m)
         longest = std::max(longest, VectorNorm(row));
-    const double floor = longest / 1000;
+    const double floor = longest / 100;
     for (int n = 4; n <= 16; ++n) {
         SCOPED_TRACE(n);
         const TSelectionResult full = SelectMaximinSubset(m, n, 16, true, floor);

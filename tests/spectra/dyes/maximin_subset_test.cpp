@@ -170,9 +170,9 @@ TEST(MaximinSubset, RowsAreNormalisedByTheirOwnLength) {
     EXPECT_TRUE(unit.empty());
 }
 
-// The floor for one instrument's rows: a thousandth of the longest row (3-4-5 rows: 5), never
+// The floor for one instrument's rows: a hundredth of the longest row (3-4-5 rows: 5), never
 // below 1e-12; rows of NaN or infinite length are not the longest.
-TEST(MaximinSubset, VisibleRowFloorIsAThousandthOfTheLongestRow) {
+TEST(MaximinSubset, VisibleRowFloorIsAHundredthOfTheLongestRow) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -182,9 +182,10 @@ TEST(MaximinSubset, VisibleRowFloorIsAThousandthOfTheLongestRow) {
     } cases[] = {
         {"no rows", {}, 1e-12},
         {"only empty rows", {{0, 0}, {}}, 1e-12},
-        {"longest 5", {{3, 4}, {1, 0}, {0, 0}}, 5e-3},
-        {"tiny rows", {{1e-10, 0}}, 1e-12},
-        {"NaN and infinity left out", {{nan, 1}, {inf, 0}, {0, 2}}, 2e-3},
+        {"longest 5", {{3, 4}, {1, 0}, {0, 0}}, 5e-2},
+        {"tiny rows", {{1e-11, 0}}, 1e-12},
+        {"tiny rows above the smallest floor", {{1e-9, 0}}, 1e-11},
+        {"NaN and infinity left out", {{nan, 1}, {inf, 0}, {0, 2}}, 2e-2},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(lumora::spectra::VisibleRowFloor(c.rows), c.floor) << c.name;

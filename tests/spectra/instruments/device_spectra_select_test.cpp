@@ -60,12 +60,12 @@ double LargestCosine(const common::DoubleMatrix& rows) {
 }
 
 // The length a signal row must pass to be picked, worked out here: a dye whose row is at most a
-// thousandth as long as the brightest dye's is one the instrument does not see.
+// hundredth as long as the brightest dye's is one the instrument does not see.
 double SeenFloor(const common::DoubleMatrix& rows) {
     double longest = 0;
     for (const auto& row : rows)
         longest = std::max(longest, maximin_reference::VectorNorm(row));
-    return std::max(1e-12, longest / 1000);
+    return std::max(1e-12, longest / 100);
 }
 
 void ExpectSameAsReference(const TDeviceInfo& device, const TLumoraList& library, int n,
@@ -138,15 +138,18 @@ TEST(SelectColors, SampleLibraryOnTheSampleInstruments) {
     }
 }
 
-// Without a UV laser the ultraviolet-excited dyes leave only a faint tail on the detectors. Every
-// pick must be a dye the instrument sees; with the UV laser the picks are those of the plain
-// search, faint rows or not.
+// Every curve peaks at 1, so a short signal row is a dye the instrument misses, not a dim one:
+// without a UV laser the ultraviolet-excited dyes leave only a faint tail on the detectors, and a
+// far-red emitter without a detector there shows little more. No pick on any sample instrument is
+// such a dye; with its UV laser the 5-laser instrument sees every dye and picks as the plain
+// search does.
 TEST(SelectColors, TheSampleInstrumentsPickOnlyDyesTheySee) {
     const auto library = SampleLibrary();
     const std::vector<TQZSpectrum*> dyes(library->begin(), library->end());
     TDevices list(qEnvironmentVariable("LUMORA_SOURCE_DIR") + "/data/Devices");
-    std::vector<TDeviceInfo*> withoutUv;
+    std::vector<TDeviceInfo*> devices;
     TDeviceInfo* withUv = nullptr;
+    int withoutUv = 0;
     for (const auto& device : list) {
         bool uv = false;
         for (const auto& laser : device->Lasers)
@@ -154,10 +157,11 @@ TEST(SelectColors, TheSampleInstrumentsPickOnlyDyesTheySee) {
         if (uv)
             withUv = device.get();
         else
-            withoutUv.push_back(device.get());
+            ++withoutUv;
+        devices.push_back(device.get());
     }
     ASSERT_NE(withUv, nullptr);
-    ASSERT_GE(withoutUv.size(), 3u);
+    ASSERT_GE(withoutUv, 3);
     for (const int n : {5, 10, 20})
         for (const bool stokesOnly : {false, true}) {
             SCOPED_TRACE("N=" + std::to_string(n) + (stokesOnly ? " Stokes only" : ""));
@@ -173,9 +177,9 @@ TEST(SelectColors, TheSampleInstrumentsPickOnlyDyesTheySee) {
     ASSERT_EQ(uvOff.DeviceName, withUv->DeviceName);
     for (auto& laser : uvOff.Lasers)
         laser->Checked = laser->LaserWL >= 380;
-    withoutUv.push_back(&uvOff);
+    devices.push_back(&uvOff);
     int faintPicksOfThePlainSearch = 0;
-    for (const TDeviceInfo* device : withoutUv)
+    for (const TDeviceInfo* device : devices)
         for (const int n : {4, 5, 8, 10, 20})
             for (const bool stokesOnly : {false, true}) {
                 SCOPED_TRACE(device->DeviceName.toStdString() + " N=" + std::to_string(n) +

@@ -277,10 +277,10 @@ TEST_F(FindSubsetTest, PassesOnTheSelectionsErrors) {
     EXPECT_EQ(message(1), "Not enough non-zero vectors: need 1, found 0.");
 }
 
-// A dye whose signal on the instrument is a thousandth of the others' (1/1024, exact in binary)
-// is one it does not see: never picked, and not counted among the dyes there are to pick. A dye
-// at a hundredth (1/64) is seen.
-TEST(FindSubsetFloor, ADyeAThousandthAsBrightIsNeverPicked) {
+// A dye whose signal on the instrument is below a hundredth of the others' (1/128, exact in
+// binary) is one it does not see: never picked, and not counted among the dyes there are to pick.
+// A dye at 1/64 is seen.
+TEST(FindSubsetFloor, ADyeBelowAHundredthAsBrightIsNeverPicked) {
     const InstrumentFile file(
         "[Header]\nDeviceName=Four\n[405]\n450=20\n[488]\n530=20\n[561]\n610=20\n[640]\n700=20\n");
     const auto library = [](float share) {
@@ -303,7 +303,7 @@ TEST(FindSubsetFloor, ADyeAThousandthAsBrightIsNeverPicked) {
             return e.message();
         }
     };
-    const auto faint = library(1.0f / 1024);
+    const auto faint = library(1.0f / 128);
     EXPECT_EQ(picked(*faint, 3), "Violet Blue Red");
     EXPECT_EQ(picked(*faint, 4), "Not enough non-zero vectors: need 4, found 3.");
     const auto dim = library(1.0f / 64);
