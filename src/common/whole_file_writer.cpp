@@ -21,28 +21,29 @@ namespace {
 
 constexpr qsizetype kPiece = 256 * 1024;
 
+// "." and the target's name, kept well below the 255 bytes a file name may take.
 QString PartPrefix(const QString& target) {
-    // Kept well below the 255 bytes a file name may take.
-    return QStringLiteral(".") + QFileInfo(target).fileName().left(64) + QStringLiteral(".");
+    return QStringLiteral(".") + QFileInfo(target).fileName().left(64);
 }
 
-// The random part: a 32-bit number in base 36 has at most 7 digits.
-constexpr qsizetype kMaxRandomDigits = 7;
+// The program's mark and the random part, 64 bits in 16 lower-case hex digits: the sweep must
+// never take a user's own file for one of ours, and a name is never made twice.
+constexpr char kPartMark[] = ".lumora-";
+constexpr qsizetype kRandomDigits = 16;
+constexpr char kPartSuffix[] = ".part";
 
-// ".<name>.<random>.part" with a name of at least one byte and the random part as
-// PartFileNameFor makes it: only our own temporary files match, for any target.
+// ".<name>.lumora-<16 hex digits>.part" with a name of at least one byte: only the temporary
+// files PartFileNameFor makes match, for any target.
 bool IsPartFileName(const QByteArray& name) {
-    const QByteArray suffix(".part");
-    if (!name.startsWith('.') || !name.endsWith(suffix))
+    const QByteArray tail = QByteArray(kPartMark) + QByteArray(kRandomDigits, '0') + kPartSuffix;
+    if (name.size() < 2 + tail.size() || !name.startsWith('.') || !name.endsWith(kPartSuffix))
         return false;
-    const QByteArray middle = name.mid(1, name.size() - 1 - suffix.size());
-    const qsizetype dot = middle.lastIndexOf('.');
-    if (dot < 1)
+    const qsizetype markAt = name.size() - tail.size();
+    if (name.mid(markAt, qsizetype(sizeof kPartMark) - 1) != kPartMark)
         return false;
-    const QByteArray random = middle.mid(dot + 1);
-    return !random.isEmpty() && random.size() <= kMaxRandomDigits &&
-           std::all_of(random.begin(), random.end(),
-                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+    const QByteArray random = name.mid(markAt + qsizetype(sizeof kPartMark) - 1, kRandomDigits);
+    return std::all_of(random.begin(), random.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 [[noreturn]] void CannotCreate(const QString& name, const QString& reason) {
@@ -237,8 +238,10 @@ void WriteWholeFile(const QString& fileName, const QByteArray& bytes) {
 }
 
 QString PartFileNameFor(const QString& target) {
-    return QFileInfo(target).absolutePath() + u'/' + PartPrefix(target) +
-           QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
+    const QString random = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(),
+                                                    int(kRandomDigits), 16, QLatin1Char('0'));
+    return QFileInfo(target).absolutePath() + u'/' + PartPrefix(target) + QLatin1String(kPartMark) +
+           random + QLatin1String(kPartSuffix);
 }
 
 bool HoldPartFile(int fd) {
@@ -268,13 +271,11 @@ void RemoveAbandonedParts(const QString& target) {
         if (fd < 0)
             continue;
         struct stat opened {};
-        struct stat named {};
-        // A file that a live writer holds stays; so does anything that is not a plain file, and
-        // a name that no longer stands for the file that was locked (its writer renamed it).
+        // A file that a live writer holds stays, and so does anything that is not a plain file.
+        // Once the lock is ours, the name is removed: a writer that renamed or removed its file
+        // meanwhile took the name with it, and no writer makes the same name again.
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
             ::unlinkat(dirFd, name.constData(), 0);
         ::close(fd);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Whole files written so that a failure never costs the file that was there: the bytes go into a
-// new temporary file beside the target (".<name>.<random>.part"), every write's result is
-// checked, the data is forced to disk, and only then is the temporary file renamed over the
-// target. Any failure removes the temporary file, leaves the target as it was, and raises
+// new temporary file beside the target (".<name>.lumora-<16 hex digits>.part"), every write's
+// result is checked, the data is forced to disk, and only then is the temporary file renamed over
+// the target. Any failure removes the temporary file, leaves the target as it was, and raises
 // lumora::Error naming the file and the system's reason:
 //   'Cannot create file "<target>". <reason>'  when the temporary file cannot be made, or the
 //                                             target exists and may not be written;
@@ -60,10 +60,10 @@ private:
 // Writes bytes as the whole content of fileName, as WholeFileWriter does.
 void WriteWholeFile(const QString& fileName, const QByteArray& bytes);
 
-// For writers with a temporary file of their own, of the same ".<name>.<random>.part" form:
-// the name of a new temporary file for target; the removal of every temporary file of that form
-// in target's folder (whatever file it was for) that no live writer holds; the hold itself,
-// taken on the descriptor of a file just made with O_EXCL (false when a sweep took the file
+// For writers with a temporary file of their own, of the same ".<name>.lumora-<random>.part"
+// form: the name of a new temporary file for target; the removal of every regular file of exactly
+// that form in target's folder (whatever file it was for) that no live writer holds; the hold
+// itself, taken on the descriptor of a file just made with O_EXCL (false when a sweep took the file
 // first: make another); and the refusal of a target that exists but may not be written (false
 // with the system's reason). Other files of the folder are never touched.
 QString PartFileNameFor(const QString& target);

@@ -211,26 +211,32 @@ TEST(WholeFileWriter, AFileTheUserMayNotWriteIsRefused) {
 TEST(WholeFileWriter, ASaveRemovesWhatKilledSavesLeftInItsFolderAndNothingElse) {
     QTemporaryDir dir;
     const QDir folder(dir.path());
-    ASSERT_TRUE(folder.mkdir("sub") && folder.mkdir(".dir.k3x9.part"));
-    const QStringList abandoned = {".run.fcs.k3x9.part", ".Well_A2.fcs.1x2y3z.part",
-                                   ".LumoraDB.stream.1z141z3.part", "..a.0.part"};
-    const QString held = dir.filePath(".run.fcs.z0q1.part");
-    // Not of the form ".<name>.<random>.part" with a random part PartFileNameFor can make, not
-    // a plain file, or not in the folder.
+    const QString random = QStringLiteral("0123456789abcdef");
+    ASSERT_TRUE(folder.mkdir("sub") && folder.mkdir(".dir.lumora-" + random + ".part"));
+    const QStringList abandoned = {
+        ".run.fcs.lumora-" + random + ".part", ".Well_A2.fcs.lumora-ffffffffffffffff.part",
+        ".LumoraDB.stream.lumora-0000000000000000.part", "..a.lumora-" + random + ".part"};
+    const QString held = dir.filePath(".run.fcs.lumora-fedcba9876543210.part");
+    // Not of the form ".<name>.lumora-<16 hex digits>.part" that PartFileNameFor makes, not a
+    // plain file, or not in the folder.
     const QStringList others = {"notes.part",
-                                "run.fcs.k3x9.part",
-                                ".k3x9.part",
-                                ".run.fcs.K3X9.part",
-                                ".run.12345678.part",
-                                ".run.k-9.part",
-                                ".run.k3x9.part.bak",
-                                ".run..part",
+                                "run.fcs.lumora-" + random + ".part",
+                                ".lumora-" + random + ".part",
+                                ".run.fcs.lumora-0123456789ABCDEF.part",
+                                ".run.fcs.lumora-0123456789abcde.part",
+                                ".run.fcs.lumora-0123456789abcdef0.part",
+                                ".run.fcs.lumora-0123456789abcdeg.part",
+                                ".run.fcs.Lumora-" + random + ".part",
+                                ".run.fcs.lumora_" + random + ".part",
+                                ".run.fcs." + random + ".part",
+                                ".run.fcs.lumora-" + random + ".part.bak",
                                 ".bashrc",
-                                "sub/.run.fcs.k3x9.part"};
+                                "sub/.run.fcs.lumora-" + random + ".part"};
     for (const QString& name : abandoned + others)
         ASSERT_TRUE(WriteFile(dir.filePath(name), "half"));
     ASSERT_TRUE(WriteFile(held, "in use"));
-    ASSERT_TRUE(QFile::link(dir.filePath("notes.part"), dir.filePath(".link.k3x9.part")));
+    const QString link = dir.filePath(".link.lumora-" + random + ".part");
+    ASSERT_TRUE(QFile::link(dir.filePath("notes.part"), link));
     const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
@@ -242,9 +248,28 @@ TEST(WholeFileWriter, ASaveRemovesWhatKilledSavesLeftInItsFolderAndNothingElse) 
     EXPECT_TRUE(QFileInfo::exists(held));
     for (const QString& name : others)
         EXPECT_EQ(ReadFile(dir.filePath(name)), QByteArray("half")) << name.toStdString();
-    EXPECT_TRUE(QFileInfo(dir.filePath(".link.k3x9.part")).isSymLink());
-    EXPECT_TRUE(QFileInfo(dir.filePath(".dir.k3x9.part")).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath(".dir.lumora-" + random + ".part")).isDir());
     EXPECT_EQ(ReadFile(dir.filePath("panel.csv")), QByteArray("data"));
+}
+
+// Users keep hidden files of their own whose names look like temporary files ("." name, a short
+// word, ".part"), in the folders they save into: a save leaves every one of them.
+TEST(WholeFileWriter, ASaveLeavesTheUsersOwnLookAlikeFiles) {
+    QTemporaryDir dir;
+    const QStringList users = {
+        ".notes.v2.part",     ".report.final.part", ".backup.2024.part",
+        ".photo.jpg.part",    ".data.csv.part",     ".archive.tar.gz.part",
+        ".thesis.draft.part", ".plan.b.part",       ".chart.csv.1.part",
+        ".run.fcs.k3x9.part", ".x.abc.part",        ".panel.old.part",
+        ".config.bak.part",   ".figure.png.part",   ".cells.fcs.part",
+        ".notes.txt.part",    ".stats.2026.part",   ".LumoraDB.stream.1z141z3.part"};
+    for (const QString& name : users)
+        ASSERT_TRUE(WriteFile(dir.filePath(name), name.toUtf8()));
+    WriteWholeFile(dir.filePath("chart.csv"), "x,y\r\n");
+    for (const QString& name : users)
+        EXPECT_EQ(ReadFile(dir.filePath(name)), name.toUtf8()) << name.toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath("chart.csv")), QByteArray("x,y\r\n"));
 }
 
 // A save killed half way leaves its temporary file; the next save of any file in the folder

@@ -41,8 +41,8 @@ void WriteOneEvent(const QString& path) {
 TEST(FcsWriterTarget, TheNextSaveRemovesWhatKilledSavesLeftInTheFolder) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Well_A1.fcs");
-    const QString left = dir.filePath(".Well_A1.fcs.1x2y3z.part");
-    const QString otherFile = dir.filePath(".Well_A2.fcs.1x2y3z.part");
+    const QString left = dir.filePath(".Well_A1.fcs.lumora-00000000004d5e6f.part");
+    const QString otherFile = dir.filePath(".Well_A2.fcs.lumora-00000000001a2b3c.part");
     const QString notOurs = dir.filePath("Well_A2.fcs.part");
     ASSERT_TRUE(WriteFile(left, QByteArray(100000, 'x')));
     ASSERT_TRUE(WriteFile(otherFile, "another file's"));
