@@ -1,7 +1,8 @@
-// A dye library stream, then the library used the way the main window uses it: sorted by every
-// column, the range and peak texts of its table, the summed spectra and the signals of every dye
-// on an instrument.
+// A dye library file, read as the program reads every library file, then the library used the
+// way the main window uses it: sorted by every column, the range and peak texts of its table, the
+// summed spectra and the signals of every dye on an instrument.
 #include "common/rounding.h"
+#include "common/stream_tools.h"
 #include "fuzz_support.h"
 #include "spectra/dyes/dye_library.h"
 #include "spectra/instruments/device_spectra.h"
@@ -59,18 +60,21 @@ void UseLikeTheWindow(spectra::TLumoraList& list) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::InputStream stream(data, size);
+    const QString file = fuzz::InputFile(QStringLiteral("LumoraDB.stream"), data, size);
     spectra::TLumoraList list;
     QString error;
     try {
-        list.LoadFromStream(*stream);
+        list.LoadFromFile(file);
     } catch (const lumora::Error& e) {
         error = e.message();
     }
-    // The fast loader must read exactly what the plain field-by-field reading reads.
+    // The fast loader must read exactly what the plain field-by-field reading reads, and a file
+    // is the library whole: bytes the plain reading leaves over refuse it.
     fuzz::InputStream plainStream(data, size);
-    const QString difference =
-        support::DifferenceFromPlain(list, error, support::ReadPlainLibrary(*plainStream));
+    support::PlainLibrary plain = support::ReadPlainLibrary(*plainStream);
+    if (plain.error.isEmpty() && !(*plainStream).atEnd())
+        plain.error = common::kStreamReadError;
+    const QString difference = support::DifferenceFromPlain(list, error, plain);
     if (!difference.isEmpty()) {
         std::fprintf(stderr, "loader differs from the plain reading: %s\n", qPrintable(difference));
         std::abort();

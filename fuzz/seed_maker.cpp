@@ -4,6 +4,7 @@
 // instruments (read and written back) and the SVG files of the tests.
 #include "app/staining_panel/panel_model.h"
 #include "common/error.h"
+#include "common/file_size_signal.h"
 #include "common/gui/string_grid_csv.h"
 #include "common/ini_file.h"
 #include "common/logicle.h"
@@ -293,6 +294,7 @@ void FcsFiles() {
 } // namespace
 
 int main(int argc, char** argv) {
+    lumora::common::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: seed_maker <output folder> <source folder>\n");

@@ -4,6 +4,7 @@
 //
 // Usage: cddb_build <folder with the CSV files> <output CDDB.dat>
 #include "common/error.h"
+#include "common/file_size_signal.h"
 #include "spectra/cd_antigens/cd_antigen_database.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    lumora::common::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {

@@ -24,6 +24,7 @@
 #include "app/state/app_state.h"
 #include "app/training/device_train_form.h"
 #include "app/update/update_dialog.h"
+#include "common/file_size_signal.h"
 #include "common/program_folders.h"
 #include "fcs/gui/synthetic_data_window.h"
 #include "spectra/device_functions/device_function_store.h"
@@ -229,6 +230,7 @@ bool SelectColorsOnInstrument(MainWindow& window, const QString& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    lumora::common::IgnoreFileSizeSignal();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     LumoraApplication app(argc, argv);
     if (argc < 2) {

@@ -9,6 +9,7 @@
 // Usage: lumora_spectrumdb <dye library file> <Devices folder> <output SpectrumDB.DB>
 #include "common/date_time.h"
 #include "common/error.h"
+#include "common/file_size_signal.h"
 #include "spectra/device_functions/device_function.h"
 #include "spectra/device_functions/spectrum_collection.h"
 #include "spectra/dyes/dye_library.h"
@@ -242,6 +243,7 @@ void AddAssay(TSpectrumCollection& db, const TLumoraList& library, TAssayData& a
 } // namespace
 
 int main(int argc, char** argv) {
+    lumora::common::IgnoreFileSizeSignal();
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale::c()); // the instrument files are read with "." decimals
     if (argc != 4) {

@@ -22,8 +22,8 @@ TEST(ProgramExit, TrainedOnceThenClosedEndsCleanlyAndClosesTheDatabase) {
     ASSERT_TRUE(home.isValid());
     const QString data = home.DataDir();
     ASSERT_TRUE(QDir().mkpath(data + "Devices"));
-    for (const QString& name : {"SpectrumDB.DB", "LumoraDB.stream"})
-        ASSERT_TRUE(QFile::copy(sample + name, data + name)) << name.toStdString();
+    for (const char* name : {"SpectrumDB.DB", "LumoraDB.stream"})
+        ASSERT_TRUE(QFile::copy(sample + name, data + name)) << name;
     for (const QString& name : QDir(sample + "Devices").entryList(QDir::Files))
         ASSERT_TRUE(QFile::copy(sample + "Devices/" + name, data + "Devices/" + name));
 
