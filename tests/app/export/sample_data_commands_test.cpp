@@ -121,9 +121,9 @@ TEST_F(SampleDataCommandsTest, TestDataFilesReadBackByOurReaderAndByTheNpmReader
     const QString missing = fcscheck::NpmReaderMissing();
     ASSERT_TRUE(missing.isEmpty()) << missing.toStdString();
     QStringList checked;
-    for (const QString& name : {"PE", "FITC", "APC"}) {
+    for (const char* name : {"PE", "FITC", "APC"}) {
         const int row = window->State().Library()->IndexOf(name);
-        ASSERT_GE(row, 0) << name.toStdString();
+        ASSERT_GE(row, 0) << name;
         support::Child<lumora::app::DyeTableView>(*window).CheckRow(row);
     }
     for (int row = 0; row < Model().rowCount(); ++row)
