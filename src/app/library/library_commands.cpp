@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <exception>
 #include <vector>
 
 namespace lumora::app {
@@ -83,6 +84,23 @@ void LibraryCommands::Bind(CommandSet& commands, QComboBox& subsets) {
 
 std::unique_ptr<spectra::TLumoraList> LibraryCommands::LoadDyeDatabase(const QString& fileName) {
     return app::LoadDyeDatabase(fileName, structures_, DataDir());
+}
+
+void LibraryCommands::LoadDefaultLibrary(const QString& fileName) {
+    std::unique_ptr<spectra::TLumoraList> list;
+    try {
+        list = LoadDyeDatabase(fileName);
+    } catch (const std::exception& e) {
+        // Start-up goes on without a library (so nothing can save over the file); the message
+        // waits for the window to be shown. Queued on this object, it goes with its window.
+        const QString text = QString::fromUtf8(e.what()) +
+                             QStringLiteral("\n\nThe file was left as it is. Another library can "
+                                            "be opened with Open DB.");
+        QMetaObject::invokeMethod(
+            this, [text] { Ui().ShowMessage(text, MessageKind::Error); }, Qt::QueuedConnection);
+        return;
+    }
+    state_.SetLibrary(std::move(list));
 }
 
 bool LibraryCommands::ReplaceLibrary(const QString& fileName, const QStringList& checkNames) {

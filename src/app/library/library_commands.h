@@ -36,6 +36,11 @@ public:
 
     // The library file with the structures its dyes lack (see library_files.h).
     std::unique_ptr<spectra::TLumoraList> LoadDyeDatabase(const QString& fileName);
+    // Start-up: the default library file becomes the window's library. A file that cannot be
+    // read raises nothing here: the window stays without a library, the file is not touched,
+    // and why (in Open DB's words) and how to go on is shown once the event loop runs, after
+    // the window is shown.
+    void LoadDefaultLibrary(const QString& fileName);
     // "Default DB" and the subset names; keeps the selected position (item 0 when none) without
     // loading anything.
     void FillSubsets();

@@ -349,7 +349,8 @@ void MainWindow::FormCreate() {
         if (!subSets.isEmpty() && !QDir(subSets).exists())
             QDir().mkdir(subSets);
         if (!Folders().DB.isEmpty() && QFileInfo::exists(Folders().DB)) {
-            state_->SetLibrary(libraryCommands_->LoadDyeDatabase(Folders().DB));
+            // A refused file must not cost the subsets and the saved wavelengths below.
+            libraryCommands_->LoadDefaultLibrary(Folders().DB);
             libraryCommands_->FillSubsets();
         }
         if (!wls_->LoadLaserList())

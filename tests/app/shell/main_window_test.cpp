@@ -142,7 +142,7 @@ TEST_F(MainWindowTest, DefaultLibraryIsShownFromZToA) {
     EXPECT_EQ(SelectedCount(), "Selected"); // the plot waits while the window is being made
 }
 
-TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSilent) {
+TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSaysSo) {
     QDir().mkpath(DataDir());
     QFile f(DataDir() + "LumoraDB.stream");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -151,12 +151,14 @@ TEST_F(MainWindowTest, UnreadableLibraryStartsEmptyAndSilent) {
     WriteSettings("[QZLasers]\nWLs=488\n");
     window.reset();
     Start();
-    EXPECT_TRUE(ui->Calls().empty());
+    QCoreApplication::processEvents(); // the message waits for the window to be shown
+    ASSERT_EQ(ui->Calls().size(), 1u);
+    EXPECT_TRUE(ui->Calls()[0].args[0].startsWith("\"" + DataDir() + "LumoraDB.stream\""));
     EXPECT_EQ(window->windowTitle(), "Lumora V2.26");
     EXPECT_EQ(Model().rowCount(), 0);
-    EXPECT_EQ(support::Child<QComboBox>(*window, "Subsets").count(), 0);
-    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).count(),
-              9); // the stored list is not read either
+    // The subsets box and the stored list are read as with a sound library.
+    EXPECT_EQ(support::Child<QComboBox>(*window, "Subsets").count(), 1);
+    EXPECT_EQ(support::Child<lumora::app::WavelengthBox>(*window).Items(), QStringList{"488"});
     // Nothing holds the damaged file's name, so no Save can replace that file.
     EXPECT_EQ(window->State().Library(), nullptr);
     EXPECT_THROW(support::Child<lumora::app::LibraryCommands>(*window).LoadDyeDatabase(
