@@ -447,19 +447,30 @@ TEST_F(ManualServerTest, ALargeFileArrivesWholeWhenReadLate) {
 }
 
 TEST_F(ManualServerTest, ARangeRequestGetsTheWholeFile) {
-    // Ranges are not served: a 200 answer carries the whole file, never a part of it.
-    for (const char* range : {"bytes=0-3", "bytes=-4", "bytes=2-", "bytes=0-1,4-5"}) {
+    // Ranges are not served: any Range header, well formed or not, is answered like a plain GET
+    // (200, the whole file, its own type), and the connection carries the next request.
+    for (const char* range :
+         {"Range: bytes=0-3", "Range: bytes=-4", "Range: bytes=2-", "Range: bytes=0-1,4-5",
+          "range: bytes=0-1,4-5", "Range: bytes=5-1", "Range: junk", "RANGE: bytes=9-"}) {
         SCOPED_TRACE(range);
         const Client client(server.Port());
-        client.Send(std::string("GET /page.html HTTP/1.1\r\nHost: x\r\nRange: ") + range +
-                    "\r\nConnection: close\r\n\r\n");
+        client.Send(std::string("GET /page.html HTTP/1.1\r\nHost: x\r\n") + range +
+                    "\r\n\r\nGET /style.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         std::string answer;
         while (client.Receive(5000, &answer) > 0) {
         }
-        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
-        EXPECT_NE(answer.find("\r\nContent-Length: 17\r\n"), std::string::npos);
-        EXPECT_EQ(answer.find("Content-Range"), std::string::npos);
-        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "<html>page</html>");
+        const size_t split = answer.find("\r\n\r\n");
+        ASSERT_NE(split, std::string::npos);
+        const std::string head = answer.substr(0, split);
+        EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_EQ(HeaderValue(head, "Content-Type"), "text/html; charset=utf-8");
+        EXPECT_EQ(HeaderValue(head, "Content-Length"), "17");
+        EXPECT_EQ(head.find("Content-Range"), std::string::npos);
+        EXPECT_EQ(answer.substr(split + 4, 17), "<html>page</html>");
+        const std::string next = answer.substr(std::min(answer.size(), split + 4 + 17));
+        EXPECT_EQ(next.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_EQ(HeaderValue(next, "Content-Type"), "text/css; charset=utf-8");
+        EXPECT_EQ(next.substr(std::min(next.size(), next.find("\r\n\r\n") + 4)), "body{}");
     }
 }
 
