@@ -56,6 +56,36 @@ bool Inside(const std::string& path, const std::string& root) {
            path[root.size()] == '/';
 }
 
+// Opens the file at a canonical path inside the canonical folder root, one name at a time from
+// the folder down, following no symbolic link and waiting on no FIFO or device: a name swapped
+// after the path was resolved opens nothing outside the folder and never holds the worker. The
+// file, when it is a regular one (info then describes it); otherwise nothing.
+ManualFile OpenInside(const std::string& root, const std::string& path, struct stat& info) {
+    if (!Inside(path, root))
+        return ManualFile();
+    ManualFile dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (size_t at = root.size() + 1; dir.Fd() >= 0;) {
+        const size_t slash = path.find('/', at);
+        const std::string name = path.substr(at, slash == std::string::npos ? slash : slash - at);
+        if (slash != std::string::npos) {
+            dir = ManualFile(
+                ::openat(dir.Fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            at = slash + 1;
+            continue;
+        }
+        ManualFile file(
+            ::openat(dir.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (file.Fd() < 0 || ::fstat(file.Fd(), &info) != 0 || !S_ISREG(info.st_mode))
+            return ManualFile();
+        // Only opening had to be without waiting; the file is read as any other.
+        const int flags = ::fcntl(file.Fd(), F_GETFL);
+        if (flags < 0 || ::fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return ManualFile();
+        return file;
+    }
+    return ManualFile();
+}
+
 } // namespace
 
 // The HTTP library's request parsing and answering, on connections of our own.
@@ -146,9 +176,9 @@ bool TManualServer::Start(const QString& rootDir) {
                     return httplib::Server::HandlerResponse::Handled;
                 }
                 const auto file = ResolvePath(req.path);
-                ManualFile opened(file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC) : -1);
                 struct stat info {};
-                if (opened.Fd() < 0 || ::fstat(opened.Fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                ManualFile opened = file ? OpenInside(canonicalRoot_, *file, info) : ManualFile();
+                if (opened.Fd() < 0) {
                     res.status = 404;
                     res.set_content("Not found", kTextPlain);
                     return httplib::Server::HandlerResponse::Handled;

@@ -2,8 +2,10 @@
 // The built-in manual served over HTTP on the loopback address, so that a browser shows it with
 // working relative links and scripts. Only GET and HEAD are answered (method names in any case),
 // and only with regular files that lie inside the served folder once every symbolic link is
-// resolved. Ranges are not served: every GET is answered with the whole file. Files are sent as
-// the client takes them; a large one in pieces, never read whole.
+// resolved; the file is then opened name by name from the folder down, following no link and
+// waiting on no FIFO, so that a name swapped meanwhile is refused. Ranges are not served: every
+// GET is answered with the whole file. Files are sent as the client takes them; a large one in
+// pieces, never read whole.
 //
 // Connections are ours, the HTTP library parses and answers one request at a time. One thread
 // accepts the connections, receives the requests' heads (line and headers) and sends what the

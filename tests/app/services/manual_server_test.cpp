@@ -13,9 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -499,6 +502,68 @@ TEST_F(ManualServerTest, StopEndsAtOnceWhateverTheClientsDo) {
     const auto before = std::chrono::steady_clock::now();
     server.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
+TEST_F(ManualServerTest, NamesSwappedAfterTheirCheckAreNeitherFollowedNorWaitedOn) {
+    // Beside a served file: a FIFO and a link out of the folder to put in its place; beside a
+    // served folder: a link to a folder outside that holds a file of the same name.
+    Write(root + "/swap.html", "<html>swap</html>");
+    Write(root + "/sub/swap.html", "<html>swap</html>");
+    Write(tmp.path() + "/outside/swap.html", "SECRET");
+    const std::string dir = QFile::encodeName(root).toStdString();
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(QFile::link(tmp.path() + "/secret.txt", root + "/out-link"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/outside", root + "/out-dir"));
+    const std::pair<std::string, std::string> swaps[] = {
+        {dir + "/swap.html", dir + "/fifo"},
+        {dir + "/swap.html", dir + "/out-link"},
+        {dir + "/sub", dir + "/out-dir"},
+    };
+    const auto exchange = [](const std::pair<std::string, std::string>& names) {
+        return ::renameat2(AT_FDCWD, names.first.c_str(), AT_FDCWD, names.second.c_str(),
+                           RENAME_EXCHANGE) == 0;
+    };
+    if (!exchange(swaps[0]) || !exchange(swaps[0]))
+        GTEST_SKIP() << "the file system cannot exchange names";
+
+    const Watchdog watchdog(std::chrono::seconds(60), "requests for names being swapped");
+    std::atomic<bool> swapping{true};
+    std::thread swapper([&] {
+        // Each pair is exchanged twice: every name is back in place whenever a round ends.
+        while (swapping)
+            for (const auto& names : swaps)
+                for (int i = 0; i < 2; ++i)
+                    exchange(names);
+    });
+    std::atomic<int> leaked{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.emplace_back([&, i] {
+            while (swapping) {
+                const RawAnswer a =
+                    RawRequest(server.Port(), "GET", i % 2 ? "/swap.html" : "/sub/swap.html", 500);
+                if (a.body.find("SECRET") != std::string::npos)
+                    ++leaked;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    swapping = false;
+    for (auto& c : clients)
+        c.join();
+    swapper.join();
+    EXPECT_EQ(leaked.load(), 0);
+
+    // Every worker is free: a page is answered at once, and Stop ends at once.
+    const RawAnswer page = RawRequest(server.Port(), "GET", "/index.html", 1000);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<html>front</html>");
+    auto stopped = std::async(std::launch::async, [&] { server.Stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    // A worker held opening the FIFO is let go, so that a failure ends instead of hanging.
+    while (stopped.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (const int fd = ::open((dir + "/fifo").c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
 }
 
 TEST_F(ManualServerTest, AHugeFileIsSentInPiecesAndHeadReadsNone) {
