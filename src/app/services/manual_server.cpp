@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,9 +34,12 @@ constexpr auto kHeadTimeout = std::chrono::seconds(2);
 // A client that takes nothing of an answer for this long is dropped.
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr int kWorkers = 4;
-// Connections receiving a head, sending an answer or waiting for a request; beyond this the
-// oldest are closed.
+// Connections receiving a head, sending an answer or waiting for a request; beyond this (or
+// beyond what MaxConnections allows) the oldest are closed.
 constexpr size_t kMaxConnections = 256;
+// Out of descriptors, a waiting connection is accepted again only after this long: the
+// listening socket stays readable meanwhile.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr int kMaxRequestsPerConnection = 1000;
 
 std::unique_ptr<TManualServer> manualServer;
@@ -50,6 +54,16 @@ thread_local bool headRead = false;
 // size.
 thread_local ManualFile answerFile;
 thread_local uint64_t answerFileSize = 0;
+
+// How many connections are kept open at most. Each holds its socket and, while it sends a large
+// file, that file: together they take at most half the descriptors the process may open, and
+// the rest of the program keeps the other half.
+size_t MaxConnections() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxConnections;
+    return std::clamp<size_t>(size_t(limit.rlim_cur / 4), 1, kMaxConnections);
+}
 
 bool Inside(const std::string& path, const std::string& root) {
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
@@ -239,6 +253,8 @@ void TManualServer::ReceiveLoop() {
     std::vector<std::unique_ptr<ManualConnection>> open;
     std::vector<std::unique_ptr<ManualConnection>> whole;
     std::vector<pollfd> fds;
+    const size_t maxConnections = MaxConnections();
+    auto acceptFrom = ManualClock::time_point(); // accepting paused until then
     // After an answer is sent: closed, to a worker for the next head, or waiting for it here.
     const auto afterAnswer = [&whole](std::unique_ptr<ManualConnection>& c) {
         if (c->ClosingWhenSent())
@@ -266,18 +282,23 @@ void TManualServer::ReceiveLoop() {
                                                       : kHeadTimeout);
         };
         std::erase_if(open, [&](const auto& c) { return deadline(*c) <= now; });
-        if (open.size() > kMaxConnections)
-            open.erase(open.begin(), open.end() - std::ptrdiff_t(kMaxConnections));
+        if (open.size() > maxConnections)
+            open.erase(open.begin(), open.end() - std::ptrdiff_t(maxConnections));
         auto wait = std::chrono::milliseconds(-1);
-        for (const auto& c : open) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline(*c) - now) +
-                std::chrono::milliseconds(1);
+        const auto waitUntil = [&](ManualClock::time_point at) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now) +
+                              std::chrono::milliseconds(1);
             if (wait.count() < 0 || left < wait)
                 wait = left;
-        }
-        fds.assign(
-            {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}, {notifyPipe_[0], POLLIN, 0}});
+        };
+        for (const auto& c : open)
+            waitUntil(deadline(*c));
+        const bool accepting = acceptFrom <= now;
+        if (!accepting)
+            waitUntil(acceptFrom);
+        fds.assign({{accepting ? listenFd_ : -1, POLLIN, 0},
+                    {stopPipe_[0], POLLIN, 0},
+                    {notifyPipe_[0], POLLIN, 0}});
         for (const auto& c : open)
             fds.push_back({c->Socket(), short(c->Sending() ? POLLOUT : POLLIN), 0});
         if (::poll(fds.data(), nfds_t(fds.size()), int(wait.count())) < 0 && errno != EINTR)
@@ -323,13 +344,19 @@ void TManualServer::ReceiveLoop() {
         if (fds[0].revents != 0) {
             for (;;) {
                 const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (fd < 0)
+                if (fd < 0) {
+                    if (errno == EMFILE || errno == ENFILE)
+                        acceptFrom = ManualClock::now() + kAcceptPause;
                     break;
+                }
                 // Small answers on kept-alive connections would otherwise wait on delayed
                 // acknowledgements.
                 const int on = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 open.push_back(std::make_unique<ManualConnection>(fd));
+                // Room for the next one before it is accepted: the oldest goes.
+                if (open.size() > maxConnections)
+                    open.erase(open.begin());
             }
         }
         if (!whole.empty()) {

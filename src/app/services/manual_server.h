@@ -13,7 +13,9 @@
 // so clients that send or read slowly hold no worker. A connection waiting for its next request
 // is closed after a few idle seconds, a head must arrive whole within a couple of seconds of its
 // first byte, a client that takes nothing of an answer for some seconds is dropped, and Stop
-// returns within a second whatever the clients do.
+// returns within a second whatever the clients do. Connections take at most half the
+// descriptors the process may open (the oldest are closed beyond that); out of descriptors,
+// accepting pauses briefly instead of retrying at once.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
