@@ -38,6 +38,19 @@ bool WouldWait() {
     return errno == EAGAIN || errno == EWOULDBLOCK;
 }
 
+// True when the line at the start of text is a Range header (its name in any case).
+bool IsRangeHeader(std::string_view text) {
+    constexpr std::string_view kName = "range:";
+    if (text.size() < kName.size())
+        return false;
+    for (size_t i = 0; i < kName.size(); ++i) {
+        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
+        if (c != kName[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 size_t RequestHeadEnd(std::string_view bytes, size_t from) {
@@ -157,11 +170,24 @@ bool ManualRequestStream::is_readable() const {
 
 ssize_t ManualRequestStream::read(char* ptr, size_t size) {
     const std::string& pending = connection_.Pending();
+    if (taken_ == lineEnd_) {
+        // A line begins: header lines of a range are left out, so that a request with any Range
+        // header, well formed or not, is answered as a plain one with the whole file.
+        while (taken_ > 0 && IsRangeHeader(std::string_view(pending).substr(taken_))) {
+            const size_t end = pending.find('\n', taken_);
+            if (end == std::string::npos)
+                break;
+            taken_ = end + 1;
+        }
+        const size_t end = pending.find('\n', taken_);
+        lineEnd_ = end == std::string::npos ? pending.size() : end + 1;
+    }
     if (taken_ == pending.size()) {
         overran_ = true;
         return 0;
     }
-    const size_t n = std::min(size, pending.size() - taken_);
+    // Never past the line's end: the next line is looked at before it is read.
+    const size_t n = std::min(size, lineEnd_ - taken_);
     std::memcpy(ptr, pending.data() + taken_, n);
     taken_ += n;
     for (size_t i = 0; i < n && inMethod_; ++i) {

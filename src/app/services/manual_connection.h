@@ -110,7 +110,8 @@ private:
 // One request's view of a connection for the HTTP library. Reading takes the pending head only,
 // never the client: past its end the stream reads as ended, and Overran() tells. Writing adds to
 // the connection's answer. The method (the request's first word) reads in upper case, so that
-// method names compare without regard to case.
+// method names compare without regard to case. Range header lines are left out: parts of files
+// are not served, every GET is answered with the whole file.
 class ManualRequestStream : public httplib::Stream {
 public:
     explicit ManualRequestStream(ManualConnection& connection) : connection_(connection) {}
@@ -131,6 +132,7 @@ public:
 private:
     ManualConnection& connection_;
     size_t taken_ = 0;
+    size_t lineEnd_ = 0; // just past the "\n" of the line being read
     bool overran_ = false;
     bool inMethod_ = true;
 };

@@ -14,6 +14,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,9 +34,12 @@ constexpr auto kHeadTimeout = std::chrono::seconds(2);
 // A client that takes nothing of an answer for this long is dropped.
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr int kWorkers = 4;
-// Connections receiving a head, sending an answer or waiting for a request; beyond this the
-// oldest are closed.
+// Connections receiving a head, sending an answer or waiting for a request; beyond this (or
+// beyond what MaxConnections allows) the oldest are closed.
 constexpr size_t kMaxConnections = 256;
+// Out of descriptors, a waiting connection is accepted again only after this long: the
+// listening socket stays readable meanwhile.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr int kMaxRequestsPerConnection = 1000;
 
 std::unique_ptr<TManualServer> manualServer;
@@ -51,9 +55,49 @@ thread_local bool headRead = false;
 thread_local ManualFile answerFile;
 thread_local uint64_t answerFileSize = 0;
 
+// How many connections are kept open at most. Each holds its socket and, while it sends a large
+// file, that file: together they take at most half the descriptors the process may open, and
+// the rest of the program keeps the other half.
+size_t MaxConnections() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxConnections;
+    return std::clamp<size_t>(size_t(limit.rlim_cur / 4), 1, kMaxConnections);
+}
+
 bool Inside(const std::string& path, const std::string& root) {
     return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
            path[root.size()] == '/';
+}
+
+// Opens the file at a canonical path inside the canonical folder root, one name at a time from
+// the folder down, following no symbolic link and waiting on no FIFO or device: a name swapped
+// after the path was resolved opens nothing outside the folder and never holds the worker. The
+// file, when it is a regular one (info then describes it); otherwise nothing.
+ManualFile OpenInside(const std::string& root, const std::string& path, struct stat& info) {
+    if (!Inside(path, root))
+        return ManualFile();
+    ManualFile dir(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (size_t at = root.size() + 1; dir.Fd() >= 0;) {
+        const size_t slash = path.find('/', at);
+        const std::string name = path.substr(at, slash == std::string::npos ? slash : slash - at);
+        if (slash != std::string::npos) {
+            dir = ManualFile(
+                ::openat(dir.Fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            at = slash + 1;
+            continue;
+        }
+        ManualFile file(
+            ::openat(dir.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (file.Fd() < 0 || ::fstat(file.Fd(), &info) != 0 || !S_ISREG(info.st_mode))
+            return ManualFile();
+        // Only opening had to be without waiting; the file is read as any other.
+        const int flags = ::fcntl(file.Fd(), F_GETFL);
+        if (flags < 0 || ::fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return ManualFile();
+        return file;
+    }
+    return ManualFile();
 }
 
 } // namespace
@@ -146,9 +190,9 @@ bool TManualServer::Start(const QString& rootDir) {
                     return httplib::Server::HandlerResponse::Handled;
                 }
                 const auto file = ResolvePath(req.path);
-                ManualFile opened(file ? ::open(file->c_str(), O_RDONLY | O_CLOEXEC) : -1);
                 struct stat info {};
-                if (opened.Fd() < 0 || ::fstat(opened.Fd(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                ManualFile opened = file ? OpenInside(canonicalRoot_, *file, info) : ManualFile();
+                if (opened.Fd() < 0) {
                     res.status = 404;
                     res.set_content("Not found", kTextPlain);
                     return httplib::Server::HandlerResponse::Handled;
@@ -209,6 +253,8 @@ void TManualServer::ReceiveLoop() {
     std::vector<std::unique_ptr<ManualConnection>> open;
     std::vector<std::unique_ptr<ManualConnection>> whole;
     std::vector<pollfd> fds;
+    const size_t maxConnections = MaxConnections();
+    auto acceptFrom = ManualClock::time_point(); // accepting paused until then
     // After an answer is sent: closed, to a worker for the next head, or waiting for it here.
     const auto afterAnswer = [&whole](std::unique_ptr<ManualConnection>& c) {
         if (c->ClosingWhenSent())
@@ -236,18 +282,23 @@ void TManualServer::ReceiveLoop() {
                                                       : kHeadTimeout);
         };
         std::erase_if(open, [&](const auto& c) { return deadline(*c) <= now; });
-        if (open.size() > kMaxConnections)
-            open.erase(open.begin(), open.end() - std::ptrdiff_t(kMaxConnections));
+        if (open.size() > maxConnections)
+            open.erase(open.begin(), open.end() - std::ptrdiff_t(maxConnections));
         auto wait = std::chrono::milliseconds(-1);
-        for (const auto& c : open) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline(*c) - now) +
-                std::chrono::milliseconds(1);
+        const auto waitUntil = [&](ManualClock::time_point at) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now) +
+                              std::chrono::milliseconds(1);
             if (wait.count() < 0 || left < wait)
                 wait = left;
-        }
-        fds.assign(
-            {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}, {notifyPipe_[0], POLLIN, 0}});
+        };
+        for (const auto& c : open)
+            waitUntil(deadline(*c));
+        const bool accepting = acceptFrom <= now;
+        if (!accepting)
+            waitUntil(acceptFrom);
+        fds.assign({{accepting ? listenFd_ : -1, POLLIN, 0},
+                    {stopPipe_[0], POLLIN, 0},
+                    {notifyPipe_[0], POLLIN, 0}});
         for (const auto& c : open)
             fds.push_back({c->Socket(), short(c->Sending() ? POLLOUT : POLLIN), 0});
         if (::poll(fds.data(), nfds_t(fds.size()), int(wait.count())) < 0 && errno != EINTR)
@@ -293,13 +344,19 @@ void TManualServer::ReceiveLoop() {
         if (fds[0].revents != 0) {
             for (;;) {
                 const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (fd < 0)
+                if (fd < 0) {
+                    if (errno == EMFILE || errno == ENFILE)
+                        acceptFrom = ManualClock::now() + kAcceptPause;
                     break;
+                }
                 // Small answers on kept-alive connections would otherwise wait on delayed
                 // acknowledgements.
                 const int on = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
                 open.push_back(std::make_unique<ManualConnection>(fd));
+                // Room for the next one before it is accepted: the oldest goes.
+                if (open.size() > maxConnections)
+                    open.erase(open.begin());
             }
         }
         if (!whole.empty()) {

@@ -2,7 +2,10 @@
 // The built-in manual served over HTTP on the loopback address, so that a browser shows it with
 // working relative links and scripts. Only GET and HEAD are answered (method names in any case),
 // and only with regular files that lie inside the served folder once every symbolic link is
-// resolved. Files are sent as the client takes them; a large one in pieces, never read whole.
+// resolved; the file is then opened name by name from the folder down, following no link and
+// waiting on no FIFO, so that a name swapped meanwhile is refused. Ranges are not served: every
+// GET is answered with the whole file. Files are sent as the client takes them; a large one in
+// pieces, never read whole.
 //
 // Connections are ours, the HTTP library parses and answers one request at a time. One thread
 // accepts the connections, receives the requests' heads (line and headers) and sends what the
@@ -10,7 +13,9 @@
 // so clients that send or read slowly hold no worker. A connection waiting for its next request
 // is closed after a few idle seconds, a head must arrive whole within a couple of seconds of its
 // first byte, a client that takes nothing of an answer for some seconds is dropped, and Stop
-// returns within a second whatever the clients do.
+// returns within a second whatever the clients do. Connections take at most half the
+// descriptors the process may open (the oldest are closed beyond that); out of descriptors,
+// accepting pauses briefly instead of retrying at once.
 #include <QString>
 #include <atomic>
 #include <condition_variable>

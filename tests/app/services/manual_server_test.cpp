@@ -1,5 +1,6 @@
 #include "app/services/manual_server.h"
 #include "gtest_qt.h"
+#include "support/full_disk.h"
 #include "support/slow_http_clients.h"
 #include "support/watchdog.h"
 
@@ -13,9 +14,15 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -447,19 +454,30 @@ TEST_F(ManualServerTest, ALargeFileArrivesWholeWhenReadLate) {
 }
 
 TEST_F(ManualServerTest, ARangeRequestGetsTheWholeFile) {
-    // Ranges are not served: a 200 answer carries the whole file, never a part of it.
-    for (const char* range : {"bytes=0-3", "bytes=-4", "bytes=2-", "bytes=0-1,4-5"}) {
+    // Ranges are not served: any Range header, well formed or not, is answered like a plain GET
+    // (200, the whole file, its own type), and the connection carries the next request.
+    for (const char* range :
+         {"Range: bytes=0-3", "Range: bytes=-4", "Range: bytes=2-", "Range: bytes=0-1,4-5",
+          "range: bytes=0-1,4-5", "Range: bytes=5-1", "Range: junk", "RANGE: bytes=9-"}) {
         SCOPED_TRACE(range);
         const Client client(server.Port());
-        client.Send(std::string("GET /page.html HTTP/1.1\r\nHost: x\r\nRange: ") + range +
-                    "\r\nConnection: close\r\n\r\n");
+        client.Send(std::string("GET /page.html HTTP/1.1\r\nHost: x\r\n") + range +
+                    "\r\n\r\nGET /style.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         std::string answer;
         while (client.Receive(5000, &answer) > 0) {
         }
-        EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
-        EXPECT_NE(answer.find("\r\nContent-Length: 17\r\n"), std::string::npos);
-        EXPECT_EQ(answer.find("Content-Range"), std::string::npos);
-        EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "<html>page</html>");
+        const size_t split = answer.find("\r\n\r\n");
+        ASSERT_NE(split, std::string::npos);
+        const std::string head = answer.substr(0, split);
+        EXPECT_EQ(head.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_EQ(HeaderValue(head, "Content-Type"), "text/html; charset=utf-8");
+        EXPECT_EQ(HeaderValue(head, "Content-Length"), "17");
+        EXPECT_EQ(head.find("Content-Range"), std::string::npos);
+        EXPECT_EQ(answer.substr(split + 4, 17), "<html>page</html>");
+        const std::string next = answer.substr(std::min(answer.size(), split + 4 + 17));
+        EXPECT_EQ(next.rfind("HTTP/1.1 200", 0), 0u);
+        EXPECT_EQ(HeaderValue(next, "Content-Type"), "text/css; charset=utf-8");
+        EXPECT_EQ(next.substr(std::min(next.size(), next.find("\r\n\r\n") + 4)), "body{}");
     }
 }
 
@@ -490,6 +508,68 @@ TEST_F(ManualServerTest, StopEndsAtOnceWhateverTheClientsDo) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
 }
 
+TEST_F(ManualServerTest, NamesSwappedAfterTheirCheckAreNeitherFollowedNorWaitedOn) {
+    // Beside a served file: a FIFO and a link out of the folder to put in its place; beside a
+    // served folder: a link to a folder outside that holds a file of the same name.
+    Write(root + "/swap.html", "<html>swap</html>");
+    Write(root + "/sub/swap.html", "<html>swap</html>");
+    Write(tmp.path() + "/outside/swap.html", "SECRET");
+    const std::string dir = QFile::encodeName(root).toStdString();
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(QFile::link(tmp.path() + "/secret.txt", root + "/out-link"));
+    ASSERT_TRUE(QFile::link(tmp.path() + "/outside", root + "/out-dir"));
+    const std::pair<std::string, std::string> swaps[] = {
+        {dir + "/swap.html", dir + "/fifo"},
+        {dir + "/swap.html", dir + "/out-link"},
+        {dir + "/sub", dir + "/out-dir"},
+    };
+    const auto exchange = [](const std::pair<std::string, std::string>& names) {
+        return ::renameat2(AT_FDCWD, names.first.c_str(), AT_FDCWD, names.second.c_str(),
+                           RENAME_EXCHANGE) == 0;
+    };
+    if (!exchange(swaps[0]) || !exchange(swaps[0]))
+        GTEST_SKIP() << "the file system cannot exchange names";
+
+    const Watchdog watchdog(std::chrono::seconds(60), "requests for names being swapped");
+    std::atomic<bool> swapping{true};
+    std::thread swapper([&] {
+        // Each pair is exchanged twice: every name is back in place whenever a round ends.
+        while (swapping)
+            for (const auto& names : swaps)
+                for (int i = 0; i < 2; ++i)
+                    exchange(names);
+    });
+    std::atomic<int> leaked{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 8; ++i) {
+        clients.emplace_back([&, i] {
+            while (swapping) {
+                const RawAnswer a =
+                    RawRequest(server.Port(), "GET", i % 2 ? "/swap.html" : "/sub/swap.html", 500);
+                if (a.body.find("SECRET") != std::string::npos)
+                    ++leaked;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    swapping = false;
+    for (auto& c : clients)
+        c.join();
+    swapper.join();
+    EXPECT_EQ(leaked.load(), 0);
+
+    // Every worker is free: a page is answered at once, and Stop ends at once.
+    const RawAnswer page = RawRequest(server.Port(), "GET", "/index.html", 1000);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<html>front</html>");
+    auto stopped = std::async(std::launch::async, [&] { server.Stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    // A worker held opening the FIFO is let go, so that a failure ends instead of hanging.
+    while (stopped.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        if (const int fd = ::open((dir + "/fifo").c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+}
+
 TEST_F(ManualServerTest, AHugeFileIsSentInPiecesAndHeadReadsNone) {
     // 8 GB, sparse: read whole into memory it would not fit this test's machine.
     const QString huge = root + "/huge.bin";
@@ -509,6 +589,140 @@ TEST_F(ManualServerTest, AHugeFileIsSentInPiecesAndHeadReadsNone) {
     ASSERT_GE(answer.size(), 2u << 20);
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u);
     EXPECT_NE(answer.find("Content-Length: 8589934592"), std::string::npos);
+}
+
+// A connection to the server made within ms milliseconds (its socket), or -1.
+int ConnectWithin(uint16_t port, int ms) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+        return fd;
+    pollfd done{fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (fd >= 0 && errno == EINPROGRESS && ::poll(&done, 1, ms) == 1 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// size bytes from a pipe within ms milliseconds; false when they did not come.
+bool ReadWithin(int fd, void* into, size_t size, int ms) {
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, ms) == 1 && ::read(fd, into, size) == ssize_t(size);
+}
+
+TEST_F(ManualServerTest, FewDescriptorsNeitherSpinNorHoldUpARequest) {
+    // The server runs in a child process that may open 128 descriptors; the clients connect from
+    // here. Either more idle clients come than the child could hold, or a few come while the rest
+    // of the child holds every descriptor it may open (let go before the request is sent).
+    struct Case {
+        const char* what;
+        int idleClients;
+        bool descriptorsUsedUp;
+    };
+    const Case cases[] = {
+        {"idle clients beyond the limit", 500, false},
+        {"descriptors used up elsewhere", 8, true},
+    };
+    server.Stop(); // no threads of its own when the child is made
+    const Watchdog watchdog(std::chrono::seconds(120), "a server short of descriptors");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int toChild[2], toParent[2];
+        ASSERT_EQ(::pipe(toChild), 0);
+        ASSERT_EQ(::pipe(toParent), 0);
+        int connected = 0;
+        int32_t cpuMs = -1;
+        bool released = false;
+        RawAnswer page;
+        // The child answers commands: 'm' starts measuring its processor time, 'e' ends it and
+        // gives the milliseconds, 'f' lets its held descriptors go; the end of the pipe ends it.
+        std::thread driver([&] {
+            uint16_t port = 0;
+            if (ReadWithin(toParent[0], &port, sizeof port, 10000)) {
+                std::vector<int> idle;
+                for (int i = 0; i < c.idleClients; ++i) {
+                    const int fd = ConnectWithin(port, 2000);
+                    if (fd < 0)
+                        break;
+                    idle.push_back(fd);
+                }
+                connected = int(idle.size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                (void)!::write(toChild[1], "m", 1);
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                (void)!::write(toChild[1], "e", 1);
+                ReadWithin(toParent[0], &cpuMs, sizeof cpuMs, 5000);
+                char ack = 0;
+                (void)!::write(toChild[1], "f", 1);
+                released = ReadWithin(toParent[0], &ack, 1, 5000);
+                page = RawRequest(port, "GET", "/page.html", 1000);
+                for (const int fd : idle)
+                    ::close(fd);
+            }
+            ::close(toChild[1]);
+        });
+        const int status = lumora::support::InChildProcess([&] {
+            ::close(toChild[1]);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = 128;
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return 2;
+            TManualServer child;
+            if (!child.Start(root))
+                return 3;
+            std::vector<int> held;
+            held.reserve(128);
+            while (c.descriptorsUsedUp && held.size() < 128)
+                if (const int fd = ::dup(toChild[0]); fd >= 0)
+                    held.push_back(fd);
+                else
+                    break;
+            const uint16_t port = child.Port();
+            if (::write(toParent[1], &port, sizeof port) != ssize_t(sizeof port))
+                return 4;
+            const auto cpuNow = [] {
+                rusage use{};
+                ::getrusage(RUSAGE_SELF, &use);
+                return int64_t(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 +
+                       (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+            };
+            int64_t from = 0;
+            for (char command = 0; ::read(toChild[0], &command, 1) == 1;) {
+                if (command == 'm') {
+                    from = cpuNow();
+                } else if (command == 'e') {
+                    const int32_t ms = int32_t(cpuNow() - from);
+                    (void)!::write(toParent[1], &ms, sizeof ms);
+                } else if (command == 'f') {
+                    for (const int fd : held)
+                        ::close(fd);
+                    held.clear();
+                    (void)!::write(toParent[1], "f", 1);
+                }
+            }
+            return 0;
+        });
+        driver.join();
+        for (const int fd : {toChild[0], toParent[0], toParent[1]})
+            ::close(fd);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(connected, c.idleClients);
+        // A second of waiting costs the server next to no processor time.
+        EXPECT_GE(cpuMs, 0);
+        EXPECT_LT(cpuMs, 250);
+        EXPECT_TRUE(released);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_EQ(page.body, "<html>page</html>");
+    }
 }
 
 TEST(ManualServerModule, UrlOfPages) {
