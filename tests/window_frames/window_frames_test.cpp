@@ -113,23 +113,31 @@ TEST(WindowFrames, TheMainWindowAndTheIsacWindowFitTheScreenAtFirstStart) {
     window.reset();
 }
 
-// A screen whose panels leave a free area shorter than the chart editor, with a chart's window
-// in its bottom right corner: no window the chart opens fits below or beside it as it stands. The
-// window manager itself pulls a dialog that fits wholly onto the screen; one taller than the free
-// area it leaves hanging past the bottom, and only the window's own fitting brings it on.
+// A screen whose panels leave a free area shorter than the chart editor, with a chart's window in
+// its bottom right corner. The window manager itself pulls a dialog that fits wholly onto the
+// screen, but leaves one taller than the free area hanging past the bottom; the snapshot window,
+// kept on the screen by its bare rectangle before its first show, reaches one title bar past it.
+// Only each window's own fitting once framed brings it on.
 class ChartOnAShortScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         panel_.resize(200, 100);
         panel_.show();
         ASSERT_TRUE(Framed(panel_)) << "no window manager frames the windows";
-        // Strips of 350 pixels at the top and the bottom, as panels reserve them.
-        const int set = QProcess::execute(
-            QStringLiteral("xprop"),
-            {"-id", QString::number(panel_.winId()), "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
-             "_NET_WM_STRUT_PARTIAL", "0,0,350,350,0,0,0,0,0,1599,0,1599"});
+        // Strips at the top and the bottom, as panels reserve them, leave 300 pixels free.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int strip = (screen.height() - 300) / 2;
+        const QString struts = QStringLiteral("0,0,%1,%1,0,0,0,0,%2,%3,%2,%3")
+                                   .arg(strip)
+                                   .arg(screen.left())
+                                   .arg(screen.right());
+        const int set =
+            QProcess::execute(QStringLiteral("xprop"), {"-id", QString::number(panel_.winId()),
+                                                        "-f", "_NET_WM_STRUT_PARTIAL", "32c",
+                                                        "-set", "_NET_WM_STRUT_PARTIAL", struts});
         ASSERT_EQ(set, 0) << "xprop could not reserve the panels' strips";
-        ASSERT_TRUE(QTest::qWaitFor([] { return FreeArea().height() == 300; }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return FreeArea().height() == screen.height() - 2 * strip; }, 5000))
             << "free height " << FreeArea().height();
 
         form_.resize(400, 200);
