@@ -3,11 +3,9 @@
 // off the network and a quick stand-in for the training itself. Exits with the program's own
 // status, or 3 when no function was trained (the run then proved nothing).
 #include "app/commands/commands.h"
-#include "app/shell/lumora_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/program_run.h"
 #include "app/training/device_training_command.h"
-#include "common/file_size_signal.h"
 #include "support/offline_update_transport.h"
 #include "support/recording_ui_scope.h"
 #include "support/training_stand_ins.h"
@@ -19,13 +17,10 @@
 using namespace lumora;
 
 int main(int argc, char** argv) {
-    common::IgnoreFileSizeSignal();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    app::LumoraApplication application(argc, argv);
     app::SetUpdateTransport(std::make_shared<support::OfflineUpdateTransport>());
     support::RecordingUiScope ui;
     bool trained = false;
-    const int status = app::RunProgram([&trained](app::MainWindow& window) {
+    const int status = app::ProgramMain(argc, argv, [&trained](app::MainWindow& window) {
         auto* training = window.findChild<app::DeviceTrainingCommand*>();
         if (training == nullptr)
             return;

@@ -4,6 +4,7 @@
 #include "app/shell/lumora_application.h"
 #include "app/shell/main_window.h"
 #include "app/shell/module_startup.h"
+#include "common/file_size_signal.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +29,15 @@ int RunProgram(const std::function<void(MainWindow&)>& prepare) {
         ShowCurrentException();
         return 1;
     }
+}
+
+int ProgramMain(int argc, char** argv, const std::function<void(MainWindow&)>& prepare) {
+    // A save past the file-size limit fails with its reason and keeps the old file.
+    common::IgnoreFileSizeSignal();
+    // The help window's embedded browser shares OpenGL contexts; set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    LumoraApplication application(argc, argv);
+    return RunProgram(prepare);
 }
 
 } // namespace lumora::app
