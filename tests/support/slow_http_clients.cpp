@@ -1,8 +1,8 @@
 #include "support/slow_http_clients.h"
 
-#include <arpa/inet.h>
+#include "support/loopback_connect.h"
+
 #include <cerrno>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,19 +14,6 @@ const std::string& SlowRequest() {
         "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(1000, 'a') +
         "\r\n\r\n";
     return request;
-}
-
-int Connect(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
 }
 
 // True while the server keeps the connection (whatever it sent is read and dropped).
@@ -45,7 +32,7 @@ bool StillOpen(int fd) {
 SlowHttpClients::SlowHttpClients(uint16_t port, int count, std::chrono::milliseconds interval)
     : interval_(interval) {
     for (int i = 0; i < count; ++i)
-        if (const int fd = Connect(port); fd >= 0)
+        if (const int fd = lumora::support::ConnectLoopback(port); fd >= 0)
             sockets_.push_back(fd);
     thread_ = std::thread([this] { Trickle(); });
 }

@@ -1,6 +1,7 @@
 #include "app/services/manual_server.h"
 #include "gtest_qt.h"
 #include "support/full_disk.h"
+#include "support/loopback_connect.h"
 #include "support/slow_http_clients.h"
 #include "support/watchdog.h"
 
@@ -10,14 +11,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
 #include <memory>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -46,20 +45,12 @@ struct RawAnswer {
 RawAnswer RawRequest(uint16_t port, const std::string& method, const std::string& target,
                      int readMs = 0) {
     RawAnswer answer;
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = lumora::support::ConnectLoopback(port);
     if (fd < 0)
         return answer;
     if (readMs > 0) {
         timeval tv{readMs / 1000, (readMs % 1000) * 1000};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return answer;
     }
     const std::string request =
         method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
@@ -273,23 +264,15 @@ TEST_F(ManualServerTest, MethodNamesInAnyCase) {
 // given size (bytes) instead of the system's when one is given.
 class Client {
 public:
-    explicit Client(uint16_t port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        if (receiveBuffer > 0)
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ =
-            fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
+    explicit Client(uint16_t port, int receiveBuffer = 0)
+        : fd_(lumora::support::ConnectLoopback(port, receiveBuffer)) {}
     ~Client() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
-    bool Connected() const { return connected_; }
+    bool Connected() const { return fd_ >= 0; }
     void Send(const std::string& text) const {
         ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
     }
@@ -319,7 +302,6 @@ public:
 
 private:
     int fd_;
-    bool connected_ = false;
 };
 
 TEST_F(ManualServerTest, IdleConnectionsTieUpNoWorker) {
@@ -591,26 +573,6 @@ TEST_F(ManualServerTest, AHugeFileIsSentInPiecesAndHeadReadsNone) {
     EXPECT_NE(answer.find("Content-Length: 8589934592"), std::string::npos);
 }
 
-// A connection to the server made within ms milliseconds (its socket), or -1.
-int ConnectWithin(uint16_t port, int ms) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-        return fd;
-    pollfd done{fd, POLLOUT, 0};
-    int error = 0;
-    socklen_t len = sizeof error;
-    if (fd >= 0 && errno == EINPROGRESS && ::poll(&done, 1, ms) == 1 &&
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
 // size bytes from a pipe within ms milliseconds; false when they did not come.
 bool ReadWithin(int fd, void* into, size_t size, int ms) {
     pollfd ready{fd, POLLIN, 0};
@@ -648,7 +610,7 @@ TEST_F(ManualServerTest, FewDescriptorsNeitherSpinNorHoldUpARequest) {
             if (ReadWithin(toParent[0], &port, sizeof port, 10000)) {
                 std::vector<int> idle;
                 for (int i = 0; i < c.idleClients; ++i) {
-                    const int fd = ConnectWithin(port, 2000);
+                    const int fd = lumora::support::ConnectLoopback(port, 0, 2000);
                     if (fd < 0)
                         break;
                     idle.push_back(fd);
