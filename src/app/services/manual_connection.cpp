@@ -1,5 +1,6 @@
 #include "app/services/manual_connection.h"
 
+#include <QByteArrayView>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -40,15 +41,9 @@ bool WouldWait() {
 
 // True when the line at the start of text is a Range header (its name in any case).
 bool IsRangeHeader(std::string_view text) {
-    constexpr std::string_view kName = "range:";
-    if (text.size() < kName.size())
-        return false;
-    for (size_t i = 0; i < kName.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? char(text[i] - 'A' + 'a') : text[i];
-        if (c != kName[i])
-            return false;
-    }
-    return true;
+    constexpr QByteArrayView kName("range:");
+    return text.size() >= size_t(kName.size()) &&
+           QByteArrayView(text.data(), kName.size()).compare(kName, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
